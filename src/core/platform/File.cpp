@@ -1,0 +1,179 @@
+#include "core/platform/File.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace tallowfin {
+
+OpenCause CauseFromErrno(int err) {
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR: return OpenCause::NotFound;
+    case EMFILE:
+    case ENFILE: return OpenCause::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS: return OpenCause::AccessDenied;
+    case EWOULDBLOCK: return OpenCause::SharingViolation;
+    default: return OpenCause::Other;
+    }
+}
+
+CFile::~CFile() { Close(); }
+
+CFile::CFile(CFile&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) { other.m_fd = -1; }
+
+CFile& CFile::operator=(CFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_fd = other.m_fd;
+        m_path = std::move(other.m_path);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool CFile::Open(const std::string& path, OpenMode mode, Share share, OpenCause* cause) {
+    Close();
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::Create: flags |= O_RDWR | O_CREAT; break;
+    }
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        if (cause) *cause = CauseFromErrno(errno);
+        return false;
+    }
+    if (share == Share::Exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        if (cause) *cause = err == EWOULDBLOCK ? OpenCause::SharingViolation : CauseFromErrno(err);
+        return false;
+    }
+    // Truncate only once the lock is ours, so a locked file is never emptied.
+    if (mode == OpenMode::Create && ::ftruncate(fd, 0) != 0) {
+        int err = errno;
+        ::close(fd);
+        if (cause) *cause = CauseFromErrno(err);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    if (cause) *cause = OpenCause::None;
+    return true;
+}
+
+void CFile::Close() {
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the flock
+    m_fd = -1;
+}
+
+int64_t CFile::Read(void* buf, size_t n) {
+    size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < n) {
+        ssize_t r = ::read(m_fd, p + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(done);
+}
+
+bool CFile::ReadExact(void* buf, size_t n) { return Read(buf, n) == static_cast<int64_t>(n); }
+
+bool CFile::Write(const void* buf, size_t n) {
+    size_t done = 0;
+    const auto* p = static_cast<const char*>(buf);
+    while (done < n) {
+        ssize_t w = ::write(m_fd, p + done, n - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+int64_t CFile::ReadAt(int64_t offset, void* buf, size_t n) const {
+    size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < n) {
+        ssize_t r = ::pread(m_fd, p + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return static_cast<int64_t>(done);
+}
+
+bool CFile::WriteAt(int64_t offset, const void* buf, size_t n) {
+    size_t done = 0;
+    const auto* p = static_cast<const char*>(buf);
+    while (done < n) {
+        ssize_t w = ::pwrite(m_fd, p + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool CFile::Seek(int64_t offset) { return ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == offset; }
+
+int64_t CFile::Tell() const { return ::lseek(m_fd, 0, SEEK_CUR); }
+
+int64_t CFile::Size() const {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool CFile::Truncate(int64_t length) { return ::ftruncate(m_fd, static_cast<off_t>(length)) == 0; }
+
+bool CFile::Sync() { return ::fsync(m_fd) == 0; }
+
+int CopyWholeFile(const std::string& source, const std::string& dest, size_t chunk) {
+    CFile in;
+    if (!in.Open(source, OpenMode::Read, Share::Shared)) return -1;
+    CFile out;
+    if (!out.Open(dest, OpenMode::Create, Share::Shared)) return -2;
+    std::vector<char> buf(chunk == 0 ? 64 * 1024 : chunk);
+    for (;;) {
+        int64_t n = in.Read(buf.data(), buf.size());
+        if (n < 0) return -1;
+        if (n == 0) break;
+        if (!out.Write(buf.data(), static_cast<size_t>(n))) return -2;
+    }
+    return 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    CFile in;
+    if (!in.Open(path, OpenMode::Read, Share::Shared)) return false;
+    int64_t size = in.Size();
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    int64_t n = in.Read(out.data(), out.size());
+    if (n < 0) return false;
+    out.resize(static_cast<size_t>(n));
+    return true;
+}
+
+}  // namespace tallowfin

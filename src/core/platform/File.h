@@ -1,0 +1,70 @@
+// File access for the index set and the documents. Every open of a file of the
+// index set takes an exclusive, non-blocking flock: a second opener sees a sharing
+// violation, as it would on the original platform. Documents open without a lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tallowfin {
+
+// Why an open failed, in the terms the index-file messages use.
+enum class OpenCause { None, NotFound, TooManyOpenFiles, AccessDenied, SharingViolation, Other };
+
+enum class OpenMode {
+    Read,       // existing file, read only
+    ReadWrite,  // existing file, read and write
+    Create,     // create or truncate, read and write
+};
+
+enum class Share { Exclusive, Shared };
+
+// Maps an errno value of open(2) to its cause.
+OpenCause CauseFromErrno(int err);
+
+class CFile {
+public:
+    CFile() = default;
+    ~CFile();
+    CFile(CFile&& other) noexcept;
+    CFile& operator=(CFile&& other) noexcept;
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Opens path; on failure returns false and sets cause (when given).
+    bool Open(const std::string& path, OpenMode mode, Share share, OpenCause* cause = nullptr);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& Path() const { return m_path; }
+    int Fd() const { return m_fd; }
+
+    // Reads up to n bytes at the current position; returns the count read, -1 on error.
+    int64_t Read(void* buf, size_t n);
+    // Reads exactly n bytes or fails (a short file is a failure).
+    bool ReadExact(void* buf, size_t n);
+    // Writes all n bytes or fails.
+    bool Write(const void* buf, size_t n);
+    // Positional forms; they do not move the current position.
+    int64_t ReadAt(int64_t offset, void* buf, size_t n) const;
+    bool WriteAt(int64_t offset, const void* buf, size_t n);
+
+    bool Seek(int64_t offset);
+    int64_t Tell() const;
+    int64_t Size() const;
+    bool Truncate(int64_t length);
+    bool Sync();
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+// Copies a whole file in chunks, creating or replacing dest. Returns 0 on success,
+// -1 when the source cannot be read, -2 when the destination cannot be written.
+int CopyWholeFile(const std::string& source, const std::string& dest, size_t chunk = 64 * 1024);
+
+// Reads a whole file into out. Returns false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+}  // namespace tallowfin

@@ -1,0 +1,62 @@
+// Exclusive opens, open-failure causes and chunked copies.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/platform/File.h"
+#include "support/TempDir.h"
+
+using namespace tallowfin;
+using tallowfin::testing::TempDir;
+
+TEST(File, SecondExclusiveOpenIsASharingViolation) {
+    TempDir dir;
+    std::string path = dir.Write("tfindex.ctl", "abc");
+    CFile first, second;
+    ASSERT_TRUE(first.Open(path, OpenMode::ReadWrite, Share::Exclusive));
+    OpenCause cause = OpenCause::None;
+    EXPECT_FALSE(second.Open(path, OpenMode::Read, Share::Exclusive, &cause));
+    EXPECT_EQ(cause, OpenCause::SharingViolation);
+    first.Close();
+    EXPECT_TRUE(second.Open(path, OpenMode::Read, Share::Exclusive, &cause));
+}
+
+TEST(File, CreateDoesNotTruncateAFileLockedElsewhere) {
+    TempDir dir;
+    std::string path = dir.Write("tfindex.ctl", "keep me");
+    CFile holder, other;
+    ASSERT_TRUE(holder.Open(path, OpenMode::Read, Share::Exclusive));
+    EXPECT_FALSE(other.Open(path, OpenMode::Create, Share::Exclusive));
+    EXPECT_EQ(TempDir::Read(path), "keep me");
+}
+
+TEST(File, OpenFailureCauses) {
+    TempDir dir;
+    CFile f;
+    OpenCause cause = OpenCause::None;
+    EXPECT_FALSE(f.Open(dir / "missing", OpenMode::Read, Share::Shared, &cause));
+    EXPECT_EQ(cause, OpenCause::NotFound);
+    EXPECT_EQ(CauseFromErrno(EMFILE), OpenCause::TooManyOpenFiles);
+    EXPECT_EQ(CauseFromErrno(ENFILE), OpenCause::TooManyOpenFiles);
+    EXPECT_EQ(CauseFromErrno(EACCES), OpenCause::AccessDenied);
+    EXPECT_EQ(CauseFromErrno(EROFS), OpenCause::AccessDenied);
+    EXPECT_EQ(CauseFromErrno(EIO), OpenCause::Other);
+    if (::geteuid() != 0) {  // root reads everything
+        std::string locked = dir.Write("locked", "x");
+        ::chmod(locked.c_str(), 0);
+        EXPECT_FALSE(f.Open(locked, OpenMode::Read, Share::Shared, &cause));
+        EXPECT_EQ(cause, OpenCause::AccessDenied);
+    }
+}
+
+TEST(File, CopyWholeFileAcrossChunkBoundaries) {
+    TempDir dir;
+    std::string data;
+    for (int i = 0; i < 10000; ++i) data.push_back(static_cast<char>(i * 7));
+    std::string src = dir.Write("src", data);
+    EXPECT_EQ(CopyWholeFile(src, dir / "dst", 333), 0);
+    EXPECT_EQ(TempDir::Read(dir / "dst"), data);
+    EXPECT_EQ(CopyWholeFile(dir / "missing", dir / "dst2"), -1);
+    EXPECT_EQ(CopyWholeFile(src, dir / "no/such/folder/dst"), -2);
+}
