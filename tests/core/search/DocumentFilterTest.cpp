@@ -1,0 +1,113 @@
+// Document items: name, size and the date arithmetic of Date, Months and Days.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "core/search/DocumentFilter.h"
+
+using namespace tallowfin;
+
+namespace {
+
+double At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return MakeDateTime({y, mo, d, h, mi, s}); }
+
+CDocumentFilter Filter(const std::string& items, double now) {
+    CDocumentFilter f;
+    f.Reset();
+    EXPECT_TRUE(f.Parse("Document(" + items + ")", now)) << items;
+    return f;
+}
+
+bool PassesAt(const CDocumentFilter& f, double when) { return f.Passes("x.txt", 10, FileTimeFromDateTime(when)); }
+
+}  // namespace
+
+TEST(DocumentFilter, NameIsASubstringIgnoringCaseAndOuterStars) {
+    struct Case { const char* pattern; const char* name; bool pass; } cases[] = {
+        {"*.txt", "report.txt.bak", true}, {"*.txt", "REPORT.TXT", true}, {"*.txt", "report.doc", false},
+        {"rep*", "Report.doc", true}, {"r?p", "rep.doc", false}, {"r?p", "r?p.doc", true}, {"*", "any", true},
+    };
+    for (const Case& c : cases) {
+        CDocumentFilter f = Filter(std::string("Name=\"") + c.pattern + "\"", At(2025, 1, 1));
+        EXPECT_EQ(f.Passes(c.name, 1, 0), c.pass) << c.pattern << " " << c.name;
+    }
+}
+
+TEST(DocumentFilter, SizeBoundsAreInclusive) {
+    double now = At(2025, 1, 1);
+    CDocumentFilter atLeast = Filter("Size => 0", now);
+    EXPECT_TRUE(atLeast.Passes("a", 0, 0));
+    EXPECT_TRUE(atLeast.Passes("a", INT32_MAX, 0));
+    CDocumentFilter empty = Filter("Size <= 0", now);
+    EXPECT_TRUE(empty.Passes("a", 0, 0));
+    EXPECT_FALSE(empty.Passes("a", 1, 0));
+    CDocumentFilter range = Filter("Size => 100, Size <= 200", now);
+    EXPECT_FALSE(range.Passes("a", 99, 0));
+    EXPECT_TRUE(range.Passes("a", 100, 0));
+    EXPECT_TRUE(range.Passes("a", 200, 0));
+    EXPECT_FALSE(range.Passes("a", 201, 0));
+    CDocumentFilter none;
+    none.Reset();
+    EXPECT_TRUE(none.Passes("a", 5, 0));
+}
+
+TEST(DocumentFilter, MonthsArithmetic) {
+    double now = At(2025, 3, 31, 14, 30, 0);
+    // 31 February does not exist: the bound is clamped to the month's last day.
+    CDocumentFilter one = Filter("Months <= 1", now);
+    EXPECT_DOUBLE_EQ(one.m_dDateFrom, At(2025, 2, 28));
+    EXPECT_DOUBLE_EQ(one.m_dDateTo, now);
+    EXPECT_FALSE(PassesAt(one, At(2025, 2, 27, 23, 59, 59)));
+    EXPECT_TRUE(PassesAt(one, At(2025, 2, 28)));
+    EXPECT_DOUBLE_EQ(Filter("Months <= 12", now).m_dDateFrom, At(2024, 3, 31));
+    EXPECT_DOUBLE_EQ(Filter("Months <= 0", now).m_dDateFrom, At(2025, 3, 31));
+    EXPECT_DOUBLE_EQ(Filter("Months <= 15", now).m_dDateFrom, At(2023, 12, 31));
+    CDocumentFilter prior = Filter("Months >= 2", At(2025, 5, 15, 10, 0, 0));
+    EXPECT_DOUBLE_EQ(prior.m_dDateFrom, 0);
+    EXPECT_TRUE(PassesAt(prior, At(2025, 3, 14, 23, 59, 59)));
+    EXPECT_FALSE(PassesAt(prior, At(2025, 3, 15, 0, 0, 0)));
+}
+
+TEST(DocumentFilter, DaysArithmetic) {
+    double now = At(2025, 6, 10, 9, 0, 0);
+    CDocumentFilter prior = Filter("Days >= 1", now);
+    EXPECT_TRUE(PassesAt(prior, At(2025, 6, 8, 23, 59, 59)));
+    EXPECT_FALSE(PassesAt(prior, At(2025, 6, 9, 0, 0, 0)));
+    EXPECT_FALSE(PassesAt(prior, At(2025, 6, 10, 8, 0, 0)));
+    CDocumentFilter within = Filter("Days <= 1", now);
+    EXPECT_TRUE(PassesAt(within, At(2025, 6, 9, 9, 0, 0)));
+    EXPECT_FALSE(PassesAt(within, At(2025, 6, 9, 8, 59, 58)));
+    EXPECT_FALSE(PassesAt(within, At(2025, 6, 10, 9, 0, 2)));  // after the moment of parsing
+}
+
+TEST(DocumentFilter, DateRange) {
+    double now = At(2025, 1, 1);
+    CDocumentFilter f = Filter("Date: 12/31/99 - 01/15/05", now);
+    EXPECT_DOUBLE_EQ(f.m_dDateFrom, At(1999, 12, 31));
+    EXPECT_FALSE(PassesAt(f, At(1999, 12, 30, 23, 59, 59)));
+    EXPECT_TRUE(PassesAt(f, At(2005, 1, 15, 23, 59, 59)));  // exactly date to
+    EXPECT_FALSE(PassesAt(f, At(2005, 1, 16)));
+    // A typed day that does not exist is clamped, not dropped.
+    CDocumentFilter feb = Filter("Date: 02/30/99 - 02/30/99", now);
+    EXPECT_DOUBLE_EQ(feb.m_dDateFrom, At(1999, 2, 28));
+    EXPECT_TRUE(PassesAt(feb, At(1999, 2, 28, 12, 0, 0)));
+    EXPECT_FALSE(PassesAt(feb, At(1999, 3, 1, 12, 0, 0)));
+
+    CDocumentFilter bad;
+    bad.Reset();
+    EXPECT_FALSE(bad.Parse("Document(Date: 01/01/99)", now));
+    EXPECT_FALSE(bad.Parse("Document(Date: 13/01/99 - 01/01/00)", now));
+    EXPECT_FALSE(bad.Parse("Document(Date: 1/1/99 -01/01/00)", now));
+}
+
+TEST(DocumentFilter, HugeCountsNeverSwitchTheDateTestOff) {
+    double now = At(2025, 6, 10, 9, 0, 0);
+    // So many days back that the bound lies before the date-time epoch: still a test.
+    CDocumentFilter prior = Filter("Days >= 99999999", now);
+    EXPECT_TRUE(prior.HasDate());
+    EXPECT_FALSE(PassesAt(prior, At(2025, 6, 1)));
+    CDocumentFilter months = Filter("Months >= 2147483647", now);
+    EXPECT_FALSE(PassesAt(months, At(2025, 6, 1)));
+    CDocumentFilter within = Filter("Days <= 99999999", now);
+    EXPECT_TRUE(PassesAt(within, At(2025, 6, 1)));
+}
