@@ -1,0 +1,140 @@
+// The term matcher: one candidate after another, each walked through the term's
+// words with the star flags of its current word.
+#include "core/search/TermMatcher.h"
+
+#include <algorithm>
+
+#include "core/platform/CharClass.h"
+
+namespace tallowfin {
+
+namespace {
+
+bool IsBlankLike(unsigned char c) { return c == ' ' || c == '\n' || c == '\t'; }
+
+class CCandidateMatch {
+public:
+    CCandidateMatch(std::string_view term, const unsigned char* text, int64_t available, int64_t limit,
+                    char caseRule)
+        : m_strTerm(term), m_pText(text), m_nAvailable(available), m_nLimit(limit), m_cCaseRule(caseRule) {}
+
+    // True when the whole term matches with its first text character at s.
+    bool At(int64_t s) {
+        m_nStart = s;
+        int64_t q = s;
+        bool bStarted = false, bEnded = false, bUsed = false;
+        const size_t n = m_strTerm.size();
+        size_t i = 0;
+        for (;;) {
+            if (i == n || m_strTerm[i] == ' ') {
+                // The word is complete: it must stand alone unless a star lifts a side.
+                if (!bStarted && IsWordCharAt(m_nStart - 1)) return false;
+                if (!bEnded && IsWordCharAt(q)) return false;
+                if (i == n) return true;
+                bStarted = bEnded = bUsed = false;
+                if (!CompareNext(' ', q)) return false;
+                ++i;
+                continue;
+            }
+            const char c = m_strTerm[i];
+            if (c == '*') {
+                if (i + 1 == n) return bStarted || !IsWordCharAt(m_nStart - 1);
+                if (m_strTerm[i + 1] == ' ') {
+                    // The rest of the text word belongs to the star.
+                    int ch;
+                    do {
+                        ch = NextTextChar(m_pText, q, m_nLimit, m_nAvailable, m_cCaseRule);
+                    } while (ch > 0 && charclass::IsAlnum(static_cast<unsigned char>(ch)));
+                    if (ch <= 0) return false;
+                    if (!bStarted && IsWordCharAt(m_nStart - 1)) return false;
+                    bStarted = bEnded = bUsed = false;
+                    if (ch != ' ') return false;
+                    i += 2;
+                    continue;
+                }
+                if (!bUsed) {
+                    bUsed = true;
+                    if (i == 0 || m_strTerm[i - 1] == ' ') bStarted = true;
+                    ++i;
+                    continue;
+                }
+            }
+            if (!CompareNext(c, q)) return false;
+            ++i;
+        }
+    }
+
+private:
+    bool IsWordCharAt(int64_t q) const {
+        return q >= 0 && q < m_nAvailable && charclass::IsAlnum(m_pText[q]);
+    }
+
+    bool CompareNext(char termChar, int64_t& q) const {
+        const int ch = NextTextChar(m_pText, q, m_nLimit, m_nAvailable, m_cCaseRule);
+        if (ch <= 0) return false;
+        if (termChar == '?') return true;
+        unsigned char want = static_cast<unsigned char>(termChar);
+        if (m_cCaseRule == 'N') want = charclass::ToUpper(want);
+        return want == ch;
+    }
+
+    std::string_view m_strTerm;
+    const unsigned char* m_pText;
+    int64_t m_nAvailable;
+    int64_t m_nLimit;
+    char m_cCaseRule;
+    int64_t m_nStart = 0;
+};
+
+}  // namespace
+
+char CaseRuleFor(std::string_view term) {
+    for (char c : term)
+        if (charclass::IsUpper(static_cast<unsigned char>(c))) return 'Y';
+    return 'N';
+}
+
+bool IsTextChar(unsigned char c) {
+    return charclass::IsAlnum(c) || charclass::IsPunct(c) || charclass::IsSpace(c);
+}
+
+int NextTextChar(const unsigned char* text, int64_t& p, int64_t limit, int64_t available, char caseRule) {
+    while (p < limit && text[p] == kInvisibleChar) ++p;
+    if (p >= limit) return kTextEnd;
+    unsigned char c = text[p++];
+    if (caseRule == 'N') c = charclass::ToUpper(c);
+    if (c == '\t' || c == '\n' || c == '\r' || c == ' ') {
+        for (;;) {
+            int64_t q = p;
+            while (q < available && text[q] == kInvisibleChar) ++q;
+            if (q >= available || !IsBlankLike(text[q])) break;
+            p = q + 1;
+        }
+        return ' ';
+    }
+    return IsTextChar(c) ? c : 0;
+}
+
+int64_t MatchLimit(int64_t end, int64_t available) {
+    if (available < kSearchWindowBytes) return available;
+    return std::min(end + kMatchOverrun, available);
+}
+
+int MatchTermAt(std::string_view term, int skipOffset, const unsigned char* text, int64_t available,
+                int64_t start, int64_t end, int64_t& matchPos) {
+    const int64_t limit = MatchLimit(end, available);
+    const int64_t last = std::min(end - skipOffset, limit);
+    CCandidateMatch match(term, text, available, limit, CaseRuleFor(term));
+    for (int64_t s = std::max<int64_t>(start - skipOffset, 0); s < last; ++s) {
+        // A candidate begins at a character that can be matched.
+        while (s < last && !IsTextChar(text[s])) ++s;
+        if (s >= last) break;
+        if (match.At(s)) {
+            matchPos = s;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace tallowfin

@@ -1,0 +1,50 @@
+// Term matching in document text: the character reader through which the matcher
+// sees a document, and the matcher that decides whether a term occurs at one of a
+// record's candidate positions (whole words, "?" and "*", phrases across white space,
+// the case rule).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tallowfin {
+
+// NextTextChar's answer when the text has ended.
+inline constexpr int kTextEnd = -1;
+
+// The character every reader skips entirely.
+inline constexpr unsigned char kInvisibleChar = 16;
+
+// The search window of a record: the record before, the record itself and the record
+// after. A text shorter than this lets a match run to its end.
+inline constexpr int64_t kSearchWindowBytes = 768;
+// How far past the end of its record a match may run.
+inline constexpr int64_t kMatchOverrun = 65;
+
+// 'Y' (case-sensitive) when the term holds an upper-case letter, else 'N'.
+char CaseRuleFor(std::string_view term);
+
+// True when the byte is a letter, digit, punctuation character or white space: the
+// characters that can take part in a match.
+bool IsTextChar(unsigned char c);
+
+// Reads the character at p and advances p past it, skipping every character 16.
+// Under case rule 'N' letters read in upper case. A tab, line feed, carriage return
+// or blank reads as one blank and absorbs the blanks, line feeds and tabs that follow
+// it (looking no further than available). Returns the character, 0 for a character
+// that is no text character, or kTextEnd when p has reached limit.
+int NextTextChar(const unsigned char* text, int64_t& p, int64_t limit, int64_t available, char caseRule);
+
+// The position a match may run up to: the available length when fewer than a search
+// window's bytes are available, otherwise 65 characters past end (never past the text).
+int64_t MatchLimit(int64_t end, int64_t available);
+
+// Looks for term in text at the candidate positions from start - skipOffset up to,
+// not including, end - skipOffset. text holds available bytes. Word-boundary checks
+// see no character outside 0..available. A candidate that meets a character that is
+// no text character fails, and the search goes on at the next candidate. Returns 1
+// and the start of the first match in matchPos, or 0.
+int MatchTermAt(std::string_view term, int skipOffset, const unsigned char* text, int64_t available,
+                int64_t start, int64_t end, int64_t& matchPos);
+
+}  // namespace tallowfin
