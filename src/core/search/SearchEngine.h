@@ -1,0 +1,222 @@
+// CSearchEngine: one object per Search command. Creating it opens the current
+// Library's index for reading (counters, folder and file tables, frequent trigram
+// table); it parses a search expression into terms and document filters, runs the
+// search over the bit rows (count mode) and confirms candidates in the document text
+// (verify mode), keeps the term vectors of every block in the vector file, and serves
+// the result list, hit counts and hits to the result views.
+//
+// Verification texts, term matching and hit stepping live in DocumentText.h,
+// TermMatcher.h and HitLocator.h; the members named after the system's routines
+// (VerifyTermInFile, CountFileHits, GetNextHitInFile, ...) forward to them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/index/Trigram.h"
+#include "core/platform/File.h"
+#include "core/platform/Time.h"
+#include "core/search/DocumentFilter.h"
+#include "core/search/SearchTerm.h"
+
+namespace tallowfin {
+
+class CTallowfinApp;
+class CDocumentText;
+class CHitLocator;
+class CVectorFile;
+
+// A folder record of the index and the range of file numbers found in it.
+struct CSearchFolder {
+    std::string m_strPath;
+    int m_nLowFile = INT32_MAX;
+    int m_nHighFile = -1;
+};
+
+// A file item of the index as the search reads it (the fields of the control file).
+struct CSearchFileItem {
+    std::string m_strName;        // file name with extension, no folder
+    int32_t m_nFolder = 0;
+    int32_t m_nFirstRecord = 0;
+    int32_t m_nLastRecord = 0;
+    int32_t m_nSize = 0;
+    FileTime m_ftModified = 0;
+    char m_cStatus = 'A';
+    char m_cType = 1;
+};
+
+// The last pair CheckProximity found: the earlier occurrence ("first") and the one
+// within the distance ("second"), as term indexes and offsets in the document text.
+struct CProximityPair {
+    int m_nRecord = -1;             // record of the first occurrence
+    int m_nFirstTerm = 0, m_nSecondTerm = 1;
+    int64_t m_nFirstPos = 0, m_nSecondPos = 0;
+};
+
+// One result entry: what the Files view shows of a matching file.
+struct CSearchResult {
+    std::string m_strPath;  // folder path + "/" + file name
+    int64_t m_nSize = 0;
+    FileTime m_ftModified = 0;
+};
+
+enum class SearchMode { Count, Verify };
+
+class CSearchEngine {
+public:
+    explicit CSearchEngine(CTallowfinApp& app);
+    ~CSearchEngine();  // closes every file and deletes the vector file
+    CSearchEngine(const CSearchEngine&) = delete;
+    CSearchEngine& operator=(const CSearchEngine&) = delete;
+
+    // Opens the current Library's index: 1 opened, 0 failed (after its message).
+    int Create();
+    // Closes every open handle of the engine; 1.
+    int CloseFiles();
+
+    // ---- expression ---------------------------------------------------------------
+    // Parses a complete expression; the term list is emptied first. False when invalid.
+    bool ParseSearchExpression(const std::string& expression);
+    // As above with a fixed "now" for the date items.
+    bool ParseSearchExpression(const std::string& expression, double now);
+    int TermCount() const { return static_cast<int>(m_Terms.size()); }
+    std::string TermText(int i) const { return m_Terms[static_cast<size_t>(i)].Text(); }
+    CSearchTerm& Term(int i) { return m_Terms[static_cast<size_t>(i)]; }
+    const CSearchTerm& Term(int i) const { return m_Terms[static_cast<size_t>(i)]; }
+    void SortTermsByViewPosition(int count);
+    int ProximityDistance() const { return m_nProximity; }
+    // Two or more terms and the second one's letter is 'P'.
+    bool IsProximitySearch() const { return m_Terms.size() >= 2 && m_Terms[1].Operator() == 'P'; }
+    bool IsOrSearch() const { return m_Terms.size() >= 2 && m_Terms[1].Operator() == 'O'; }
+    const CDocumentFilter& Filter() const { return m_Filter; }
+    int FileItemCount() const { return m_nCtlCount; }
+
+    // The two term checks of the search pages.
+    static int LongestSearchableRun(const std::string& term);
+    static bool CheckSearchCharacters(const std::string& term);
+
+    // ---- runs ---------------------------------------------------------------------
+    // 1; -1 when the vector file cannot be opened, an index block file cannot be opened
+    // (after its message), or the user cancels at an unreadable document.
+    int Run(SearchMode mode);
+    int RawHitCount() const { return m_nRawHitCount; }
+    int ExcludedCount() const { return m_nExcludedCount; }
+    int MatchedCount() const { return m_nMatchedCount; }
+    int ResultCount() const { return static_cast<int>(m_Results.size()); }
+    // File number of the i-th matching file.
+    int ResultFile(int i) const { return m_Results[static_cast<size_t>(i)]; }
+    CSearchResult ResultEntry(int i) const;
+    // Documents opened by the last run (count mode opens none).
+    int DocumentsRead() const { return m_nDocumentsRead; }
+
+    // ---- tables ---------------------------------------------------------------------
+    const std::vector<CSearchFolder>& Folders() const { return m_Folders; }
+    const std::vector<CSearchFileItem>& Files() const { return m_Files; }
+    const std::string& IndexFolder() const { return m_strIndexFolder; }
+    // folder path + "/" + file name of file item i.
+    std::string FilePath(int item) const;
+    // The first live file item whose folder and name give this path, or -1; it becomes
+    // the current file item.
+    int FindFileItemOfPath(const std::string& path);
+    const CSearchFileItem& CurrentFileItem() const { return m_CurItem; }
+    int CurrentFileNumber() const { return m_nCurFile; }
+    void SetCurrentFile(int item);
+
+    // ---- vectors (one block in memory, the others in the vector file) ------------------
+    // Makes the block of record r current for the term vectors (the result vector is not
+    // reloaded). 0, or -1 when the block cannot be brought in.
+    int CheckIndexBlock(int record);
+    // The candidate bit of record r in the term's vector of r's block, bringing that
+    // block in when needed (false when it cannot be).
+    bool TermBit(int term, int record);
+    void ClearTermBit(int term, int record);
+    // Closes and reopens the vector file (not recreated); the current block becomes -1.
+    int ReopenVectorFile();
+    int CurrentBlock() const { return m_nCurBlock; }
+    int VectorSize() const { return m_nVectorSize; }
+
+    // ---- verification, proximity, hits (DocumentText, TermMatcher, HitLocator) ---------
+    CTallowfinApp& App() const { return m_App; }
+    CDocumentText& Document() { return *m_pDocument; }
+    // Finds the first record from first to last of the current file in which the term is
+    // confirmed: 1 with the record and the match offset in the document text; 0 none;
+    // -1 the document could not be read and the user chose OK; -2 the user cancelled.
+    // Candidate bits of records that do not hold the term are cleared.
+    int VerifyTermInFile(int term, int firstRecord, int lastRecord, int& record, int64_t& matchPos);
+    // PROX search over the current file from record start: 1 a pair within the distance
+    // (kept in ProximityPair()), 0 none, -1 unreadable, -2 cancelled.
+    int CheckProximity(int startRecord);
+    const CProximityPair& ProximityPair() const { return m_Pair; }
+
+    int CountFileHits(const std::string& path);
+    std::string PdfTitle(const std::string& path);
+    int PrepareHits(const std::string& path);
+    int GetNextHitInFile(int& term, std::string& hitString, int64_t& hitPosition);
+    void ReleaseDocument();
+
+    // The log line writers use (nothing while logging is off).
+    void Log(const std::string& line) const;
+    bool Logging() const;
+
+private:
+    friend class CHitLocator;
+
+    int OpenFailure(int message, bool okCancel);
+    void ResetRunState();
+    int SearchByFiles(SearchMode mode);
+    int CheckBlock(int item);
+    int PrefilterFile(const CSearchFileItem& item);
+    void DeleteFileBitsInVector(int first, int last);
+    void ExcludeFile(const CSearchFileItem& item);
+    void RegisterFile(int item);
+    int VerifyFile(const CSearchFileItem& item);
+    int GetRawHitCountForSearch(int term);
+
+    // Block switching: saves the current block's vectors to their slots and brings in
+    // block b, from its slots when this run has prepared it already, else from the rows
+    // of index block file b. 0, or -1 after the index-file message.
+    int SwitchBlock(int block, bool withResult);
+    int PrepareBlock(int block);
+    int TermToVector(const CSearchTerm& term, uint8_t* vector);
+    int OpenBlockFile(int block);
+    bool WriteSlot(int block, int item, const uint8_t* vector);
+    bool ReadSlot(int block, int item, uint8_t* vector);
+    uint8_t* ItemVector(int item);  // -1 the result vector
+
+    CTallowfinApp& m_App;
+    std::string m_strIndexFolder;
+    int32_t m_nCtlCount = 0, m_nDelCount = 0, m_nBlkCount = 0, m_nLastRec = 0, m_nDirCount = 0;
+    CFrequentTrigrams m_Trigrams;
+    std::vector<CSearchFolder> m_Folders;
+    std::vector<CSearchFileItem> m_Files;
+    bool m_bCreated = false;
+
+    std::vector<CSearchTerm> m_Terms;
+    int m_nProximity = 0;
+    CDocumentFilter m_Filter;
+
+    std::vector<uint8_t> m_ResultVector;
+    CFile m_BlockFile;
+    int m_nBlockFileNumber = -1;
+    std::unique_ptr<CVectorFile> m_pVectorFile;
+    int m_nCurBlock = -1;
+    int m_nVectorSize = 0;
+    std::vector<char> m_BlockPrepared;  // per block: vectors of this run are in the slots
+    bool m_bBlockFailed = false;
+
+    std::vector<int> m_Results;
+    int m_nMatchedCount = 0, m_nExcludedCount = 0, m_nRawHitCount = 0;
+    int m_nDocumentsRead = 0;
+    SearchMode m_Mode = SearchMode::Count;
+
+    CSearchFileItem m_CurItem;
+    int m_nCurFile = -1;
+    CProximityPair m_Pair;
+
+    std::unique_ptr<CDocumentText> m_pDocument;
+    std::unique_ptr<CHitLocator> m_pHits;
+};
+
+}  // namespace tallowfin
