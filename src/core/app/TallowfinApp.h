@@ -1,0 +1,207 @@
+// The application object: the process-wide state every part of the program shares
+// (storage locations, Libraries and the current Library, flags, the log file) and
+// the operations on it. It needs no window system: the desktop program and the
+// command-line tool each create one, and every test builds its own.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app/Library.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/SettingsStore.h"
+
+namespace tallowfin {
+
+// A rectangle of four 32-bit integers, as the settings store keeps window places
+// and page margins.
+struct CRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    bool operator==(const CRect&) const = default;
+};
+
+// The stored docking layouts and wrap mode of one document type of the word
+// processor ("Text", "RTF", "Word6", "Write", "IP").
+struct CDocLayout {
+    std::string m_strSection;
+    bool m_bHasLayout2 = false, m_bHasLayoutAux2 = false;
+    std::vector<uint8_t> m_Layout2, m_LayoutAux2;  // the windowing library's bytes
+    int m_nWrap = 0;                               // 0 none, 1 to window, 2 to ruler
+};
+
+// The main window's stored place, checked against the screen: when the part of
+// the rectangle that lies on the screen (0, 0, width, height) is narrower or lower
+// than 10 pixels, the empty rectangle (the default place) is used instead.
+CRect FitFrameRect(const CRect& stored, int screenWidth, int screenHeight);
+
+// The default measurement unit of the word processor: 1 for metric, 0 for U.S.
+int DefaultUnits(bool metric);
+// Whether the user's locale (LC_MEASUREMENT) measures in metric units.
+bool LocaleIsMetric();
+
+// The platforms the operating-system check knows.
+enum class OsPlatform { Win32s, Windows9x, WindowsNT, Linux, Other };
+// Names the operating system: "WIN32s"; "95", "98", "ME"; "NT", "2K", "XP",
+// "SERVER 2003"; "LINUX"; "UNK" for every other combination.
+std::string NameOperatingSystem(OsPlatform platform, int major, int minor);
+// The name of the system this program runs on.
+std::string CurrentOperatingSystem();
+// Whether the program runs on the named system (not "WIN32s", not "UNK").
+bool OperatingSystemSupported(const std::string& name);
+
+class CTallowfinApp {
+public:
+    explicit CTallowfinApp(IPrompt& prompt);
+    // Writes the log's closing line when logging is on, closes the log and frees the Libraries.
+    virtual ~CTallowfinApp();
+    CTallowfinApp(const CTallowfinApp&) = delete;
+    CTallowfinApp& operator=(const CTallowfinApp&) = delete;
+
+    IPrompt& Prompt() const { return *m_pPrompt; }
+    void SetPrompt(IPrompt& p) { m_pPrompt = &p; }
+    CSettingsStore& Settings() { return m_Settings; }
+
+    // ---- start-up and shutdown -------------------------------------------------
+    // The window-free start-up: the operating-system check, the start-up folder,
+    // the settings, the initial state, the local storage check and the network CFG
+    // access test. False when the program must stop.
+    bool StartUp();
+    // The local storage check: with both local locations set, a missing local CFG
+    // file is reported; with either unset this is the first run (every tip is
+    // turned on and saved).
+    void CheckLocalStorage();
+    // Decides m_nNetworkAccess from the network CFG file: 2 when it opens for
+    // reading and writing, 1 when writing is denied but reading works, else 0.
+    void CheckNetworkAccess();
+    // Shutdown: saves the settings, but only when they were loaded.
+    void ExitInstance();
+
+    // ---- the settings store ------------------------------------------------------
+    void LoadSettings();
+    bool SaveSettings();
+    bool SaveTipFlags();
+    void SetAllTips(bool on);
+    bool SettingsLoaded() const { return m_bSettingsLoaded; }
+
+    // ---- Libraries and the CFG files --------------------------------------------
+    // Appends the Libraries of one CFG file; false (after its message) on failure.
+    bool LoadLibraries(const std::string& file, bool network);
+    // Reads the search history of the loaded Libraries from the local CFG file.
+    void ReadSearchHistory();
+    // Writes this file's Libraries. An EraseLibraries of the same file just before
+    // is written in the same replacement of the file. False (after a message naming
+    // the file) when the file could not be written.
+    bool SaveLibraries(const std::string& file, bool network);
+    // Removes the Library sections of this file. The removal is held until the
+    // SaveLibraries of the same file that follows it, so that the file is replaced
+    // once, whole.
+    void EraseLibraries(const std::string& file, bool network);
+    // Removes the sections of the first Library of that name: 1, or -1 when no
+    // loaded Library has the name.
+    int DeleteLibrarySections(const std::string& file, const std::string& name);
+    int CountNetworkLibraries() const;
+    void SelectCurrentLibrary(const std::string& name);
+    void ClearCurrentLibrary();
+    void FreeLibraries();
+    // The first loaded Library of that name (names compare byte for byte), or null.
+    CLibrary* FindLibrary(const std::string& name) const;
+
+    // The loading order of the Library dialogs: free, the local file, the network
+    // file when it is set and readable, the history. False when a load failed.
+    bool ReloadLibraries();
+    // The saving order after a change of Libraries: erase and save the local file,
+    // then the network file when it may be written and holds Libraries.
+    bool SaveAllLibraries();
+
+    // ---- the log file -------------------------------------------------------------
+    // Opens (truncating) logfile.txt beside the local CFG file and writes the header
+    // lines; "Error opening the Tallowfin log file!" and false when it cannot.
+    bool OpenLog();
+    void CloseLog();
+    bool LogIsOpen() const { return m_pLogFile != nullptr; }
+    // Appends the whole line and flushes; nothing happens while no log is open.
+    void LogWrite(const std::string& line);
+    // The writers' pattern: formats and writes the line only while m_bCreateLogfile is set.
+    void LogFormat(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    // Error reports of a document library (the PDF library): they go into the log
+    // once attached, which happens when logging is on; closing the log detaches.
+    void AttachLibraryErrorOutput();
+    bool LibraryErrorOutputAttached() const { return m_bLibraryErrorOutput; }
+    void WriteLibraryError(int position, const std::string& message);
+    // "\nError (%d): " + message + "\n" with a byte position, "\nError: " + message + "\n" without (position < 0).
+    static std::string FormatLibraryError(int position, const std::string& message);
+
+    // ---- state ------------------------------------------------------------------------
+    // Storage locations (full paths).
+    std::string m_strLocalCFGLocation, m_strNetworkCFGLocation, m_strLocalIndexRoot, m_strNetworkIndexRoot;
+    // The default base folder ($XDG_DATA_HOME/Tallowfin), set at start-up.
+    std::string m_szStartupDir;
+    int m_nNetworkAccess = 0;  // 0 none, 1 read-only, 2 read-write
+
+    std::vector<std::unique_ptr<CLibrary>> m_pLibraries;  // owned; local file's first, then network's
+    CLibrary* m_pCurLibrary = nullptr;  // the selected Library (an entry of m_pLibraries), or none
+    // The current Library's name; it survives a reload of the Libraries (m_pCurLibrary
+    // is then cleared until the next SelectCurrentLibrary).
+    std::string m_strCurLibraryName;
+    bool m_bLibraryIndexMode = false;
+
+    // Files view format, kept in the CFG file.
+    std::string m_strRank = "Y", m_strPathTitle = "P", m_strSize = "Y", m_strModified = "Y", m_strCombine = "N";
+    int m_nSearchSaveCount = 5;
+    std::string m_strPublishRoot;
+
+    // Tips.
+    bool m_bStartupTips = true, m_bSetupTips = true, m_bLibraryTips = true, m_bIndexTips = true,
+         m_bSearchTips = true, m_bFilesViewTips = true, m_bToolsTips = true;
+
+    bool m_bFirstRun = false;
+    bool m_bNoLibrariesReminder = true;
+    bool m_bRefineSearch = false;
+    int m_nResultsView = 0;  // 0 none, 1 Files, 2 Hits
+    bool m_bWordAvailable = false;
+    bool m_bWordPerfectAvailable = false;
+
+    // Shell folder names and the log lines that say where they came from.
+    std::string m_strMyComputerName, m_strNetworkName;
+    std::string m_strMyComputerLogLine, m_strNetworkLogLine;
+
+    // Word processor options and window placement (settings store).
+    int m_nWordSel = 1;
+    int m_nUnits = 0;
+    bool m_bMaximized = false;
+    CRect m_rcFrame;                            // empty: the default place
+    CRect m_rcPageMargin{1800, 1440, 1800, 1440};  // twips
+    std::vector<CDocLayout> m_Layouts;          // "Text", "RTF", "Word6", "Write", "IP"
+    // The screen size the stored frame place is checked against; 0 while no screen
+    // is known (the stored place is then kept as it is).
+    int m_nScreenWidth = 0, m_nScreenHeight = 0;
+
+    // Index file names.
+    const std::string m_strIndexBaseName = "tfindex", m_strBlockExtension = ".tdx",
+                      m_strControlFileName = "tfindex.ctl", m_strTableFileName = "tfindex.tbl";
+
+    // Log.
+    bool m_bCreateLogfile = false;
+    std::string m_strLogPath;
+
+private:
+    bool CommitProfile(CProfileFile& profile);
+
+    IPrompt* m_pPrompt;
+    CSettingsStore m_Settings;
+    bool m_bSettingsLoaded = false;
+    std::FILE* m_pLogFile = nullptr;
+    bool m_bLibraryErrorOutput = false;
+    // Erases of CFG files waiting for the saves that follow them.
+    std::vector<std::unique_ptr<CProfileFile>> m_PendingErases;
+    std::unique_ptr<CProfileFile> TakePendingErase(const std::string& file);
+    CProfileFile* PendingErase(const std::string& file);
+};
+
+}  // namespace tallowfin
