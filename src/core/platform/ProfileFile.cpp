@@ -163,7 +163,17 @@ std::vector<std::string> CProfileFile::Keys(const std::string& section) const {
     return out;
 }
 
-void CProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+// A line break inside a name or value would split its line and change the
+// file's structure; it is written as a blank.
+static std::string OneLine(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        if (c == '\n' || c == '\r') c = ' ';
+    return out;
+}
+
+void CProfileFile::WriteString(const std::string& sectionIn, const std::string& keyIn, const std::string& valueIn) {
+    const std::string section = OneLine(sectionIn), key = OneLine(keyIn), value = OneLine(valueIn);
     m_bDirty = true;
     Section* s = FindSection(section);
     if (!s) {
