@@ -89,6 +89,7 @@ constexpr bool IsMemoryWordChar(unsigned char c) { return MemoryWordCode(c) != 0
 struct RecordSpan {
     int64_t start = 0;
     int64_t end = 0;
+    bool operator==(const RecordSpan&) const = default;
 };
 
 // The records of a text cut by the given rule (a stream rule over a text in memory

@@ -1,0 +1,255 @@
+// The scanner that cuts a document's text into records and words: one loop shared by
+// the indexer (IndexDoc), the record spans the search engine reads, and the tests.
+//
+// The scanner behaves as the reader of 256-byte chunks does (a stream document is read
+// chunk by chunk into a 321-byte buffer whose byte 64 keeps the last byte of the chunk
+// before), but reads through a large window beneath that logic:
+//   - a record boundary is noticed when the reader enters a new 256-byte stretch and
+//     takes effect at the next separator (for a stream, one that is not the first byte
+//     of its chunk), so a word is never split between records;
+//   - the new record rewinds (a stream to the last byte of the chunk before, memory to
+//     the first byte of the stretch), skips the word that straddles the boundary and
+//     reads the words since the boundary again;
+//   - the new record takes the number of the stretch in which it starts; the numbers a
+//     long word passed over are empty records;
+//   - a stream ends when a read finds no more bytes, a memory text when a separator
+//     at or past its last byte is read.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "core/index/Tokeniser.h"
+
+namespace tallowfin {
+
+// Delivers the codes of a text in order: the folded code of each word character and 0
+// for each separator.
+class ICodeSource {
+public:
+    virtual ~ICodeSource() = default;
+    // Writes the codes of the next positions into out, exactly max of them (a multiple
+    // of 256) unless the text ends first. Returns the count (0 at the end), -1 when the
+    // text cannot be read.
+    virtual int64_t Fill(uint8_t* out, int64_t max) = 0;
+};
+
+// Table of stream codes by byte: the folded code of a letter or digit; and the folded
+// code of punctuation, which is a word character only before a non-blank byte.
+struct CCodeTables {
+    uint8_t m_Alnum[256];
+    uint8_t m_Punct[256];
+    uint8_t m_NotSpace[256];  // 0xFF when the byte is not white space
+    uint8_t m_Memory[256];
+    CCodeTables();
+};
+const CCodeTables& CodeTables();
+
+// Codes of a text held in memory, by either rule.
+class CMemoryCodes : public ICodeSource {
+public:
+    CMemoryCodes(std::string_view text, TextRule rule) : m_Text(text), m_Rule(rule) {}
+    int64_t Fill(uint8_t* out, int64_t max) override;
+
+private:
+    std::string_view m_Text;
+    TextRule m_Rule;
+    size_t m_nPos = 0;
+};
+
+// Codes of a file read as a stream document, through a large buffer. The file
+// descriptor stays the caller's.
+class CFileStreamCodes : public ICodeSource {
+public:
+    explicit CFileStreamCodes(int fd);
+    int64_t Fill(uint8_t* out, int64_t max) override;
+    // Bytes read from the file so far.
+    int64_t BytesRead() const { return m_nRead; }
+
+private:
+    bool ReadMore();
+
+    int m_fd;
+    std::unique_ptr<uint8_t[]> m_pRaw;
+    size_t m_nStart = 0, m_nEnd = 0;  // unconsumed raw bytes
+    bool m_bEof = false;
+    bool m_bError = false;
+    int64_t m_nRead = 0;
+};
+
+enum : int { kScanDone = 0, kScanReadError = -1, kScanSinkError = -2 };
+
+// The scanner over a code source. Sink receives the events:
+//   static constexpr bool kWantsTrigrams;
+//   void Trigram(uint8_t c1, uint8_t c2, uint8_t c3);          a trigram of the current record
+//   int NewRecord();                                           the current record ended and the
+//                                                              next number begins; <0 stops the scan
+//   void RecordStarted(int64_t record, int64_t start, int64_t previousEnd);
+//                                                              after the NewRecord calls of one boundary
+//   void ChunkRead(int64_t bytes);                             stream: a chunk was read (bytes in it)
+//   void StretchEntered(int64_t bytes);                        memory: a boundary set the flag
+//   bool CutOff() const;                                       stream: treat the stream as ended
+//   int End(int64_t record, int64_t end);                      the document ended in this record
+template <class Sink>
+class CTextScanner {
+public:
+    static constexpr int64_t kWindow = 256 * 1024;
+
+    // memoryLength: the text length for the memory rule (ignored for a stream).
+    CTextScanner(ICodeSource& source, TextRule rule, int64_t memoryLength)
+        : m_Source(source), m_Rule(rule), m_nLength(memoryLength) {}
+
+    int Run(Sink& sink);
+
+private:
+    // Makes position i available (i == m_nValid) or finds the end of the text.
+    int Refill();
+    uint8_t Code(int64_t i) const { return m_pCode[i - m_nBase]; }
+
+    ICodeSource& m_Source;
+    TextRule m_Rule;
+    int64_t m_nLength;
+    std::unique_ptr<uint8_t[]> m_pCode{new uint8_t[kWindow + 512]};
+    int64_t m_nBase = 0;   // position of m_pCode[0]
+    int64_t m_nValid = 0;  // positions below hold codes
+    int64_t m_nTotal = -1; // the text's length once its end was seen
+};
+
+template <class Sink>
+int CTextScanner<Sink>::Refill() {
+    if (m_nTotal >= 0) return 0;
+    // A later record can rewind at most to the byte before the stretch of the last
+    // position read; keep from there.
+    int64_t keepFrom = 0;
+    if (m_nValid > 0) keepFrom = std::max<int64_t>(0, ((m_nValid - 1) & ~int64_t{255}) - 1);
+    int64_t keep = m_nValid - keepFrom;
+    if (keep > 0 && keepFrom > m_nBase) std::memmove(m_pCode.get(), m_pCode.get() + (keepFrom - m_nBase), static_cast<size_t>(keep));
+    if (keepFrom > m_nBase) m_nBase = keepFrom;
+    int64_t n = m_Source.Fill(m_pCode.get() + (m_nValid - m_nBase), kWindow);
+    if (n < 0) return -1;
+    m_nValid += n;
+    if (n < kWindow) m_nTotal = m_nValid;
+    return 0;
+}
+
+template <class Sink>
+int CTextScanner<Sink>::Run(Sink& sink) {
+    const bool stream = m_Rule == TextRule::Stream;
+    int64_t r = -1;        // position of the last byte read
+    int64_t maxRead = -1;  // furthest position read
+    int64_t cur = 0;       // stretch of the furthest position (the chunk in the stream buffer)
+    int64_t trig = 0;      // stretch in which the current record started; boundary flag = cur > trig
+    int64_t rel = 0;       // current record, counted from the document's first
+    int64_t end = 0;       // where the text ended for the scanner
+    int run = 0;
+    uint8_t c1 = 0, c2 = 0;
+    bool cutoff = stream && sink.CutOff();
+
+    auto word = [&](uint8_t c) {
+        if (c) {
+            if (run >= 2) {
+                if constexpr (Sink::kWantsTrigrams) sink.Trigram(c1, c2, c);
+            } else {
+                ++run;
+            }
+            c1 = c2;
+            c2 = c;
+        } else {
+            run = 0;
+        }
+    };
+
+    if (!stream && r >= m_nLength - 1) return sink.End(rel, 0) < 0 ? kScanSinkError : kScanDone;
+
+    for (;;) {
+        if (cur == trig && !cutoff) {
+            // No boundary pending: separators need no test until the next stretch.
+            int64_t i = r + 1;
+            if (i >= m_nValid) {
+                if (Refill() < 0) return kScanReadError;
+                if (i >= m_nValid) {  // end of text: the read returns 0
+                    end = i;
+                    break;
+                }
+            }
+            int64_t lim = std::min(m_nValid, (cur + 1) << 8);
+            if (lim > i) {
+                if constexpr (Sink::kWantsTrigrams) {
+                    const uint8_t* p = m_pCode.get() - m_nBase;
+                    for (; i < lim; ++i) {
+                        uint8_t c = p[i];
+                        if (c) {
+                            if (run >= 2) {
+                                sink.Trigram(c1, c2, c);
+                            } else {
+                                ++run;
+                            }
+                            c1 = c2;
+                            c2 = c;
+                        } else {
+                            run = 0;
+                        }
+                    }
+                } else {
+                    run = Code(lim - 1) ? 1 : 0;
+                }
+                r = lim - 1;
+                if (r > maxRead) maxRead = r;
+                continue;
+            }
+        }
+
+        // One byte with every test.
+        int64_t i = r + 1;
+        if (i >= m_nValid) {
+            if (Refill() < 0) return kScanReadError;
+            if (i >= m_nValid) {
+                end = i;
+                break;
+            }
+        }
+        r = i;
+        if (i > maxRead) {
+            maxRead = i;
+            if ((i >> 8) > cur) {
+                bool flagWasSet = cur > trig;
+                cur = i >> 8;
+                if (stream) {
+                    int64_t inChunk = m_nTotal >= 0 ? std::min<int64_t>(256, m_nTotal - i) : 256;
+                    sink.ChunkRead(inChunk);
+                    cutoff = sink.CutOff();
+                } else if (!flagWasSet) {
+                    sink.StretchEntered(std::min<int64_t>(256, m_nLength - i - 1));
+                }
+            }
+        }
+        uint8_t c = Code(i);
+        word(c);
+        if (c) continue;
+        // The reader returned 0: the end of the text, or a record boundary to take.
+        if (stream ? cutoff : r >= m_nLength - 1) {
+            end = stream ? r : m_nLength;
+            break;
+        }
+        if (cur > trig && (!stream || (r & 255) != 0)) {
+            int64_t s = cur;
+            int64_t d = stream ? (s << 8) - 1 : (s << 8);
+            while (Code(d)) ++d;
+            for (int64_t k = rel + 1; k <= s; ++k) {
+                if (sink.NewRecord() < 0) return kScanSinkError;
+            }
+            sink.RecordStarted(s, d + 1, r);
+            rel = s;
+            trig = s;
+            r = d;
+            run = 0;
+            if (stream) cutoff = sink.CutOff();
+        }
+    }
+    return sink.End(rel, end) < 0 ? kScanSinkError : kScanDone;
+}
+
+}  // namespace tallowfin
