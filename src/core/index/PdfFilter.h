@@ -1,9 +1,9 @@
 // The PDF text filter (on poppler) and the PDF title reader of the hit lists.
 //
-// Poppler's own error reports are routed into the application's log while a PDF is
-// being read: "\nError (%d): " with the byte position where the report has one,
-// "\nError: " where it has none, then the report and "\n". They are written only
-// while logging is on and the log is open, and nowhere else (never to stderr).
+// Poppler's own error reports, raised while a PDF is being read, go to the
+// application's library error output (the "\nError (%d): " / "\nError: " lines of
+// the log), which is attached only while logging is on; otherwise, and outside
+// a read, they are dropped: poppler never prints to stderr.
 #pragma once
 
 #include <string>
