@@ -1,0 +1,257 @@
+// Document texts for verification and hit stepping, and the record windows cut where
+// the indexer's scanner cut the records.
+#include "core/search/DocumentText.h"
+
+#include <algorithm>
+
+#include "core/app/TallowfinApp.h"
+#include "core/index/IndexFormat.h"
+#include "core/index/PdfFilter.h"
+#include "core/index/WordPerfectFilter.h"
+#include "core/platform/Format.h"
+#include "core/platform/Prompt.h"
+#include "core/search/TermMatcher.h"
+
+namespace tallowfin {
+
+namespace {
+
+constexpr int64_t kRecord = kRecordSize;
+// Zero bytes kept after the bytes of a raw file loaded whole.
+constexpr int64_t kRawPadding = 10;
+
+const char* const kContinueOrAbort = "Select OK to continue the search.\nSelect Cancel to abort the search.";
+
+int AskContinue(CTallowfinApp& app, const std::string& text) {
+    return app.Prompt().Ask(text, Buttons::OkCancel) == IDCANCEL ? -2 : -1;
+}
+
+// Reads up to n bytes at offset; the count read, or -1.
+int64_t ReadFully(const CFile& file, int64_t offset, unsigned char* buf, int64_t n) {
+    int64_t done = 0;
+    while (done < n) {
+        int64_t got = file.ReadAt(offset + done, buf + done, static_cast<size_t>(n - done));
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+// The start of the first record after index whose text is not empty, or -1.
+int64_t NextTextStart(const std::vector<RecordSpan>& spans, size_t index) {
+    for (size_t j = index + 1; j < spans.size(); ++j)
+        if (spans[j].end > spans[j].start) return spans[j].start;
+    return -1;
+}
+
+}  // namespace
+
+std::string DocumentPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+CDocumentText::CDocumentText(CTallowfinApp& app) : m_App(app) {}
+
+CDocumentText::~CDocumentText() { Release(); }
+
+void CDocumentText::SetDocument(const CDocumentRef& doc) {
+    if (m_bHaveDoc && doc.m_strPath == m_Doc.m_strPath && doc.m_nType == m_Doc.m_nType) {
+        m_Doc = doc;
+        return;
+    }
+    Release();
+    m_Doc = doc;
+    m_bHaveDoc = true;
+}
+
+int CDocumentText::OpenStreamed(bool bAsk) {
+    if (m_Stream.IsOpen()) return 0;
+    if (!m_Stream.Open(m_Doc.m_strPath, OpenMode::Read, Share::Shared)) {
+        if (!bAsk) return -1;
+        return AskContinue(m_App, Format("Some kind of problem accessing the file:\n\t%s\nhas been denied.\n\n",
+                                         m_Doc.m_strPath.c_str()) +
+                                      kContinueOrAbort);
+    }
+    return 1;
+}
+
+void CDocumentText::CloseStreamed() { m_Stream.Close(); }
+
+int CDocumentText::LoadText() {
+    if (m_Kind != TextKind::None) return 0;
+    const std::string& path = m_Doc.m_strPath;
+    std::string text;
+    int64_t scanned = 0;  // the length of the text the indexer scanned
+    TextKind kind = TextKind::None;
+    switch (m_Doc.m_nType) {
+    case kTypePdf:
+        if (LoadPdfText(m_App, path, text, false) < 0) return -1;
+        scanned = static_cast<int64_t>(text.size());
+        kind = TextKind::Pdf;
+        break;
+    case kTypeWordPerfect:
+        if (LoadWPDDocument(m_App, path, text) < 0) return -1;
+        scanned = static_cast<int64_t>(text.size());
+        kind = TextKind::WordPerfect;
+        break;
+    case kTypeWord:
+    case kTypeExcel:
+    case kTypePowerPoint: {
+        CFile file;
+        if (!file.Open(path, OpenMode::Read, Share::Shared)) {
+            return AskContinue(m_App, Format("Some kind of problem accessing the file:\n\t%s\nhas been encountered.\n\n",
+                                             path.c_str()) +
+                                          kContinueOrAbort);
+        }
+        const int64_t size = std::max<int64_t>(file.Size(), 0);
+        text.assign(static_cast<size_t>(size + kRawPadding), '\0');
+        const int64_t got = ReadFully(file, 0, reinterpret_cast<unsigned char*>(text.data()), size);
+        if (got < 0) {
+            return AskContinue(m_App, Format("Some kind of problem accessing the file:\n\t%s\nhas been encountered.\n\n",
+                                             path.c_str()) +
+                                          kContinueOrAbort);
+        }
+        // The indexer scans the file's bytes and one NUL after them.
+        scanned = got + 1;
+        kind = TextKind::WholeFile;
+        break;
+    }
+    default:
+        return 0;  // no text to load
+    }
+    m_strText = std::move(text);
+    m_Spans = ScanRecordSpans(std::string_view(m_strText.data(), static_cast<size_t>(scanned)), TextRule::Memory);
+    m_Kind = kind;
+    return 0;
+}
+
+void CDocumentText::Release() {
+    m_strText.clear();
+    m_strText.shrink_to_fit();
+    m_Spans.clear();
+    m_Kind = TextKind::None;
+    m_Stream.Close();
+    m_Window.clear();
+    m_pText = nullptr;
+    m_nAvailable = m_nRecordStart = m_nRecordEnd = m_nWindowOffset = 0;
+}
+
+bool CDocumentText::LoadRecordWindow(int k, int64_t coverTo) {
+    if (k < 0) k = 0;
+    if (m_Doc.m_nType == kTypeText) {
+        if (!m_Stream.IsOpen() && OpenStreamed(false) < 0) return false;
+        return LoadStreamWindow(k, coverTo);
+    }
+    if (m_Kind == TextKind::None) return false;
+    LoadMemoryWindow(k);
+    return true;
+}
+
+void CDocumentText::LoadMemoryWindow(int k) {
+    m_pText = reinterpret_cast<const unsigned char*>(m_strText.data());
+    m_nAvailable = static_cast<int64_t>(m_strText.size());
+    m_nWindowOffset = 0;
+    const auto index = static_cast<size_t>(k);
+    if (index >= m_Spans.size()) {
+        m_nRecordStart = m_nRecordEnd = m_nAvailable;
+        return;
+    }
+    const RecordSpan& span = m_Spans[index];
+    m_nRecordStart = span.start;
+    if (span.end <= span.start) {
+        m_nRecordEnd = span.start;  // an empty record holds no candidate
+        return;
+    }
+    const int64_t next = NextTextStart(m_Spans, index);
+    m_nRecordEnd = next >= 0 ? next : m_Spans.back().end;
+}
+
+// A streamed record is found by scanning a piece of the file from the stretch before
+// it: where the scanner begins a record depends only on the bytes of its own stretch
+// and the byte before it, so the piece cuts it as the whole file was cut. The piece
+// grows until the record and the start of the next record with text are certain (or
+// the file ends).
+bool CDocumentText::LoadStreamWindow(int k, int64_t coverTo) {
+    const int64_t window = k >= 1 ? (int64_t{k} - 1) * kRecord : 0;
+    const size_t index = k >= 1 ? 1 : 0;
+    int64_t want = kSearchWindowBytes + kRecord;
+    for (;;) {
+        m_Window.resize(static_cast<size_t>(want));
+        const int64_t got = ReadFully(m_Stream, window, m_Window.data(), want);
+        if (got < 0) return false;
+        const bool eof = got < want;
+        m_Window.resize(static_cast<size_t>(got));
+        m_pText = m_Window.data();
+        m_nAvailable = got;
+        m_nWindowOffset = window;
+
+        const std::vector<RecordSpan> spans = ScanRecordSpans(
+            std::string_view(reinterpret_cast<const char*>(m_Window.data()), m_Window.size()), TextRule::Stream);
+        // The scanner's cut at a position is certain once the stretch of the position
+        // and the byte after it lie in the piece (or the piece reaches the file's end).
+        auto certain = [&](int64_t pos) { return eof || (pos / kRecord + 1) * kRecord + 1 <= got; };
+        if (index >= spans.size() || got == 0) {
+            if (eof) {  // the text ends before the record
+                m_nRecordStart = m_nRecordEnd = got;
+                return true;
+            }
+            want *= 2;
+            continue;
+        }
+        const RecordSpan& span = spans[index];
+        int64_t end = span.start;  // an empty record holds no candidate
+        bool sure = certain(span.start);
+        if (sure && span.end > span.start) {
+            const int64_t nextStart = NextTextStart(spans, index);
+            if (nextStart >= 0) {
+                end = nextStart;
+                sure = certain(nextStart);
+            } else {
+                end = spans.back().end;
+                sure = eof;
+            }
+        }
+        if (!sure) {
+            want *= 2;
+            continue;
+        }
+        // Room for a match running past the record, a hit string, and coverTo.
+        int64_t need = std::max(kSearchWindowBytes, end + kRecord);
+        if (coverTo >= 0) need = std::max(need, coverTo - window + kRecord);
+        if (!eof && got < need) {
+            want = need;
+            continue;
+        }
+        m_nRecordStart = span.start;
+        m_nRecordEnd = end;
+        return true;
+    }
+}
+
+int CDocumentText::VerifyTermInFile(const std::string& term, int skipOffset, int termIndex, ICandidateBits& bits,
+                                    const CDocumentRef& doc, int firstRecord, int lastRecord, int& record,
+                                    int64_t& matchPos) {
+    SetDocument(doc);
+    const bool streamed = doc.m_nType == kTypeText;
+    const int opened = Open(true);
+    if (opened < 0) return opened;
+    int result = 0;
+    for (int r = firstRecord; r <= lastRecord; ++r) {
+        record = r;
+        if (!bits.TermBit(termIndex, r)) continue;
+        int64_t pos = 0;
+        if (LoadRecordWindow(r - doc.m_nFirstRecord) &&
+            MatchTermAt(term, skipOffset, m_pText, m_nAvailable, m_nRecordStart, m_nRecordEnd, pos) == 1) {
+            matchPos = DocumentOffset(pos);
+            result = 1;
+            break;
+        }
+        bits.ClearTermBit(termIndex, r);
+    }
+    if (streamed) CloseStreamed();
+    return result;
+}
+
+}  // namespace tallowfin

@@ -1,0 +1,116 @@
+// The text of one document as the search engine reads it: a plain text file streamed
+// window by window, or a whole text in memory (a raw word-processor, spreadsheet or
+// presentation file, or the text of the PDF or WordPerfect filter). Record windows cut
+// the text exactly where the indexer's scanner cut it into records, and verification
+// confirms a term's candidate records in them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/index/Tokeniser.h"
+#include "core/platform/File.h"
+
+namespace tallowfin {
+
+class CTallowfinApp;
+
+// The document a text belongs to: its path, its type code and its records in the index.
+struct CDocumentRef {
+    std::string m_strPath;
+    int m_nType = 1;
+    int m_nFirstRecord = 0;
+    int m_nLastRecord = 0;
+};
+
+// folder + "/" (unless the folder already ends in one) + name.
+std::string DocumentPath(const std::string& folder, const std::string& name);
+
+// The candidate bits of the terms, record by record. The engine keeps them block by
+// block: the bit of record r lies in the vector of block r / 65,536.
+class ICandidateBits {
+public:
+    virtual ~ICandidateBits() = default;
+    virtual bool TermBit(int term, int record) = 0;
+    virtual void ClearTermBit(int term, int record) = 0;
+};
+
+// What a loaded text is, which says how it is released.
+enum class TextKind { None, WholeFile, WordPerfect, Pdf };
+
+class CDocumentText {
+public:
+    explicit CDocumentText(CTallowfinApp& app);
+    ~CDocumentText();
+    CDocumentText(const CDocumentText&) = delete;
+    CDocumentText& operator=(const CDocumentText&) = delete;
+
+    // Makes doc the current document. A text or stream of another document is released.
+    void SetDocument(const CDocumentRef& doc);
+    const CDocumentRef& Document() const { return m_Doc; }
+
+    // Type 1: opens the current document read-only, others may read and write it.
+    // 1 opened, 0 already open, -1 failed (the user chose OK, or bAsk is clear and no
+    // question was shown), -2 the user chose Cancel.
+    int OpenStreamed(bool bAsk = true);
+    void CloseStreamed();
+    bool StreamOpen() const { return m_Stream.IsOpen(); }
+
+    // Types 2 to 6: loads the current document's whole text. 0 loaded (or already
+    // loaded, or a type without text), -1 failed (OK, or no question), -2 Cancel.
+    int LoadText();
+    // Frees the loaded text and closes the streamed document.
+    void Release();
+    TextKind Kind() const { return m_Kind; }
+
+    // Opens (type 1) or loads (other types) the current document.
+    int Open(bool bAsk = true) { return m_Doc.m_nType == 1 ? OpenStreamed(bAsk) : LoadText(); }
+
+    // Loads the window of record k of the document (k counted from its first record):
+    // its candidate positions run from RecordStart() to RecordEnd(), where the scanner
+    // began the text of the next record with text (or the text ends). A streamed
+    // window holds the record before, the record, and as much after it as a match, a
+    // hit string and coverTo (a document offset) need. False when the text cannot be
+    // read; a record the text does not reach gets an empty range.
+    bool LoadRecordWindow(int k, int64_t coverTo = -1);
+
+    // The window (streamed) or the whole loaded text, and where it lies in the document.
+    const unsigned char* Text() const { return m_pText; }
+    int64_t Available() const { return m_nAvailable; }
+    int64_t RecordStart() const { return m_nRecordStart; }
+    int64_t RecordEnd() const { return m_nRecordEnd; }
+    int64_t WindowOffset() const { return m_nWindowOffset; }
+    int64_t DocumentOffset(int64_t windowPos) const { return m_nWindowOffset + windowPos; }
+
+    // Finds the first record r from firstRecord to lastRecord (index record numbers)
+    // whose candidate bit is set and that really holds the term: 1 with r and the match
+    // offset in the document text. A set bit whose record does not hold the term is
+    // cleared. 0 when no record holds it; -1 or -2 when the document cannot be read
+    // (OK or Cancel). A streamed document is closed again before returning.
+    int VerifyTermInFile(const std::string& term, int skipOffset, int termIndex, ICandidateBits& bits,
+                         const CDocumentRef& doc, int firstRecord, int lastRecord, int& record, int64_t& matchPos);
+
+private:
+    bool LoadStreamWindow(int k, int64_t coverTo);
+    void LoadMemoryWindow(int k);
+
+    CTallowfinApp& m_App;
+    CDocumentRef m_Doc;
+    bool m_bHaveDoc = false;
+
+    CFile m_Stream;
+    std::vector<unsigned char> m_Window;  // the streamed document's window
+
+    TextKind m_Kind = TextKind::None;
+    std::string m_strText;             // a loaded text (zero-filled past a raw file's bytes)
+    std::vector<RecordSpan> m_Spans;   // the records of the loaded text
+
+    const unsigned char* m_pText = nullptr;
+    int64_t m_nAvailable = 0;
+    int64_t m_nRecordStart = 0;
+    int64_t m_nRecordEnd = 0;
+    int64_t m_nWindowOffset = 0;
+};
+
+}  // namespace tallowfin
