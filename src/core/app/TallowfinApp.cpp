@@ -93,8 +93,9 @@ CTallowfinApp::~CTallowfinApp() {
     FreeLibraries();
 }
 
-bool CTallowfinApp::StartUp() {
-    std::string os = CurrentOperatingSystem();
+bool CTallowfinApp::StartUp() { return StartUp(CurrentOperatingSystem()); }
+
+bool CTallowfinApp::StartUp(const std::string& os) {
     if (os == "WIN32s") {
         Prompt().Ask("Tallowfin does not operate on WIN32s.\n", Buttons::Ok, Icon::Error, "Tallowfin Critical Error.");
         return false;

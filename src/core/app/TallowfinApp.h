@@ -72,6 +72,9 @@ public:
     // the settings, the initial state, the local storage check and the network CFG
     // access test. False when the program must stop.
     bool StartUp();
+    // The same on the named operating system ("WIN32s" and "UNK" are refused with
+    // their message and nothing else happens).
+    bool StartUp(const std::string& osName);
     // The local storage check: with both local locations set, a missing local CFG
     // file is reported; with either unset this is the first run (every tip is
     // turned on and saved).

@@ -1,0 +1,147 @@
+// Start-up and shutdown without a window: the operating-system check, the first
+// run, the local storage check, the network CFG access test and the settings rule.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/app/TallowfinApp.h"
+#include "support/TempDir.h"
+
+namespace tallowfin {
+namespace {
+
+using testing::TempDir;
+
+TEST(OperatingSystem, NamesFromVersionNumbers) {
+    struct Case {
+        OsPlatform platform;
+        int major, minor;
+        const char* name;
+    } cases[] = {
+        {OsPlatform::Win32s, 3, 1, "WIN32s"},     {OsPlatform::Windows9x, 4, 0, "95"},
+        {OsPlatform::Windows9x, 4, 10, "98"},     {OsPlatform::Windows9x, 4, 90, "ME"},
+        {OsPlatform::Windows9x, 4, 20, "UNK"},    {OsPlatform::Windows9x, 5, 0, "UNK"},
+        {OsPlatform::WindowsNT, 3, 51, "NT"},     {OsPlatform::WindowsNT, 4, 0, "NT"},
+        {OsPlatform::WindowsNT, 5, 0, "2K"},      {OsPlatform::WindowsNT, 5, 1, "XP"},
+        {OsPlatform::WindowsNT, 5, 2, "SERVER 2003"}, {OsPlatform::WindowsNT, 5, 3, "UNK"},
+        {OsPlatform::WindowsNT, 6, 0, "UNK"},     {OsPlatform::WindowsNT, 10, 0, "UNK"},
+        {OsPlatform::Linux, 6, 1, "LINUX"},       {OsPlatform::Other, 5, 0, "UNK"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameOperatingSystem(c.platform, c.major, c.minor), c.name) << c.major << "." << c.minor;
+    EXPECT_EQ(CurrentOperatingSystem(), "LINUX");
+    EXPECT_TRUE(OperatingSystemSupported("LINUX"));
+    EXPECT_FALSE(OperatingSystemSupported("UNK"));
+    EXPECT_FALSE(OperatingSystemSupported("WIN32s"));
+}
+
+class StartUpTest : public ::testing::Test {
+protected:
+    StartUpTest() : app(prompt) {
+        const char* old = std::getenv("XDG_DATA_HOME");
+        m_bHadData = old != nullptr;
+        if (old) m_strOldData = old;
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        app.Settings().SetPath(settings);
+    }
+    ~StartUpTest() override {
+        if (m_bHadData) ::setenv("XDG_DATA_HOME", m_strOldData.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+    }
+    void Store(const std::string& name, const std::string& value) {
+        CSettingsStore(settings).WriteString("Environment", name, value);
+    }
+
+    TempDir dir;
+    std::string settings = dir / "config/Hollowmere/Tallowfin.conf";
+    CScriptedPrompt prompt;
+    CTallowfinApp app;
+    bool m_bHadData = false;
+    std::string m_strOldData;
+};
+
+TEST_F(StartUpTest, UnsupportedSystemsAreRefusedAndSaveNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"WIN32s", "Tallowfin does not operate on WIN32s.\n"},
+        {"UNK", "Tallowfin does not operate on the current Operating System.\n"}};
+    for (const auto& [os, text] : cases) {
+        prompt.Clear();
+        EXPECT_FALSE(app.StartUp(os));
+        ASSERT_EQ(prompt.Messages().size(), 1u);
+        EXPECT_EQ(prompt.Messages()[0].text, text);
+        EXPECT_EQ(prompt.Messages()[0].caption, "Tallowfin Critical Error.");
+        app.ExitInstance();
+        EXPECT_FALSE(std::filesystem::exists(settings));  // stored settings are never overwritten
+    }
+}
+
+TEST_F(StartUpTest, FirstRunTurnsEveryTipOnAndSavesThem) {
+    Store("SearchTips", "0");
+    ASSERT_TRUE(app.StartUp());
+    EXPECT_TRUE(prompt.Texts().empty());
+    EXPECT_TRUE(app.m_bFirstRun);
+    EXPECT_TRUE(app.m_bSearchTips);
+    EXPECT_EQ(CSettingsStore(settings).GetInt("Environment", "SearchTips", 0), 1);
+    EXPECT_EQ(app.m_szStartupDir, dir / "data/Tallowfin");
+    EXPECT_EQ(app.m_nNetworkAccess, 0);
+    EXPECT_TRUE(app.m_bNoLibrariesReminder);
+    EXPECT_FALSE(app.LogIsOpen());
+}
+
+TEST_F(StartUpTest, AMissingLocalCfgFileIsReportedAndTheProgramRunsOn) {
+    Store("LocalCFGLocation", dir / "gone/tallowfin.cfg");
+    Store("LocalIndexRoot", dir / "gone/TFLocalRoot");
+    ASSERT_TRUE(app.StartUp());
+    EXPECT_FALSE(app.m_bFirstRun);
+    EXPECT_EQ(prompt.Texts(), (std::vector<std::string>{"The Tallowfin Configuration (CFG) file is not present\n"
+                                                        "in the currently defined Local CFG location. Select the\n"
+                                                        "File|Tallowfin Setup menu item and correct the problem."}));
+    prompt.Clear();
+    dir.Write("gone/tallowfin.cfg", "");
+    ASSERT_TRUE(app.StartUp());
+    EXPECT_TRUE(prompt.Texts().empty());
+}
+
+TEST_F(StartUpTest, NetworkAccessFromTheNetworkCfgFile) {
+    std::string net = dir / "share/TFIndexRoot/tallowfin.cfg";
+    app.m_strNetworkCFGLocation = net;
+    app.CheckNetworkAccess();  // missing (an unreachable share looks the same): 0, silent
+    EXPECT_EQ(app.m_nNetworkAccess, 0);
+    dir.Write("share/TFIndexRoot/tallowfin.cfg", "");
+    app.CheckNetworkAccess();
+    EXPECT_EQ(app.m_nNetworkAccess, 2);
+    EXPECT_TRUE(prompt.Texts().empty());
+
+    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+    ::chmod(net.c_str(), 0444);
+    app.CheckNetworkAccess();
+    EXPECT_EQ(app.m_nNetworkAccess, 1);
+    EXPECT_TRUE(prompt.Texts().empty());
+    ::chmod(net.c_str(), 0);
+    app.CheckNetworkAccess();
+    EXPECT_EQ(app.m_nNetworkAccess, 0);
+    EXPECT_EQ(prompt.Texts(), (std::vector<std::string>{"Access is denied to the Tallowfin network CFG file.\n\n"
+                                                        "Network Libraries will not be available."}));
+}
+
+TEST_F(StartUpTest, SettingsAreSavedAtExitOnlyWhenTheyWereLoaded) {
+    app.m_strLocalCFGLocation = "/never/stored.cfg";
+    app.ExitInstance();
+    EXPECT_FALSE(std::filesystem::exists(settings));
+
+    Store("LocalCFGLocation", dir / "a.cfg");
+    Store("LocalIndexRoot", dir / "root");
+    dir.Write("a.cfg", "");
+    ASSERT_TRUE(app.StartUp());
+    app.m_bMaximized = true;
+    app.ExitInstance();
+    CSettingsStore check(settings);
+    EXPECT_EQ(check.GetInt("Options", "Maximized", 0), 1);
+    EXPECT_EQ(check.GetString("Environment", "LocalCFGLocation"), dir / "a.cfg");
+}
+
+}  // namespace
+}  // namespace tallowfin
