@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/index/ControlFile.h"
 #include "core/index/Trigram.h"
 #include "core/platform/File.h"
+#include "core/search/DocumentText.h"
 #include "core/platform/Time.h"
 #include "core/search/DocumentFilter.h"
 #include "core/search/SearchTerm.h"
@@ -24,7 +26,6 @@
 namespace tallowfin {
 
 class CTallowfinApp;
-class CDocumentText;
 class CHitLocator;
 class CVectorFile;
 
@@ -33,18 +34,6 @@ struct CSearchFolder {
     std::string m_strPath;
     int m_nLowFile = INT32_MAX;
     int m_nHighFile = -1;
-};
-
-// A file item of the index as the search reads it (the fields of the control file).
-struct CSearchFileItem {
-    std::string m_strName;        // file name with extension, no folder
-    int32_t m_nFolder = 0;
-    int32_t m_nFirstRecord = 0;
-    int32_t m_nLastRecord = 0;
-    int32_t m_nSize = 0;
-    FileTime m_ftModified = 0;
-    char m_cStatus = 'A';
-    char m_cType = 1;
 };
 
 // The last pair CheckProximity found: the earlier occurrence ("first") and the one
@@ -64,10 +53,10 @@ struct CSearchResult {
 
 enum class SearchMode { Count, Verify };
 
-class CSearchEngine {
+class CSearchEngine : public ICandidateBits {
 public:
     explicit CSearchEngine(CTallowfinApp& app);
-    ~CSearchEngine();  // closes every file and deletes the vector file
+    ~CSearchEngine() override;  // closes every file and deletes the vector file
     CSearchEngine(const CSearchEngine&) = delete;
     CSearchEngine& operator=(const CSearchEngine&) = delete;
 
@@ -113,14 +102,14 @@ public:
 
     // ---- tables ---------------------------------------------------------------------
     const std::vector<CSearchFolder>& Folders() const { return m_Folders; }
-    const std::vector<CSearchFileItem>& Files() const { return m_Files; }
+    const std::vector<CFileItem>& Files() const { return m_Files; }
     const std::string& IndexFolder() const { return m_strIndexFolder; }
     // folder path + "/" + file name of file item i.
     std::string FilePath(int item) const;
     // The first live file item whose folder and name give this path, or -1; it becomes
     // the current file item.
     int FindFileItemOfPath(const std::string& path);
-    const CSearchFileItem& CurrentFileItem() const { return m_CurItem; }
+    const CFileItem& CurrentFileItem() const { return m_CurItem; }
     int CurrentFileNumber() const { return m_nCurFile; }
     void SetCurrentFile(int item);
 
@@ -130,11 +119,13 @@ public:
     int CheckIndexBlock(int record);
     // The candidate bit of record r in the term's vector of r's block, bringing that
     // block in when needed (false when it cannot be).
-    bool TermBit(int term, int record);
-    void ClearTermBit(int term, int record);
+    bool TermBit(int term, int record) override;
+    void ClearTermBit(int term, int record) override;
     // Closes and reopens the vector file (not recreated); the current block becomes -1.
     int ReopenVectorFile();
     int CurrentBlock() const { return m_nCurBlock; }
+    // Where the vector file goes (the per-user default when never set).
+    void SetVectorFilePath(const std::string& path) { m_strVectorPath = path; }
     int VectorSize() const { return m_nVectorSize; }
 
     // ---- verification, proximity, hits (DocumentText, TermMatcher, HitLocator) ---------
@@ -167,17 +158,19 @@ private:
     void ResetRunState();
     int SearchByFiles(SearchMode mode);
     int CheckBlock(int item);
-    int PrefilterFile(const CSearchFileItem& item);
+    int PrefilterFile(const CFileItem& item);
     void DeleteFileBitsInVector(int first, int last);
-    void ExcludeFile(const CSearchFileItem& item);
+    void ExcludeFile(const CFileItem& item);
     void RegisterFile(int item);
-    int VerifyFile(const CSearchFileItem& item);
+    int VerifyFile(const CFileItem& item);
     int GetRawHitCountForSearch(int term);
 
     // Block switching: saves the current block's vectors to their slots and brings in
     // block b, from its slots when this run has prepared it already, else from the rows
     // of index block file b. 0, or -1 after the index-file message.
-    int SwitchBlock(int block, bool withResult);
+    int SwitchBlock(int block);
+    CDocumentRef DocumentRefOf(const CFileItem& item) const;
+    int WordsExceed(int64_t from, int64_t to, int n);
     int PrepareBlock(int block);
     int TermToVector(const CSearchTerm& term, uint8_t* vector);
     int OpenBlockFile(int block);
@@ -190,7 +183,7 @@ private:
     int32_t m_nCtlCount = 0, m_nDelCount = 0, m_nBlkCount = 0, m_nLastRec = 0, m_nDirCount = 0;
     CFrequentTrigrams m_Trigrams;
     std::vector<CSearchFolder> m_Folders;
-    std::vector<CSearchFileItem> m_Files;
+    std::vector<CFileItem> m_Files;
     bool m_bCreated = false;
 
     std::vector<CSearchTerm> m_Terms;
@@ -201,6 +194,7 @@ private:
     CFile m_BlockFile;
     int m_nBlockFileNumber = -1;
     std::unique_ptr<CVectorFile> m_pVectorFile;
+    std::string m_strVectorPath;
     int m_nCurBlock = -1;
     int m_nVectorSize = 0;
     std::vector<char> m_BlockPrepared;  // per block: vectors of this run are in the slots
@@ -211,7 +205,7 @@ private:
     int m_nDocumentsRead = 0;
     SearchMode m_Mode = SearchMode::Count;
 
-    CSearchFileItem m_CurItem;
+    CFileItem m_CurItem;
     int m_nCurFile = -1;
     CProximityPair m_Pair;
 

@@ -1,0 +1,162 @@
+// Opening a Library's index for a search, parsing expressions, the file tables and
+// the result entries.
+#include "core/search/SearchEngine.h"
+
+#include "core/app/TallowfinApp.h"
+#include "core/index/BlockFile.h"
+#include "core/index/IndexFolder.h"
+#include "core/index/TableFile.h"
+#include "core/index/VectorFile.h"
+#include "core/platform/Directory.h"
+#include "core/platform/Format.h"
+#include "core/search/DocumentText.h"
+#include "core/search/HitLocator.h"
+#include "core/search/SearchExpression.h"
+
+namespace tallowfin {
+
+CSearchEngine::CSearchEngine(CTallowfinApp& app)
+    : m_App(app), m_ResultVector(CSearchTerm::kVectorBytes, 0),
+      m_pDocument(std::make_unique<CDocumentText>(app)), m_pHits(std::make_unique<CHitLocator>(app, *m_pDocument)) {}
+
+CSearchEngine::~CSearchEngine() {
+    CloseFiles();
+    if (m_pVectorFile) m_pVectorFile->Delete();  // closes, unlocks and deletes the vector file
+    m_pVectorFile.reset();
+}
+
+bool CSearchEngine::Logging() const { return m_App.m_bCreateLogfile && m_App.LogIsOpen(); }
+
+void CSearchEngine::Log(const std::string& line) const {
+    if (Logging()) m_App.LogWrite(line);
+}
+
+int CSearchEngine::OpenFailure(int message, bool okCancel) {
+    m_App.Prompt().Ask(IndexMessageText(message), okCancel ? Buttons::OkCancel : Buttons::Ok);
+    return 0;
+}
+
+int CSearchEngine::Create() {
+    m_bCreated = false;
+    CloseFiles();
+    m_nCurBlock = -1;
+    m_nVectorSize = kRowBytes;
+    const CLibrary* library = m_App.m_pCurLibrary;
+    if (!library) return 0;
+    m_strIndexFolder = IndexFolderPath(m_App, *library);
+    Log("\n\nProcessing Search.");
+    Log("\nindexloc = " + m_strIndexFolder);
+    Log("\nm_pCurLibrary = " + library->m_strName);
+
+    std::vector<DirEntry> entries;
+    if (!ListDirectory(m_strIndexFolder, entries) || entries.empty()) {
+        m_App.Prompt().Show(Format("The Index folder\n     \"%s\"\n", m_strIndexFolder.c_str()) +
+                            "does not exist.\n" + "Check the above path for errors.");
+        return 0;
+    }
+
+    // The control file: counters, folder records and file items.
+    CFile control;
+    CControlCounters counters;
+    std::string controlPath = ControlFilePath(m_strIndexFolder);
+    int message = OpenControlFile(control, controlPath, counters, OpenMode::Read);
+    if (message != 0) return OpenFailure(message, false);
+    Log("\nCFG filename = " + controlPath);
+    Log(Format("\nctlcount=%d delcount=%d blkcount=%d lastrec=%d dircount=%d", counters.m_nCtlCount,
+               counters.m_nDelCount, counters.m_nBlkCount, counters.m_nLastRec, counters.m_nDirCount));
+    if (counters.m_nCtlCount < 0 || counters.m_nDelCount < 0 || counters.m_nBlkCount < 0 || counters.m_nLastRec < 0 ||
+        counters.m_nDirCount < 0)
+        return OpenFailure(614, false);
+    CControlFileData data;
+    if (ReadControlFile(control, data, false) != 0) return OpenFailure(614, false);
+    control.Close();
+    m_nCtlCount = counters.m_nCtlCount;
+    m_nDelCount = counters.m_nDelCount;
+    m_nBlkCount = counters.m_nBlkCount;
+    m_nLastRec = counters.m_nLastRec;
+    m_nDirCount = counters.m_nDirCount;
+    m_Folders.assign(data.m_Folders.size(), CSearchFolder{});
+    for (size_t f = 0; f < data.m_Folders.size(); ++f) m_Folders[f].m_strPath = data.m_Folders[f];
+    m_Files = std::move(data.m_Items);
+    for (size_t i = 0; i < m_Files.size(); ++i) {
+        CSearchFolder& folder = m_Folders[static_cast<size_t>(m_Files[i].m_nFolder)];
+        folder.m_nLowFile = std::min(folder.m_nLowFile, static_cast<int>(i));
+        folder.m_nHighFile = std::max(folder.m_nHighFile, static_cast<int>(i));
+    }
+
+    // Block file 0 must open.
+    std::string block0 = BlockFilePath(m_strIndexFolder, 0);
+    Log("\nIndex filename = " + block0);
+    CFile probe;
+    OpenCause cause = OpenCause::None;
+    if (!probe.Open(block0, OpenMode::Read, Share::Exclusive, &cause))
+        return OpenFailure(OpenFailureMessage(IndexFile::Block0, cause), true);
+    probe.Close();
+
+    // The frequent trigram table.
+    std::string table = TableFilePath(m_strIndexFolder);
+    Log("\nTable filename = " + table);
+    cause = OpenCause::None;
+    int loaded = LoadTableFile(table, m_Trigrams, &cause);
+    if (loaded == kTableCannotOpen) return OpenFailure(OpenFailureMessage(IndexFile::Table, cause), true);
+    if (loaded != kTableLoaded) return OpenFailure(613, true);
+
+    m_BlockPrepared.assign(static_cast<size_t>(m_nLastRec / kRecordsPerBlock + 1), 0);
+    m_bCreated = true;
+    return 1;
+}
+
+int CSearchEngine::CloseFiles() {
+    m_BlockFile.Close();
+    m_nBlockFileNumber = -1;
+    if (m_pDocument) m_pDocument->Release();
+    return 1;
+}
+
+bool CSearchEngine::ParseSearchExpression(const std::string& expression) {
+    return ParseSearchExpression(expression, DateTimeNow());
+}
+
+bool CSearchEngine::ParseSearchExpression(const std::string& expression, double now) {
+    // A parse replaces the terms of an earlier parse on the same engine.
+    m_Terms.clear();
+    return ParseSearchText(expression, now, m_Terms, m_nProximity, m_Filter);
+}
+
+void CSearchEngine::SortTermsByViewPosition(int count) { tallowfin::SortTermsByViewPosition(m_Terms, count); }
+
+int CSearchEngine::LongestSearchableRun(const std::string& term) { return tallowfin::LongestSearchableRun(term); }
+
+bool CSearchEngine::CheckSearchCharacters(const std::string& term) {
+    return tallowfin::CheckSearchCharacters(term);
+}
+
+std::string CSearchEngine::FilePath(int item) const {
+    const CFileItem& f = m_Files[static_cast<size_t>(item)];
+    return JoinPath(m_Folders[static_cast<size_t>(f.m_nFolder)].m_strPath, f.m_strName);
+}
+
+CSearchResult CSearchEngine::ResultEntry(int i) const {
+    int item = m_Results[static_cast<size_t>(i)];
+    const CFileItem& f = m_Files[static_cast<size_t>(item)];
+    return CSearchResult{FilePath(item), static_cast<int64_t>(f.m_nSize), f.m_ftModified};
+}
+
+void CSearchEngine::SetCurrentFile(int item) {
+    m_nCurFile = item;
+    m_CurItem = m_Files[static_cast<size_t>(item)];
+}
+
+int CSearchEngine::FindFileItemOfPath(const std::string& path) {
+    std::string folder = ParentPath(path), name = BaseName(path);
+    for (size_t i = 0; i < m_Files.size(); ++i) {
+        const CFileItem& f = m_Files[i];
+        if (f.m_cStatus == kStatusVoided || f.m_strName != name) continue;
+        if (m_Folders[static_cast<size_t>(f.m_nFolder)].m_strPath != folder) continue;
+        SetCurrentFile(static_cast<int>(i));
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace tallowfin

@@ -1,0 +1,447 @@
+// Running a search over the index: the candidate vectors of every term from the bit
+// rows of each block (TermToVector), the file-by-file judgement (SearchByFiles), the
+// vector file that keeps the blocks not in memory, and the counts.
+//
+// The two stages stay apart: PrefilterFile decides from the vectors alone (all that
+// count mode does); only verify mode reads documents, and only at candidate records.
+#include <algorithm>
+#include <bit>
+#include <bitset>
+#include <cstring>
+
+#include "core/app/TallowfinApp.h"
+#include "core/index/BlockFile.h"
+#include "core/index/IndexFolder.h"
+#include "core/index/Tokeniser.h"
+#include "core/index/VectorFile.h"
+#include "core/platform/CharClass.h"
+#include "core/platform/Format.h"
+#include "core/search/DocumentText.h"
+#include "core/search/SearchEngine.h"
+
+namespace tallowfin {
+
+namespace {
+
+int BlockOf(int record) { return record / kRecordsPerBlock; }
+int BitOf(int record) { return record % kRecordsPerBlock; }
+
+int CountBits(const uint8_t* v, int from, int to) {  // bits from..to inclusive
+    int n = 0;
+    while (from <= to && (from & 7)) n += RowBit(v, from++) ? 1 : 0;
+    while (from + 7 <= to) {
+        n += std::popcount(static_cast<unsigned>(v[from >> 3]));
+        from += 8;
+    }
+    while (from <= to) n += RowBit(v, from++) ? 1 : 0;
+    return n;
+}
+
+void ClearBits(uint8_t* v, int from, int to) {
+    for (; from <= to && (from & 7); ++from) v[from >> 3] &= static_cast<uint8_t>(~(0x80 >> (from & 7)));
+    if (from + 7 <= to) {
+        int bytes = (to + 1 - from) / 8;
+        std::memset(v + (from >> 3), 0, static_cast<size_t>(bytes));
+        from += bytes * 8;
+    }
+    for (; from <= to; ++from) v[from >> 3] &= static_cast<uint8_t>(~(0x80 >> (from & 7)));
+}
+
+}  // namespace
+
+uint8_t* CSearchEngine::ItemVector(int item) {
+    return item < 0 ? m_ResultVector.data() : m_Terms[static_cast<size_t>(item)].Vector();
+}
+
+// ---- vector file slots ------------------------------------------------------------
+
+bool CSearchEngine::WriteSlot(int block, int item, const uint8_t* vector) {
+    int size = BlockRowBytes(m_nLastRec, block);
+    bool ok = m_pVectorFile && m_pVectorFile->WriteVectorFile(TermCount(), item, block, vector, size) == size;
+    if (Logging()) {
+        int64_t offset = CVectorFile::SlotOffset(TermCount(), item, block);
+        Log(Format("\nSearchByFiles WriteVectorFile block=%d offset=%lld(%lld) cont=%d", block,
+                   static_cast<long long>(offset), static_cast<long long>(size ? offset / size : 0),
+                   CountBits(vector, 0, size * 8 - 1)));
+    }
+    return ok;
+}
+
+bool CSearchEngine::ReadSlot(int block, int item, uint8_t* vector) {
+    int size = BlockRowBytes(m_nLastRec, block);
+    bool ok = m_pVectorFile && m_pVectorFile->ReadVectorFile(TermCount(), item, block, vector, size) >= 0;
+    if (Logging())
+        Log(Format("\nReadVectorFile items=%d item=%d block=%d pVect=%#08X vectsize=%d cont=%d offset=%lld",
+                   TermCount(), item, block, static_cast<unsigned>(reinterpret_cast<uintptr_t>(vector)), size,
+                   CountBits(vector, 0, size * 8 - 1),
+                   static_cast<long long>(CVectorFile::SlotOffset(TermCount(), item, block))));
+    return ok;
+}
+
+// ---- blocks ---------------------------------------------------------------------------
+
+int CSearchEngine::OpenBlockFile(int block) {
+    if (m_nBlockFileNumber == block && m_BlockFile.IsOpen()) return 0;
+    m_BlockFile.Close();
+    m_nBlockFileNumber = -1;
+    std::string path = BlockFilePath(m_strIndexFolder, block);
+    Log(Format("\n\nCheckBlock OpenIndexFile %s", path.c_str()));
+    OpenCause cause = OpenCause::None;
+    if (path.empty() || !m_BlockFile.Open(path, OpenMode::Read, Share::Exclusive, &cause)) {
+        // A block the run cannot read: the run ends; no partial result stands as complete.
+        if (cause == OpenCause::None) cause = OpenCause::NotFound;
+        m_App.Prompt().Ask(IndexMessageText(OpenFailureMessage(IndexFile::Block0, cause)), Buttons::OkCancel);
+        m_bBlockFailed = true;
+        return -1;
+    }
+    m_nBlockFileNumber = block;
+    return 0;
+}
+
+int CSearchEngine::TermToVector(const CSearchTerm& term, uint8_t* vector) {
+    const std::string& text = term.Text();
+    const size_t n = std::min<size_t>(text.size(), 65);
+    size_t i = 0;
+    while (i < n && charclass::IsSpace(static_cast<unsigned char>(text[i]))) ++i;
+    const int size = m_nVectorSize;
+    std::vector<uint8_t> row(static_cast<size_t>(size)), cur(static_cast<size_t>(size));
+    bool firstWord = true;
+    while (i < n) {
+        size_t j = i;
+        while (j < n && text[j] != ' ' && text[j] != '?') ++j;
+        std::string word = text.substr(i, j - i);
+        if (!word.empty() && word.front() == '*') word.erase(0, 1);
+        if (!word.empty() && word.back() == '*') word.pop_back();
+        if (word.size() >= 3) {
+            // The word's trigram characters, by the indexer's rule and folding.
+            std::vector<unsigned char> codes;
+            for (size_t k = 0; k < word.size(); ++k) {
+                int next = k + 1 < word.size() ? static_cast<unsigned char>(word[k + 1]) : -1;
+                unsigned char code = StreamWordCode(static_cast<unsigned char>(word[k]), next);
+                if (code == 0) break;
+                codes.push_back(code);
+            }
+            std::bitset<kPatternRows> rows;
+            for (size_t k = 2; k < codes.size(); ++k) rows.set(static_cast<size_t>(PatternRow(m_Trigrams, codes[k - 2], codes[k - 1], codes[k])));
+            if (firstWord) {
+                for (int r = 0; r < kPatternRows; ++r) {
+                    if (!rows.test(static_cast<size_t>(r))) continue;
+                    if (!ReadBlockRow(m_BlockFile, size, r, row.data())) return -1;
+                    for (int b = 0; b < size; ++b) vector[b] &= row[static_cast<size_t>(b)];
+                }
+                firstWord = false;
+            } else if (rows.any()) {
+                // A later word of a phrase starts from its own rows and may lie in the same
+                // record as the words before it or in the next one.
+                std::fill(cur.begin(), cur.end(), 0xFF);
+                for (int r = 0; r < kPatternRows; ++r) {
+                    if (!rows.test(static_cast<size_t>(r))) continue;
+                    if (!ReadBlockRow(m_BlockFile, size, r, row.data())) return -1;
+                    for (int b = 0; b < size; ++b) cur[static_cast<size_t>(b)] &= row[static_cast<size_t>(b)];
+                }
+                for (int b = 0; b < size; ++b) {
+                    uint8_t next = b + 1 < size ? static_cast<uint8_t>(cur[static_cast<size_t>(b) + 1] >> 7) : 1;
+                    uint8_t shifted = static_cast<uint8_t>((cur[static_cast<size_t>(b)] << 1) | next);
+                    vector[b] &= static_cast<uint8_t>(cur[static_cast<size_t>(b)] | shifted);
+                }
+            }
+        }
+        i = j;
+        while (i < n && !charclass::IsAlnum(static_cast<unsigned char>(text[i]))) ++i;
+    }
+    return 0;
+}
+
+int CSearchEngine::PrepareBlock(int block) {
+    m_nCurBlock = block;
+    m_nVectorSize = BlockRowBytes(m_nLastRec, block);
+    std::fill(m_ResultVector.begin(), m_ResultVector.end(), 0);
+    std::fill(m_ResultVector.begin(), m_ResultVector.begin() + m_nVectorSize, 0xFF);
+    if (OpenBlockFile(block) != 0) return -1;
+    for (int t = 0; t < TermCount(); ++t) {
+        CSearchTerm& term = m_Terms[static_cast<size_t>(t)];
+        std::memcpy(term.Vector(), m_ResultVector.data(), CSearchTerm::kVectorBytes);
+        if (TermToVector(term, term.Vector()) != 0) {
+            m_App.Prompt().Ask(IndexMessageText(609), Buttons::OkCancel);
+            m_bBlockFailed = true;
+            return -1;
+        }
+        if (Logging())
+            Log(Format("\nCheckBlock str=%s currblk=%d vect=%#08X vectsize=%d cont=%d", term.Text().c_str(), block,
+                       static_cast<unsigned>(reinterpret_cast<uintptr_t>(term.Vector())), m_nVectorSize,
+                       CountBits(term.Vector(), 0, m_nVectorSize * 8 - 1)));
+    }
+    m_BlockPrepared[static_cast<size_t>(block)] = 1;
+    return 0;
+}
+
+int CSearchEngine::SwitchBlock(int block) {
+    if (block == m_nCurBlock) return 0;
+    if (block < 0 || block >= static_cast<int>(m_BlockPrepared.size())) return -1;
+    if (m_nCurBlock >= 0) {
+        WriteSlot(m_nCurBlock, -1, m_ResultVector.data());
+        for (int t = 0; t < TermCount(); ++t) WriteSlot(m_nCurBlock, t, m_Terms[static_cast<size_t>(t)].Vector());
+    }
+    if (!m_BlockPrepared[static_cast<size_t>(block)]) return PrepareBlock(block);
+    m_nCurBlock = block;
+    m_nVectorSize = BlockRowBytes(m_nLastRec, block);
+    ReadSlot(block, -1, m_ResultVector.data());
+    for (int t = 0; t < TermCount(); ++t) ReadSlot(block, t, m_Terms[static_cast<size_t>(t)].Vector());
+    return 0;
+}
+
+int CSearchEngine::CheckBlock(int item) {
+    int block = BlockOf(m_Files[static_cast<size_t>(item)].m_nFirstRecord);
+    if (block == m_nCurBlock) return 0;
+    return SwitchBlock(block);
+}
+
+int CSearchEngine::CheckIndexBlock(int record) {
+    int block = BlockOf(record);
+    if (block == m_nCurBlock) return 0;
+    return SwitchBlock(block);
+}
+
+bool CSearchEngine::TermBit(int term, int record) {
+    if (CheckIndexBlock(record) != 0) return false;
+    return m_Terms[static_cast<size_t>(term)].TestBit(BitOf(record));
+}
+
+void CSearchEngine::ClearTermBit(int term, int record) {
+    if (CheckIndexBlock(record) != 0) return;
+    m_Terms[static_cast<size_t>(term)].ClearBit(BitOf(record));
+}
+
+int CSearchEngine::ReopenVectorFile() {
+    // Bits cleared while stepping hits are kept for the next count.
+    if (!m_pVectorFile || !m_pVectorFile->Reopen()) return -1;
+    if (m_nCurBlock >= 0) {
+        WriteSlot(m_nCurBlock, -1, m_ResultVector.data());
+        for (int t = 0; t < TermCount(); ++t) WriteSlot(m_nCurBlock, t, m_Terms[static_cast<size_t>(t)].Vector());
+    }
+    m_nCurBlock = -1;
+    return 1;
+}
+
+// ---- judging files ----------------------------------------------------------------------
+
+void CSearchEngine::DeleteFileBitsInVector(int first, int last) {
+    if (last < first) return;
+    int home = m_nCurBlock;
+    for (int r = first; r <= last;) {
+        int block = BlockOf(r);
+        int to = std::min(last, (block + 1) * kRecordsPerBlock - 1);
+        if (SwitchBlock(block) != 0) return;
+        ClearBits(m_ResultVector.data(), BitOf(r), BitOf(to));
+        for (CSearchTerm& t : m_Terms) ClearBits(t.Vector(), BitOf(r), BitOf(to));
+        r = to + 1;
+    }
+    if (home >= 0 && home != m_nCurBlock) SwitchBlock(home);
+}
+
+void CSearchEngine::ExcludeFile(const CFileItem& item) {
+    // An item whose records were never written owns no records: nothing to clear.
+    if (item.m_cType != kTypeDropped) DeleteFileBitsInVector(item.m_nFirstRecord, item.m_nLastRecord);
+    ++m_nExcludedCount;
+}
+
+void CSearchEngine::RegisterFile(int item) {
+    m_Results.push_back(item);
+    ++m_nMatchedCount;
+    if (Logging()) Log(Format("\nRegister %s\n", m_Files[static_cast<size_t>(item)].m_strName.c_str()));
+}
+
+// The operator a term is judged by: its own letter, except that the first term of an
+// OR expression counts as an OR term.
+static char Governing(const CSearchEngine& e, int t) { return t == 0 && e.IsOrSearch() ? 'O' : e.Term(t).Operator(); }
+
+int CSearchEngine::PrefilterFile(const CFileItem& item) {
+    if (m_Terms.empty()) return 1;
+    int home = m_nCurBlock;
+    std::vector<int> counts(m_Terms.size(), 0);
+    for (int r = item.m_nFirstRecord; r <= item.m_nLastRecord;) {
+        int block = BlockOf(r);
+        int to = std::min(item.m_nLastRecord, (block + 1) * kRecordsPerBlock - 1);
+        if (SwitchBlock(block) != 0) return -1;
+        for (size_t t = 0; t < m_Terms.size(); ++t) counts[t] += CountBits(m_Terms[t].Vector(), BitOf(r), BitOf(to));
+        r = to + 1;
+    }
+    if (home >= 0 && home != m_nCurBlock && SwitchBlock(home) != 0) return -1;
+    bool anyCounted = false;
+    for (int t = 0; t < TermCount(); ++t) {
+        char g = Governing(*this, t);
+        if (counts[static_cast<size_t>(t)] > 0) anyCounted = true;
+        if (counts[static_cast<size_t>(t)] == 0 && (g == 'A' || g == 'P')) return 0;
+    }
+    if (IsOrSearch() && !anyCounted) return 0;
+    return 1;
+}
+
+int CSearchEngine::VerifyFile(const CFileItem& item) {
+    const int file = m_nCurFile;
+    m_pDocument->SetDocument(DocumentRefOf(item));
+    if (item.m_cType != kTypeText) {
+        int loaded = m_pDocument->LoadText();
+        if (loaded == -2) return -1;
+        if (loaded < 0) {
+            ExcludeFile(item);
+            return 0;
+        }
+    }
+    ++m_nDocumentsRead;
+    bool anyFound = false;
+    for (int t = 0; t < TermCount(); ++t) {
+        int record = 0;
+        int64_t pos = 0;
+        int found = VerifyTermInFile(t, item.m_nFirstRecord, item.m_nLastRecord, record, pos);
+        if (m_bBlockFailed || found == -2) return -1;
+        if (found == -1) {
+            ExcludeFile(item);
+            return 0;
+        }
+        char g = Governing(*this, t);
+        if (found == 1) {
+            anyFound = true;
+            if (g == 'O') {
+                RegisterFile(file);
+                return 0;
+            }
+            if (g == 'N') {
+                ExcludeFile(item);
+                return 0;
+            }
+        } else if (g == 'A' || g == 'P') {
+            ExcludeFile(item);
+            return 0;
+        }
+    }
+    if (IsOrSearch() && !anyFound) {
+        ExcludeFile(item);
+        return 0;
+    }
+    if (IsProximitySearch()) {
+        int prox = CheckProximity(item.m_nFirstRecord);
+        if (m_bBlockFailed || prox == -2) return -1;
+        if (prox != 1) {
+            ExcludeFile(item);
+            return 0;
+        }
+    }
+    RegisterFile(file);
+    return 0;
+}
+
+int CSearchEngine::SearchByFiles(SearchMode mode) {
+    Log(Format("\n\nSearchByFiles %s", mode == SearchMode::Verify ? "SEARCHVERIFY" : "SEARCHCOUNT"));
+    for (int i = 0; i < m_nCtlCount; ++i) {
+        SetCurrentFile(i);
+        const CFileItem& item = m_CurItem;
+        if (Logging())
+            Log(Format("\nSearchByFiles dosname=%s filename=%s desc.bgnptr=%d desc.endptr=%d",
+                       m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath.c_str(), item.m_strName.c_str(),
+                       item.m_nFirstRecord, item.m_nLastRecord));
+        if (CheckBlock(i) != 0) return -1;
+        if (item.m_cStatus == kStatusVoided || item.m_cType == kTypeDropped) {
+            ExcludeFile(item);
+            continue;
+        }
+        if (!m_Filter.Passes(item.m_strName, static_cast<int64_t>(item.m_nSize), item.m_ftModified)) {
+            ExcludeFile(item);
+            continue;
+        }
+        int pass = PrefilterFile(item);
+        if (pass < 0 || m_bBlockFailed) return -1;
+        if (pass == 0) {
+            ExcludeFile(item);
+            continue;
+        }
+        if (mode == SearchMode::Count) {
+            RegisterFile(i);
+            continue;
+        }
+        int verdict = VerifyFile(item);
+        m_pDocument->Release();
+        if (verdict < 0 || m_bBlockFailed) return -1;
+    }
+
+    if (m_nCurBlock >= 0) {
+        if (Logging())
+            Log(Format("\nSearchByFiles WriteVectorFile items=%d item=-1 block=%d pVect=%#08X vectsize=%d", TermCount(),
+                       m_nCurBlock, static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_ResultVector.data())),
+                       m_nVectorSize));
+        WriteSlot(m_nCurBlock, -1, m_ResultVector.data());
+        for (int t = 0; t < TermCount(); ++t) {
+            uint8_t* v = m_Terms[static_cast<size_t>(t)].Vector();
+            if (Logging())
+                Log(Format("\nSearchByFiles WriteVectorFile items=%d item=%d block=%d pVect=%#08X vectsize=%d cont=%d",
+                           TermCount(), t, m_nCurBlock, static_cast<unsigned>(reinterpret_cast<uintptr_t>(v)),
+                           m_nVectorSize, CountBits(v, 0, m_nVectorSize * 8 - 1)));
+            WriteSlot(m_nCurBlock, t, v);
+        }
+    }
+    m_nRawHitCount = GetRawHitCountForSearch(m_Terms.empty() ? -1 : 0);
+    if (Logging()) {
+        if (m_Terms.empty())
+            Log(Format("\nGetRawHitCountForSearch with no items hits=%d", m_nRawHitCount));
+        else
+            Log(Format("\nGetRawHitCountForSearch with items hits=%d cont=%d pVect=%#08X", m_nRawHitCount,
+                       m_nRawHitCount, static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_Terms[0].Vector()))));
+    }
+    m_BlockFile.Close();
+    m_nBlockFileNumber = -1;
+    return 1;
+}
+
+int CSearchEngine::GetRawHitCountForSearch(int item) {
+    // Counted from the slots, which hold every prepared block after the run.
+    if (m_nLastRec < 0 || m_nCtlCount == 0) return 0;
+    std::vector<uint8_t> v(CSearchTerm::kVectorBytes);
+    int hits = 0;
+    for (int block = 0; block <= BlockOf(m_nLastRec); ++block) {
+        if (!m_BlockPrepared[static_cast<size_t>(block)]) continue;
+        std::fill(v.begin(), v.end(), 0);
+        ReadSlot(block, item, v.data());
+        int last = std::min(m_nLastRec - block * kRecordsPerBlock, kRecordsPerBlock - 1);
+        hits += CountBits(v.data(), 0, last);
+    }
+    return hits;
+}
+
+void CSearchEngine::ResetRunState() {
+    m_Results.clear();
+    m_nMatchedCount = m_nExcludedCount = m_nRawHitCount = 0;
+    m_nDocumentsRead = 0;
+    m_nCurBlock = -1;
+    m_bBlockFailed = false;
+    std::fill(m_BlockPrepared.begin(), m_BlockPrepared.end(), 0);
+    m_Pair = CProximityPair{};
+}
+
+int CSearchEngine::Run(SearchMode mode) {
+    if (!m_bCreated) return -1;
+    m_Mode = mode;
+    m_nVectorSize = BlockRowBytes(m_nLastRec, 0);
+    if (!m_pVectorFile) m_pVectorFile = std::make_unique<CVectorFile>();
+    if (m_strVectorPath.empty()) m_strVectorPath = CVectorFile::DefaultPath();
+    // Each run recreates the file; the lock stays with the engine until it is deleted.
+    if (!m_pVectorFile->Create(m_strVectorPath)) {
+        m_App.Prompt().Show(std::string("Could not open a Tallowfin work file!\n") +
+                            "Perhaps Tallowfin is already being used.\n" + "Correct the problem and try again.");
+        m_pVectorFile->Delete();
+        m_pVectorFile.reset();
+        return -1;
+    }
+    std::fill(m_ResultVector.begin(), m_ResultVector.end(), 0);
+    std::fill(m_ResultVector.begin(), m_ResultVector.begin() + m_nVectorSize, 0xFF);
+    for (CSearchTerm& t : m_Terms) {
+        t.AllocateVector();
+        std::memset(t.Vector(), 0, CSearchTerm::kVectorBytes);
+        std::memset(t.Vector(), 0xFF, static_cast<size_t>(m_nVectorSize));
+    }
+    ResetRunState();
+    int result = SearchByFiles(mode);
+    CloseFiles();
+    return result;
+}
+
+}  // namespace tallowfin
