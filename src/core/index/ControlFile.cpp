@@ -240,12 +240,10 @@ int FindFileItem(const std::vector<CFileItem>& items, const CNameRows& nameRows,
     const int count = std::min<int>(nameRows.Count(), static_cast<int>(items.size()));
     const size_t length = static_cast<size_t>(nameRows.RowLength());
     const uint8_t* bytes = nameRows.Bytes().data();
-    // The accumulator, one byte at a time: all ones ANDed with every row of the name.
-    for (size_t b = 0; b * 8 < static_cast<size_t>(count); ++b) {
+    auto check = [&](size_t b) -> int {
         uint8_t acc = 0xFF;
         for (int r : rows) acc &= bytes[static_cast<size_t>(r) * length + b];
-        if (acc == 0) continue;
-        for (int bit = 0; bit < 8; ++bit) {
+        for (int bit = 0; acc != 0 && bit < 8; ++bit) {
             if (!(acc & (0x80 >> bit))) continue;
             const int i = static_cast<int>(b * 8) + bit;
             if (i >= count) break;
@@ -254,7 +252,26 @@ int FindFileItem(const std::vector<CFileItem>& items, const CNameRows& nameRows,
             // characters: only the same bytes are the same file.
             if (item.m_cStatus != kStatusVoided && item.m_nFolder == folder && item.m_strName == fileName) return i;
         }
+        return -1;
+    };
+    // The accumulator (all ones ANDed with every row of the name), eight bytes at a
+    // time; a stretch whose accumulator is zero is passed over.
+    const size_t used = static_cast<size_t>(RowBytesFor(count));
+    size_t b = 0;
+    for (; b + 8 <= used; b += 8) {
+        uint64_t acc = ~uint64_t{0};
+        for (int r : rows) {
+            uint64_t word;
+            std::memcpy(&word, bytes + static_cast<size_t>(r) * length + b, sizeof word);
+            acc &= word;
+            if (acc == 0) break;
+        }
+        if (acc == 0) continue;
+        for (size_t k = b; k < b + 8; ++k)
+            if (int found = check(k); found >= 0) return found;
     }
+    for (; b < used; ++b)
+        if (int found = check(b); found >= 0) return found;
     return -1;
 }
 
