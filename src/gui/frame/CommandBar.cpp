@@ -1,0 +1,109 @@
+#include "gui/frame/CommandBar.h"
+
+#include "gui/frame/CommandPictures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QPainter>
+#include <QStatusTipEvent>
+#include <QWidget>
+
+namespace tallowfin::gui {
+
+const std::array<CCommandBarEntry, 14> kCommandBarEntries = {{
+    {ID_LIBRARY, "LIBRARY", 8, 2, 26, 24, "Select a Tallowfin Library.", "Library"},
+    {ID_SEPARATOR1, "SEPARAT", 43, 0, 6, 26, nullptr, nullptr},
+    {ID_INDEX, "INDEX", 49, 2, 26, 24, "Index the Library", "Index"},
+    {ID_SEARCH, "SEARCH", 83, 2, 26, 24, "Search the selected Tallowfin Library.", "Search"},
+    {ID_REFINE, "REFINE", 117, 2, 26, 24, "Refine or narrow the current search.", "Refine"},
+    {ID_SEPARATOR2, "SEPARAT", 153, 0, 6, 26, nullptr, nullptr},
+    {ID_FILES, "FILES", 160, 2, 26, 24, "View the files retrieved by the search.", "Files"},
+    {ID_HITS, "HITS", 195, 2, 26, 24, "View hits from the retrieved file.", "Hits"},
+    {ID_DOC, "DOC", 231, 2, 26, 24, "View the current document.", "Document"},
+    {ID_SEPARATOR3, "SEPARAT", 267, 0, 6, 26, nullptr, nullptr},
+    {ID_FIND, "FIND", 274, 2, 26, 24, nullptr, "Find"},
+    {ID_NEXT, "NEXT", 309, 2, 26, 24, nullptr, "Find Next"},
+    {ID_TOP, "TOP", 345, 2, 26, 24, nullptr, "Beginning of File"},
+    {ID_BOTTOM, "BOTTOM", 381, 2, 26, 24, nullptr, "End of File"},
+}};
+
+CPictureButton::CPictureButton(const CCommandBarEntry& entry, QAction* action, int glyphSize, QWidget* parent)
+    : QAbstractButton(parent), m_Entry(entry), m_pAction(action), m_nGlyphSize(glyphSize) {
+    setObjectName(QStringLiteral("button") + QLatin1String(entry.m_szCaption) +
+                  (action ? QString() : QString::number(entry.m_nId)));
+    setText(QLatin1String(entry.m_szCaption));
+    setFocusPolicy(action ? Qt::TabFocus : Qt::NoFocus);
+    if (entry.m_szToolTip) setToolTip(QLatin1String(entry.m_szToolTip));
+    // Every button starts disabled; the command enabling switches them on.
+    setEnabled(false);
+    if (action) {
+        connect(this, &QAbstractButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::changed, this, [this] {
+            if (m_pAction && m_pAction->isEnabled() != isEnabled()) setEnabled(m_pAction->isEnabled());
+        });
+    }
+}
+
+QSize CPictureButton::sizeHint() const { return CommandPictureSize(QLatin1String(m_Entry.m_szCaption), m_nGlyphSize); }
+
+QString CPictureButton::CurrentPictureName() const {
+    PictureState state = PictureState::Up;
+    if (!isEnabled()) state = PictureState::Disabled;
+    else if (isDown()) state = PictureState::Down;
+    else if (hasFocus() || m_bHover) state = PictureState::Focused;
+    return PictureName(QLatin1String(m_Entry.m_szCaption), state);
+}
+
+void CPictureButton::paintEvent(QPaintEvent*) {
+    PictureState state = PictureState::Up;
+    if (!isEnabled()) state = PictureState::Disabled;
+    else if (isDown()) state = PictureState::Down;
+    else if (hasFocus() || m_bHover) state = PictureState::Focused;
+    QPainter p(this);
+    p.drawPixmap(0, 0, CommandPicture(QLatin1String(m_Entry.m_szCaption), state, m_nGlyphSize));
+}
+
+void CPictureButton::ShowPrompt(const QString& text) {
+    QStatusTipEvent tip(text);
+    QApplication::sendEvent(window(), &tip);
+}
+
+void CPictureButton::enterEvent(QEnterEvent* event) {
+    m_bHover = true;
+    if (m_Entry.m_szPrompt) ShowPrompt(QLatin1String(m_Entry.m_szPrompt));
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void CPictureButton::leaveEvent(QEvent* event) {
+    m_bHover = false;
+    if (m_Entry.m_szPrompt) ShowPrompt(QString());
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+CCommandBar::CCommandBar(const std::function<QAction*(int)>& actionFor, int glyphSize, QWidget* parent)
+    : QToolBar(QStringLiteral("Command Bar"), parent) {
+    setObjectName(QStringLiteral("commandBar"));
+    setMovable(true);
+    setFloatable(false);
+    setAllowedAreas(Qt::AllToolBarAreas);
+    for (size_t i = 0; i < kCommandBarEntries.size(); ++i) {
+        const CCommandBarEntry& entry = kCommandBarEntries[i];
+        const bool separator = QLatin1String(entry.m_szCaption) == QLatin1String("SEPARAT");
+        QAction* action = separator ? nullptr : actionFor(entry.m_nId);
+        m_Buttons[i] = new CPictureButton(entry, action, glyphSize, this);
+        m_Buttons[i]->setFixedSize(m_Buttons[i]->sizeHint());
+        addWidget(m_Buttons[i]);
+        if (action) m_Buttons[i]->setEnabled(action->isEnabled());
+    }
+}
+
+CPictureButton* CCommandBar::Button(int id) const {
+    for (size_t i = 0; i < kCommandBarEntries.size(); ++i)
+        if (kCommandBarEntries[i].m_nId == id) return m_Buttons[i];
+    return nullptr;
+}
+
+}  // namespace tallowfin::gui

@@ -1,0 +1,670 @@
+#include "gui/frame/MainFrame.h"
+
+#include "core/platform/Format.h"
+#include "gui/app/SetupDlg.h"
+#include "gui/app/StartUpDlg.h"
+#include "gui/frame/CommandBar.h"
+#include "gui/frame/CommandPictures.h"
+#include "gui/frame/HelpWindow.h"
+#include "gui/frame/ShowTip.h"
+#include "gui/frame/SplashWnd.h"
+#include "gui/results/MyListView.h"
+#include "gui/results/wordproc/TallowfinView.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QWhatsThis>
+
+namespace tallowfin::gui {
+namespace {
+
+// Identifiers of the platform's standard commands, as the help contexts number them.
+enum StandardId : int {
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_PREVIEW = 57609,
+    ID_FILE_MRU_FILE1 = 57616,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_UNDO = 57643,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_HELP_FINDER = 57667,
+    ID_CONTEXT_HELP = 57669,
+    ID_HELP = 57670,
+    ID_DATE_TIME = 57700,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_VIEW_COMMAND_BAR = 184,
+};
+
+constexpr int kRecentFileCount = 4;
+const char* const kRecentSection = "Recent File List";
+
+CRect ToCRect(const QRect& r) {
+    return CRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+}  // namespace
+
+bool FrameRectUsable(const CRect& rect, int screenWidth, int screenHeight) {
+    auto inside = [&](int x, int y) { return x >= 0 && x <= screenWidth && y >= 0 && y <= screenHeight; };
+    return rect.Width() > 0 && rect.Height() > 0 && inside(rect.left, rect.top) && inside(rect.right, rect.bottom);
+}
+
+QString LibraryPaneText(const CTallowfinApp& app, const QString& docPath) {
+    const std::string& name = app.m_pCurLibrary ? app.m_pCurLibrary->m_strName : app.m_strCurLibraryName;
+    if (name.empty()) return QString();
+    QString text = QStringLiteral("LIBRARY:  ") + QString::fromStdString(name);
+    if (!docPath.isEmpty()) text += QStringLiteral("  |  FILE:  ") + QFileInfo(docPath).completeBaseName();
+    return text;
+}
+
+QString FilesPaneText(bool hasSearchEngine, int resultCount, int fileItemCount) {
+    if (!hasSearchEngine) return QStringLiteral("FILES:");
+    return QString::fromStdString(Format("FILES: %d of %d", resultCount, fileItemCount));
+}
+
+int HelpContext(int lastMenuItem) { return lastMenuItem >= 0 ? 0x10000 + lastMenuItem : 0x20080; }
+
+CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent), m_App(app) {
+    setObjectName(QStringLiteral("TallowfinClass"));
+    setWindowTitle(QStringLiteral("Tallowfin"));
+    setAcceptDrops(true);
+    setWindowIcon(QIcon(ToolbarPicture(QStringLiteral("DOC"), 24, false)));
+
+    m_pPane = new QStackedWidget(this);
+    m_pPane->setObjectName(QStringLiteral("viewPane"));
+    m_pDocView = new CTallowfinView(app.Prompt(), m_pPane);
+    m_pFilesView = new CMyListView(m_pPane);
+    m_pPane->addWidget(m_pDocView);
+    m_pPane->addWidget(m_pFilesView);
+    m_pPane->setCurrentWidget(m_pDocView);
+    setCentralWidget(m_pPane);
+    connect(m_pDocView, &CTallowfinView::TitleChanged, this, &QWidget::setWindowTitle);
+
+    // The commands of this window.
+    MakeAction(ID_LIBRARY, QStringLiteral("&Library"), "actionLibrary")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
+    MakeAction(ID_INDEX, QStringLiteral("&Index"), "actionIndex");
+    MakeAction(ID_SEARCH, QStringLiteral("&Search"), "actionSearch");
+    MakeAction(ID_REFINE, QStringLiteral("&Refine"), "actionRefine");
+    MakeAction(ID_FILES, QStringLiteral("&View Files"), "actionFiles");
+    MakeAction(ID_HITS, QStringLiteral("View &Hits"), "actionHits");
+    MakeAction(ID_DOC, QStringLiteral("View &Document"), "actionDoc");
+    MakeAction(ID_FIND, QStringLiteral("&Find...\tCtrl+F"), "actionFind");
+    MakeAction(ID_NEXT, QStringLiteral("Find &Next\tF3"), "actionNext");
+    MakeAction(ID_TOP, QStringLiteral("&Beginning of File\tF5"), "actionTop");
+    MakeAction(ID_BOTTOM, QStringLiteral("&End of File\tF6"), "actionBottom");
+    MakeAction(ID_SETUP, QStringLiteral("Tallowfin &Setup\tCtrl+Q"), "actionSetup");
+    MakeAction(ID_SHOW_TIPS, QStringLiteral("Show &Tips\tCtrl+T"), "actionShowTips");
+    MakeAction(ID_COPY_FILES, QStringLiteral("Copy Files to Folder"), "actionCopyFiles");
+    MakeAction(ID_EXPORT_LIST, QStringLiteral("Export List to File"), "actionExportList");
+    MakeAction(ID_SPELLING, QStringLiteral("S&pell Checker..."), "actionSpelling");
+    MakeAction(ID_SYNONYMS, QStringLiteral("S&ynonyms..."), "actionSynonyms");
+    MakeAction(ID_APP_ABOUT, QStringLiteral("&About Tallowfin\tCtrl+A"), "actionAbout");
+    MakeAction(ID_HELP_FINDER, QStringLiteral("Contents and &Index\tCtrl+I"), "actionHelpContents");
+    MakeAction(ID_CONTEXT_HELP, QStringLiteral("&What's This?\tShift+F1"), "actionWhatsThis")
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    MakeAction(ID_HELP, QStringLiteral("Help"), "actionHelp")->setShortcut(QKeySequence(Qt::Key_F1));
+    MakeAction(ID_FILE_NEW, QStringLiteral("&New\tCtrl+N"), "actionFileNew")->setShortcut(QKeySequence::New);
+    MakeAction(ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O"), "actionFileOpen")->setShortcut(QKeySequence::Open);
+    MakeAction(ID_FILE_SAVE, QStringLiteral("&Save\tCtrl+S"), "actionFileSave")->setShortcut(QKeySequence::Save);
+    MakeAction(ID_FILE_SAVE_AS, QStringLiteral("Save &As..."), "actionFileSaveAs");
+    MakeAction(ID_FILE_PRINT, QStringLiteral("&Print...\tCtrl+P"), "actionFilePrint")->setEnabled(false);
+    MakeAction(ID_FILE_PRINT_PREVIEW, QStringLiteral("Print Pre&view"), "actionFilePrintPreview")->setEnabled(false);
+    MakeAction(ID_APP_EXIT, QStringLiteral("E&xit"), "actionExit");
+    MakeAction(ID_EDIT_UNDO, QStringLiteral("&Undo\tCtrl+Z"), "actionUndo");
+    MakeAction(ID_EDIT_CUT, QStringLiteral("Cu&t\tCtrl+X"), "actionCut");
+    MakeAction(ID_EDIT_COPY, QStringLiteral("&Copy\tCtrl+C"), "actionCopy");
+    MakeAction(ID_EDIT_PASTE, QStringLiteral("&Paste\tCtrl+V"), "actionPaste");
+    MakeAction(ID_DATE_TIME, QStringLiteral("&Date and Time..."), "actionDateTime");
+
+    connect(Action(ID_LIBRARY), &QAction::triggered, this, &CMainFrame::OnLibrary);
+    connect(Action(ID_INDEX), &QAction::triggered, this, &CMainFrame::OnIndex);
+    connect(Action(ID_SEARCH), &QAction::triggered, this, &CMainFrame::OnSearch);
+    connect(Action(ID_REFINE), &QAction::triggered, this, &CMainFrame::OnRefine);
+    connect(Action(ID_FILES), &QAction::triggered, this, &CMainFrame::OnFiles);
+    connect(Action(ID_HITS), &QAction::triggered, this, &CMainFrame::OnHits);
+    connect(Action(ID_DOC), &QAction::triggered, this, &CMainFrame::OnDoc);
+    connect(Action(ID_FIND), &QAction::triggered, this, &CMainFrame::OnFind);
+    connect(Action(ID_NEXT), &QAction::triggered, this, &CMainFrame::OnNext);
+    connect(Action(ID_TOP), &QAction::triggered, this, &CMainFrame::OnTop);
+    connect(Action(ID_BOTTOM), &QAction::triggered, this, &CMainFrame::OnBottom);
+    connect(Action(ID_SETUP), &QAction::triggered, this, &CMainFrame::OnSetup);
+    connect(Action(ID_SHOW_TIPS), &QAction::triggered, this, &CMainFrame::OnShowTips);
+    connect(Action(ID_APP_ABOUT), &QAction::triggered, this, &CMainFrame::OnAbout);
+    connect(Action(ID_HELP), &QAction::triggered, this, &CMainFrame::OnHelp);
+    connect(Action(ID_HELP_FINDER), &QAction::triggered, this, &CMainFrame::OnHelpContents);
+    connect(Action(ID_CONTEXT_HELP), &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+    connect(Action(ID_FILE_NEW), &QAction::triggered, this, &CMainFrame::OnFileNew);
+    connect(Action(ID_FILE_OPEN), &QAction::triggered, this, &CMainFrame::OnFileOpen);
+    connect(Action(ID_FILE_SAVE), &QAction::triggered, this, &CMainFrame::OnFileSave);
+    connect(Action(ID_FILE_SAVE_AS), &QAction::triggered, this, &CMainFrame::OnFileSaveAs);
+    connect(Action(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
+    connect(Action(ID_EDIT_UNDO), &QAction::triggered, m_pDocView, &QPlainTextEdit::undo);
+    connect(Action(ID_EDIT_CUT), &QAction::triggered, m_pDocView, &QPlainTextEdit::cut);
+    connect(Action(ID_EDIT_COPY), &QAction::triggered, m_pDocView, &QPlainTextEdit::copy);
+    connect(Action(ID_EDIT_PASTE), &QAction::triggered, m_pDocView, &QPlainTextEdit::paste);
+    connect(Action(ID_DATE_TIME), &QAction::triggered, this, [this] {
+        m_pDocView->insertPlainText(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    });
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int glyph = GlyphSizeForDpi(screen ? screen->logicalDotsPerInch() : 96.0);
+    m_pCommandBar = new CCommandBar([this](int id) { return Action(id); }, glyph, this);
+    addToolBar(Qt::TopToolBarArea, m_pCommandBar);
+    CreateStandardToolBar();
+    CreateMenus();
+    CreateStatusBar();
+
+    m_Flags.m_bSpelling = m_Flags.m_bSynonyms = app.m_bWordAvailable;
+    LoadRecentFiles();
+    // The idle update of the command states: whenever the program is about to wait.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &CMainFrame::UpdateCommandStates);
+    UpdateCommandStates();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::MakeAction(int id, const QString& text, const char* objectName) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QLatin1String(objectName));
+    action->setData(id);
+    m_Actions.insert(id, action);
+    return action;
+}
+
+void CMainFrame::CreateMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("menuFile"));
+    file->addActions({Action(ID_FILE_NEW), Action(ID_FILE_OPEN), Action(ID_FILE_SAVE), Action(ID_FILE_SAVE_AS)});
+    file->addSeparator();
+    file->addActions({Action(ID_FILE_PRINT), Action(ID_FILE_PRINT_PREVIEW)});
+    file->addSeparator();
+    file->addAction(Action(ID_SETUP));
+    file->addSeparator();
+    m_pRecentMenu = file->addMenu(QStringLiteral("Recent &Files"));
+    m_pRecentMenu->setObjectName(QStringLiteral("menuRecentFiles"));
+    file->addSeparator();
+    file->addAction(Action(ID_APP_EXIT));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("menuEdit"));
+    edit->addAction(Action(ID_EDIT_UNDO));
+    edit->addSeparator();
+    edit->addActions({Action(ID_EDIT_CUT), Action(ID_EDIT_COPY), Action(ID_EDIT_PASTE)});
+    edit->addSeparator();
+    edit->addActions({Action(ID_FIND), Action(ID_NEXT), Action(ID_TOP), Action(ID_BOTTOM)});
+    edit->addSeparator();
+    edit->addAction(Action(ID_DATE_TIME));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("menuView"));
+    QAction* toolbar = m_pStandardBar->toggleViewAction();
+    toolbar->setText(QStringLiteral("&Toolbar"));
+    toolbar->setData(int(ID_VIEW_TOOLBAR));
+    QAction* commandBar = m_pCommandBar->toggleViewAction();
+    commandBar->setText(QStringLiteral("&Command Bar"));
+    commandBar->setData(int(ID_VIEW_COMMAND_BAR));
+    auto* statusBarAction = new QAction(QStringLiteral("&Status Bar"), this);
+    statusBarAction->setObjectName(QStringLiteral("actionStatusBar"));
+    statusBarAction->setData(int(ID_VIEW_STATUS_BAR));
+    statusBarAction->setCheckable(true);
+    statusBarAction->setChecked(true);
+    connect(statusBarAction, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+    view->addActions({toolbar, commandBar, statusBarAction});
+    view->addSeparator();
+    view->addActions({Action(ID_FILES), Action(ID_HITS), Action(ID_DOC)});
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("menuTools"));
+    tools->addActions({Action(ID_SPELLING), Action(ID_SYNONYMS)});
+    tools->addSeparator();
+    tools->addActions({Action(ID_COPY_FILES), Action(ID_EXPORT_LIST)});
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    help->addActions({Action(ID_HELP_FINDER), Action(ID_CONTEXT_HELP), Action(ID_SHOW_TIPS)});
+    help->addSeparator();
+    help->addAction(Action(ID_APP_ABOUT));
+    // F1 itself is a window shortcut; the Help action also goes in the window so it works without a menu.
+    addAction(Action(ID_HELP));
+    addAction(Action(ID_LIBRARY));
+    addAction(Action(ID_CONTEXT_HELP));
+
+    // The last menu item selected, for F1.
+    for (QMenu* menu : {file, edit, view, tools, help, m_pRecentMenu}) {
+        connect(menu, &QMenu::hovered, this, [this](QAction* a) {
+            bool ok = false;
+            const int id = a->data().toInt(&ok);
+            m_nLastMenuItem = ok && !a->isSeparator() ? id : -1;
+        });
+        menu->installEventFilter(this);
+    }
+}
+
+void CMainFrame::CreateStandardToolBar() {
+    m_pStandardBar = new QToolBar(QStringLiteral("Standard"), this);
+    m_pStandardBar->setObjectName(QStringLiteral("standardBar"));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int glyph = GlyphSizeForDpi(screen ? screen->logicalDotsPerInch() : 96.0);
+    m_pStandardBar->setIconSize(QSize(glyph, glyph));
+    auto icon = [glyph](const char* caption) {
+        QIcon i;
+        i.addPixmap(ToolbarPicture(QLatin1String(caption), glyph, false), QIcon::Normal);
+        i.addPixmap(ToolbarPicture(QLatin1String(caption), glyph, true), QIcon::Disabled);
+        return i;
+    };
+    struct Entry { int id; const char* picture; };
+    const Entry entries[] = {{ID_FILE_NEW, "NEW"}, {ID_FILE_OPEN, "OPEN"}, {ID_FILE_SAVE, "SAVE"}, {0, nullptr},
+                             {ID_FILE_PRINT, "PRINT"}, {ID_FILE_PRINT_PREVIEW, "PREVIEW"}, {0, nullptr},
+                             {ID_FIND, "FIND"}, {0, nullptr},
+                             {ID_EDIT_CUT, "CUT"}, {ID_EDIT_COPY, "COPY"}, {ID_EDIT_PASTE, "PASTE"},
+                             {ID_EDIT_UNDO, "UNDO"}, {0, nullptr},
+                             {ID_DATE_TIME, "DATETIME"}, {0, nullptr},
+                             {ID_APP_ABOUT, "ABOUT"}, {ID_CONTEXT_HELP, "WHATSTHIS"}};
+    for (const Entry& e : entries) {
+        if (!e.picture) {
+            m_pStandardBar->addSeparator();
+            continue;
+        }
+        QAction* a = Action(e.id);
+        a->setIcon(icon(e.picture));
+        m_pStandardBar->addAction(a);
+    }
+    addToolBar(Qt::TopToolBarArea, m_pStandardBar);
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    m_pLibraryPane = new QLabel(bar);
+    m_pLibraryPane->setObjectName(QStringLiteral("libraryPane"));
+    m_pLibraryPane->setMinimumWidth(m_pLibraryPane->fontMetrics().averageCharWidth() * 80);
+    m_pLibraryPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_pFilesPane = new QLabel(bar);
+    m_pFilesPane->setObjectName(QStringLiteral("filesPane"));
+    m_pFilesPane->setMinimumWidth(
+        m_pFilesPane->fontMetrics().horizontalAdvance(QStringLiteral("FILES: 0000 of 0000000")) + 8);
+    m_pFilesPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bar->addPermanentWidget(m_pLibraryPane);
+    bar->addPermanentWidget(m_pFilesPane);
+}
+
+void CMainFrame::UpdateCommandStates() {
+    const struct { int id; bool on; } states[] = {
+        {ID_SETUP, m_Flags.m_bSetup},   {ID_LIBRARY, m_Flags.m_bLibrary}, {ID_SEARCH, m_Flags.m_bSearch},
+        {ID_REFINE, m_Flags.m_bRefine}, {ID_INDEX, m_Flags.m_bIndex},     {ID_FILES, m_Flags.m_bFiles},
+        {ID_HITS, m_Flags.m_bHits},     {ID_DOC, m_Flags.m_bDoc},         {ID_FIND, m_Flags.m_bFind},
+        {ID_NEXT, m_Flags.m_bNext},     {ID_TOP, m_Flags.m_bTop},         {ID_BOTTOM, m_Flags.m_bBottom},
+        {ID_COPY_FILES, m_Flags.m_bCopyFiles}, {ID_EXPORT_LIST, m_Flags.m_bExportList},
+        {ID_SPELLING, m_Flags.m_bSpelling},    {ID_SYNONYMS, m_Flags.m_bSynonyms},
+    };
+    for (const auto& s : states)
+        if (QAction* a = Action(s.id); a && a->isEnabled() != s.on) a->setEnabled(s.on);
+
+    const QString library = LibraryPaneText(m_App, m_pDocView->DocPath());
+    if (m_pLibraryPane->text() != library) m_pLibraryPane->setText(library);
+    int results = 0, items = 0;
+    const bool engine = m_fnSearchCounts && m_fnSearchCounts(results, items);
+    const QString files = FilesPaneText(engine, results, items);
+    if (m_pFilesPane->text() != files) m_pFilesPane->setText(files);
+}
+
+QWidget* CMainFrame::CurrentView() const { return m_pPane->currentWidget(); }
+
+QWidget* CMainFrame::ShowView(QWidget* view) {
+    QWidget* previous = m_pPane->currentWidget();
+    if (view && view != previous) {
+        m_pPane->setCurrentWidget(view);
+        view->setFocus();
+        view->update();
+    }
+    return previous;
+}
+
+// ---- commands ------------------------------------------------------------------------
+
+void CMainFrame::OnLibrary() {
+    if (m_App.m_bFirstRun) {
+        if (m_fnStartUpDialog) m_fnStartUpDialog(*this);
+        else {
+            CStartUpDlg dlg(m_App, this);
+            dlg.exec();
+        }
+    }
+    m_App.m_bLibraryIndexMode = false;
+    m_bShowLibraryTip = true;
+    OpenLibrarySelect();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OpenLibrarySelect() {
+    m_App.m_nResultsView = 0;
+    if (m_fnCloseExternalViewer) m_fnCloseExternalViewer(*this);
+    if (CurrentView() == m_pFilesView) ShowView(m_pDocView);
+    m_pDocView->NewDocument();
+    if (m_fnLibrarySelectDialog) m_fnLibrarySelectDialog(*this);
+}
+
+void CMainFrame::OpenLibrarySetup() {
+    if (CurrentView() == m_pFilesView) ShowView(m_pDocView);
+    const bool ok = m_fnLibrarySetupSheet && m_fnLibrarySetupSheet(*this);
+    if (!ok) {
+        if (m_App.m_pCurLibrary) m_App.m_pCurLibrary->m_strName.clear();
+        return;
+    }
+    // Preprocessed but not yet indexed: index it at once.
+    if (m_fnCheckIndexFiles && m_fnCheckIndexFiles(m_App) == 2) {
+        m_App.m_bLibraryIndexMode = true;
+        OpenLibrarySelect();
+    }
+}
+
+void CMainFrame::PostSelectLibrary() {
+    QMetaObject::invokeMethod(this, &CMainFrame::OnSelectLibraryMessage, Qt::QueuedConnection);
+}
+
+void CMainFrame::OnSelectLibraryMessage() {
+    m_bShowLibraryTip = false;
+    m_App.m_bLibraryIndexMode = false;
+    OpenLibrarySelect();
+}
+
+void CMainFrame::OnIndex() {
+    if (m_App.m_pCurLibrary && m_App.m_pCurLibrary->IsNetwork() && m_App.m_nNetworkAccess != 2) {
+        m_Flags.m_bIndex = false;
+        UpdateCommandStates();
+        m_App.Prompt().Show(std::string("You are attempting to index an Network library and you do\n") +
+                            "not have the proper access permissions for this task.\n\n" +
+                            "The function selected is denied!!");
+    }
+    m_App.m_bLibraryIndexMode = true;
+    OpenLibrarySelect();
+    m_App.m_bLibraryIndexMode = false;
+    OpenLibrarySelect();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnSearch() {
+    m_App.LogFormat("\nOnSearch");
+    m_App.m_nResultsView = 0;
+    if (m_fnCloseExternalViewer) m_fnCloseExternalViewer(*this);
+    if (!m_fnSearch) return;
+    if (m_fnSearch(*this) == 0) PostSelectLibrary();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnRefine() {
+    m_App.m_nResultsView = 0;
+    m_App.m_bRefineSearch = true;
+    OnSearch();
+}
+
+void CMainFrame::OnFiles() {
+    if (CurrentView() == m_pFilesView) return;  // the Files view handles its own command
+    m_pDocView->NewDocument();
+    m_pDocView->m_bOpenedFromResults = true;
+    m_pDocView->m_strHitPosition.clear();
+    m_App.m_nResultsView = 1;
+    ShowView(m_pDocView);
+    ShowView(m_pFilesView);
+    m_Flags.m_bCopyFiles = m_Flags.m_bExportList = true;
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnHits() {
+    if (CurrentView() == m_pFilesView) return;
+    m_pDocView->NewDocument();
+    m_pDocView->m_bOpenedFromResults = true;
+    m_pDocView->m_strHitPosition.clear();
+    m_App.m_nResultsView = 2;
+    ShowView(m_pDocView);
+    ShowView(m_pFilesView);
+    m_Flags.m_bCopyFiles = m_Flags.m_bExportList = true;
+    QMetaObject::invokeMethod(m_pFilesView, &CMyListView::ShowHits, Qt::QueuedConnection);
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnDoc() {
+    if (m_fnDocCommand) m_fnDocCommand(*this);
+    else ShowView(m_pDocView);
+}
+
+void CMainFrame::OnFind() {
+    if (m_App.m_bWordAvailable && m_App.m_nResultsView != 0 && m_fnExternalNavigation &&
+        m_fnExternalNavigation(*this, ID_FIND))
+        return;
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find what:"),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (!ok) return;
+    m_pDocView->Find(text, false, false);
+    const bool found = !text.isEmpty();
+    m_Flags.m_bFind = true;
+    m_Flags.m_bNext = m_Flags.m_bTop = m_Flags.m_bBottom = found;
+}
+
+void CMainFrame::OnNext() {
+    if (m_App.m_bWordAvailable && m_App.m_nResultsView != 0 && m_fnExternalNavigation &&
+        m_fnExternalNavigation(*this, ID_NEXT))
+        return;
+    m_pDocView->FindNext();
+}
+
+void CMainFrame::OnTop() {
+    if (m_App.m_bWordAvailable && m_App.m_nResultsView != 0 && m_fnExternalNavigation &&
+        m_fnExternalNavigation(*this, ID_TOP))
+        return;
+    m_pDocView->GoTop();
+}
+
+void CMainFrame::OnBottom() {
+    if (m_App.m_bWordAvailable && m_App.m_nResultsView != 0 && m_fnExternalNavigation &&
+        m_fnExternalNavigation(*this, ID_BOTTOM))
+        return;
+    m_pDocView->GoBottom();
+}
+
+void CMainFrame::OnSetup() {
+    if (m_fnSetupDialog) m_fnSetupDialog(*this);
+    else {
+        CSetupDlg dlg(m_App, this);
+        dlg.exec();
+    }
+    if (m_App.m_bCreateLogfile) m_App.AttachLibraryErrorOutput();
+    OnLibrary();
+}
+
+void CMainFrame::OnShowTips() { ShowTipsCommand(m_App, this); }
+
+void CMainFrame::OnAbout() { new CSplashWnd(CSplashWnd::Kind::About, this); }
+
+void CMainFrame::OnHelp() {
+    const int context = HelpContext(m_nLastMenuItem);
+    m_nLastMenuItem = -1;
+    ShowHelpTopic(context);
+}
+
+void CMainFrame::OnHelpContents() { ShowHelpTopic(0); }
+
+void CMainFrame::ShowHelpTopic(int context) {
+    if (!m_pHelpWindow) m_pHelpWindow = new CHelpWindow(this);
+    static_cast<CHelpWindow*>(m_pHelpWindow.data())->ShowContext(context);
+}
+
+// ---- documents ----------------------------------------------------------------------
+
+bool CMainFrame::OpenFile(const QString& path) {
+    if (CurrentView() == m_pFilesView) ShowView(m_pDocView);
+    if (!m_pDocView->OpenDocument(path)) return false;
+    AddRecentFile(m_pDocView->DocPath());
+    return true;
+}
+
+void CMainFrame::OnFileNew() { m_pDocView->NewDocument(); }
+
+void CMainFrame::OnFileOpen() {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"));
+    if (!path.isEmpty()) OpenFile(path);
+}
+
+void CMainFrame::OnFileSave() {
+    if (m_pDocView->DocPath().isEmpty()) OnFileSaveAs();
+    else m_pDocView->SaveDocument();
+}
+
+void CMainFrame::OnFileSaveAs() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), m_pDocView->DocPath());
+    if (!path.isEmpty() && m_pDocView->SaveDocument(path)) AddRecentFile(path);
+}
+
+bool CMainFrame::HoldsFile(const QString& comparedPath) const {
+    const QString doc = m_pDocView->DocPath();
+    if (comparedPath.isEmpty() || doc.isEmpty()) return false;
+    const QFileInfo info(doc);
+    const QString canonical = info.canonicalFilePath();
+    return (canonical.isEmpty() ? info.absoluteFilePath() : canonical) == comparedPath;
+}
+
+void CMainFrame::BringToFront() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::LoadRecentFiles() {
+    m_RecentFiles.clear();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const std::string value = m_App.Settings().GetString(kRecentSection, "File" + std::to_string(i));
+        if (!value.empty()) m_RecentFiles << QString::fromStdString(value);
+    }
+    RebuildRecentMenu();
+}
+
+void CMainFrame::SaveRecentFiles() {
+    m_App.Settings().BeginBatch();
+    for (int i = 0; i < kRecentFileCount; ++i)
+        m_App.Settings().WriteString(kRecentSection, "File" + std::to_string(i + 1),
+                                     i < m_RecentFiles.size() ? m_RecentFiles[i].toStdString() : std::string());
+    m_App.Settings().EndBatch();
+}
+
+void CMainFrame::AddRecentFile(const QString& path) {
+    m_RecentFiles.removeAll(path);
+    m_RecentFiles.prepend(path);
+    while (m_RecentFiles.size() > kRecentFileCount) m_RecentFiles.removeLast();
+    RebuildRecentMenu();
+}
+
+void CMainFrame::RebuildRecentMenu() {
+    if (!m_pRecentMenu) return;
+    m_pRecentMenu->clear();
+    for (int i = 0; i < m_RecentFiles.size(); ++i) {
+        const QString path = m_RecentFiles[i];
+        QAction* a = m_pRecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+        a->setData(ID_FILE_MRU_FILE1 + i);
+        connect(a, &QAction::triggered, this, [this, path] { OpenFile(path); });
+    }
+    m_pRecentMenu->setEnabled(!m_RecentFiles.isEmpty());
+}
+
+// ---- window placement, splash, events ------------------------------------------------
+
+void CMainFrame::PlaceFromSettings() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect display = screen ? screen->geometry() : QRect();
+    const CRect& r = m_App.m_rcFrame;
+    if (FrameRectUsable(r, display.width(), display.height())) setGeometry(r.left, r.top, r.Width(), r.Height());
+    else if (display.isValid()) resize(QSize(960, 680).boundedTo(display.size() * 9 / 10));
+}
+
+void CMainFrame::RememberPlacement() {
+    if (!isVisible()) return;
+    m_App.m_bMaximized = isMaximized();
+    if (!isMaximized() && !isMinimized() && !isFullScreen()) m_App.m_rcFrame = ToCRect(geometry());
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    RememberPlacement();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    RememberPlacement();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) RememberPlacement();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        UpdateCommandStates();
+        update();
+    }
+}
+
+CSplashWnd* CMainFrame::ShowSplash() {
+    m_pSplash = new CSplashWnd(CSplashWnd::Kind::Splash, this);
+    connect(m_pSplash, &CSplashWnd::Closed, this, [this] {
+        update();
+        ShowStartupTips(m_App, this);
+    });
+    return m_pSplash;
+}
+
+CSplashWnd* CMainFrame::Splash() const { return m_pSplash; }
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    SaveRecentFiles();
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    // Only the first dropped file is opened.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) continue;
+        OpenFile(url.toLocalFile());
+        break;
+    }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // F1 while a menu is open asks for the help of the item under the pointer.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        qobject_cast<QMenu*>(watched)) {
+        static_cast<QMenu*>(watched)->close();
+        QTimer::singleShot(0, this, &CMainFrame::OnHelp);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace tallowfin::gui

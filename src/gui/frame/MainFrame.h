@@ -1,0 +1,170 @@
+// The main window: the command bar, the menus and the standard toolbar, the status bar
+// with the Library and files panes, the command enabling, the two views of its single
+// pane, the window placement, and the program's own commands.
+#pragma once
+
+#include "core/app/TallowfinApp.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QToolBar;
+
+namespace tallowfin::gui {
+
+class CCommandBar;
+class CMyListView;
+class CTallowfinView;
+class CSplashWnd;
+
+// One flag per command of the command bar and its menu twins; a command is enabled
+// exactly when its flag is set. Setup and LIBRARY are on from start-up, the rest off;
+// spelling and synonyms follow the office-suite probe.
+struct CCommandFlags {
+    bool m_bSetup = true, m_bLibrary = true;
+    bool m_bSearch = false, m_bRefine = false, m_bIndex = false;
+    bool m_bFiles = false, m_bHits = false, m_bDoc = false;
+    bool m_bFind = false, m_bNext = false, m_bTop = false, m_bBottom = false;
+    bool m_bCopyFiles = false, m_bExportList = false;
+    bool m_bSpelling = false, m_bSynonyms = false;
+};
+
+// Whether a remembered window rectangle may be used at start: a positive width and
+// height, and both its top-left and bottom-right corners on the display (0 to the
+// display's width and height).
+bool FrameRectUsable(const CRect& rect, int screenWidth, int screenHeight);
+
+// The status pane texts.
+QString LibraryPaneText(const CTallowfinApp& app, const QString& docPath);
+QString FilesPaneText(bool hasSearchEngine, int resultCount, int fileItemCount);
+
+// The help context of F1: 0x10000 + the last menu item, or 0x20080 without one.
+int HelpContext(int lastMenuItem);
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CTallowfinApp& app, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CTallowfinApp& App() { return m_App; }
+    CCommandFlags m_Flags;
+    bool m_bShowLibraryTip = false;
+
+    // Views: the Doc view is shown after start-up; the Files view after FILES and HITS.
+    CTallowfinView* DocView() const { return m_pDocView; }
+    CMyListView* FilesView() const { return m_pFilesView; }
+    QWidget* CurrentView() const;
+    // Shows the given view in the pane and returns the one shown before.
+    QWidget* ShowView(QWidget* view);
+
+    QAction* Action(int id) const { return m_Actions.value(id); }
+    CCommandBar* CommandBar() const { return m_pCommandBar; }
+    QLabel* LibraryPane() const { return m_pLibraryPane; }
+    QLabel* FilesPane() const { return m_pFilesPane; }
+
+    // Copies the enabling flags to the commands and refreshes the status panes; runs
+    // whenever the program is about to wait for events, and after every command.
+    void UpdateCommandStates();
+
+    // The commands.
+    void OnLibrary();
+    void OnIndex();
+    void OnSearch();
+    void OnRefine();
+    void OnFiles();
+    void OnHits();
+    void OnDoc();
+    void OnFind();
+    void OnNext();
+    void OnTop();
+    void OnBottom();
+    void OnSetup();
+    void OnShowTips();
+    void OnAbout();
+    void OnHelp();
+    void OnHelpContents();
+    void OpenLibrarySelect();
+    // The Library Select dialog's Setup and Add Library.
+    void OpenLibrarySetup();
+    // UWM_SELECT_LIBRARY: reopen the Library Select dialog without the Libraries tip.
+    void PostSelectLibrary();
+
+    // Whether the active document is the given file (the single-instance question).
+    bool HoldsFile(const QString& comparedPath) const;
+    void BringToFront();
+    // Opens a file in the Doc view (command line, drop, recent list).
+    bool OpenFile(const QString& path);
+    const QStringList& RecentFiles() const { return m_RecentFiles; }
+
+    // Places the window by the remembered rectangle, or leaves the default place.
+    void PlaceFromSettings();
+    // The splash window; when it closes the first-run and start-up tips follow.
+    CSplashWnd* ShowSplash();
+    CSplashWnd* Splash() const;
+
+    // Extension points filled by the parts that own these dialogs and runs.
+    std::function<void(CMainFrame&)> m_fnLibrarySelectDialog;   // modal, index mode per the app flag
+    std::function<bool(CMainFrame&)> m_fnLibrarySetupSheet;     // true on OK
+    std::function<int(CTallowfinApp&)> m_fnCheckIndexFiles;     // of the current Library
+    std::function<int(CMainFrame&)> m_fnSearch;                 // 0 when the search did not start
+    std::function<bool(int& results, int& fileItems)> m_fnSearchCounts;  // false while no engine exists
+    std::function<void(CMainFrame&)> m_fnCloseExternalViewer;
+    std::function<bool(CMainFrame&, int command)> m_fnExternalNavigation;
+    std::function<void(CMainFrame&)> m_fnDocCommand;
+    // Replaces the Setup and Start Up dialogs in tests; null shows them.
+    std::function<void(CMainFrame&)> m_fnSetupDialog;
+    std::function<void(CMainFrame&)> m_fnStartUpDialog;
+
+signals:
+    void PrinterChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* MakeAction(int id, const QString& text, const char* objectName);
+    void CreateMenus();
+    void CreateStandardToolBar();
+    void CreateStatusBar();
+    void RememberPlacement();
+    void AddRecentFile(const QString& path);
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    void RebuildRecentMenu();
+    void ShowHelpTopic(int context);
+    void OnSelectLibraryMessage();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+
+    CTallowfinApp& m_App;
+    QHash<int, QAction*> m_Actions;
+    CCommandBar* m_pCommandBar = nullptr;
+    QToolBar* m_pStandardBar = nullptr;
+    QStackedWidget* m_pPane = nullptr;
+    CTallowfinView* m_pDocView = nullptr;
+    CMyListView* m_pFilesView = nullptr;
+    QLabel* m_pLibraryPane = nullptr;
+    QLabel* m_pFilesPane = nullptr;
+    QMenu* m_pRecentMenu = nullptr;
+    QStringList m_RecentFiles;
+    int m_nLastMenuItem = -1;
+    QPointer<CSplashWnd> m_pSplash;
+    QPointer<QWidget> m_pHelpWindow;
+};
+
+}  // namespace tallowfin::gui
