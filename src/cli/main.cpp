@@ -3,16 +3,37 @@
 
 #include <iostream>
 
+#include "cli/CliContext.h"
+#include "cli/Commands.h"
+
+using namespace tallowfin::cli;
+
 int main(int argc, char** argv) {
-    CLI::App app{"Tallowfin command-line companion", "tallowfin-cli"};
-    app.set_version_flag("--version", "tallowfin-cli 0.1.0");
-    app.require_subcommand(0, 1);
+    CLI::App parser{"Tallowfin command-line companion", "tallowfin-cli"};
+    parser.set_version_flag("--version", "tallowfin-cli 0.1.0");
+    parser.require_subcommand(0, 1);
+
+    CCliContext ctx(std::cout, std::cerr);
+    CGlobalOptions& o = ctx.m_Options;
+    // Locations for this run only; without them the settings store's locations are used.
+    parser.add_option("--cfg", o.m_strCfg, "Local CFG file")->type_name("FILE");
+    parser.add_option("--index-root", o.m_strIndexRoot, "Local index folder")->type_name("DIR");
+    parser.add_option("--network-cfg", o.m_strNetworkCfg, "Network CFG file")->type_name("FILE");
+    parser.add_option("--network-root", o.m_strNetworkRoot, "Network index folder")->type_name("DIR");
+    parser.fallthrough();  // the global options may also follow the command
+
+    AddSetupCommand(parser, ctx);
+    AddLibraryCommands(parser, ctx);
+
     try {
-        app.parse(argc, argv);
+        parser.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int rc = app.exit(e);
-        return rc == 0 ? 0 : 2;
+        int rc = parser.exit(e);
+        return rc == 0 ? kExitOk : kExitFailure;
     }
-    if (argc == 1) std::cout << app.help();
-    return 0;
+    if (!ctx.m_Action) {
+        std::cout << parser.help();
+        return kExitOk;
+    }
+    return ctx.m_Action();
 }
