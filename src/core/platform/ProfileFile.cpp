@@ -28,6 +28,12 @@ std::string Trim(const std::string& s) {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
+std::string Lowered(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = Lower(c);
+    return out;
+}
+
 bool IsBlankLine(const std::string& raw) {
     for (char c : raw)
         if (!IsBlank(c)) return false;
@@ -46,6 +52,7 @@ bool ProfileNameEquals(const std::string& a, const std::string& b) {
 bool CProfileFile::Load(std::string* error) {
     m_Prelude.clear();
     m_Sections.clear();
+    RebuildSectionIndex();
     m_bDirty = false;
     m_bExists = false;
     std::string text;
@@ -75,42 +82,71 @@ void CProfileFile::Parse(const std::string& text) {
         if (trimmed.size() >= 2 && trimmed.front() == '[') {
             size_t close = trimmed.find(']');
             if (close != std::string::npos) {
-                m_Sections.push_back(Section{Trim(trimmed.substr(1, close - 1)), {}});
+                m_Sections.push_back(Section{});
+                m_Sections.back().name = Trim(trimmed.substr(1, close - 1));
                 continue;
             }
         }
+        if (m_Sections.empty()) {
+            m_Prelude.push_back(raw);
+            continue;
+        }
+        Section& sec = m_Sections.back();
+        if (IsBlankLine(raw)) {
+            sec.trailing.push_back(raw);
+            continue;
+        }
+        // A line that is not blank ends the blank run: those lines belong inside.
+        for (auto& blank : sec.trailing) sec.lines.push_back(Line{false, {}, std::move(blank)});
+        sec.trailing.clear();
         Line line;
         size_t eq = raw.find('=');
-        if (!m_Sections.empty() && eq != std::string::npos && !Trim(raw.substr(0, eq)).empty()) {
+        if (eq != std::string::npos && !Trim(raw.substr(0, eq)).empty()) {
             line.isKey = true;
             line.key = Trim(raw.substr(0, eq));
             line.value = Trim(raw.substr(eq + 1));
         } else {
             line.value = raw;
         }
-        if (m_Sections.empty())
-            m_Prelude.push_back(line.value);
-        else
-            m_Sections.back().lines.push_back(std::move(line));
+        sec.lines.push_back(std::move(line));
+    }
+    RebuildSectionIndex();
+}
+
+void CProfileFile::RebuildSectionIndex() {
+    m_SectionIndex.clear();
+    m_bTwinSections = false;
+    for (size_t i = 0; i < m_Sections.size(); ++i) {
+        if (m_Sections[i].deleted) continue;
+        if (!m_SectionIndex.emplace(Lowered(m_Sections[i].name), i).second) m_bTwinSections = true;
     }
 }
 
 CProfileFile::Section* CProfileFile::FindSection(const std::string& name) {
-    for (auto& s : m_Sections)
-        if (ProfileNameEquals(s.name, name)) return &s;
-    return nullptr;
+    auto it = m_SectionIndex.find(Lowered(name));
+    return it == m_SectionIndex.end() ? nullptr : &m_Sections[it->second];
 }
 
 const CProfileFile::Section* CProfileFile::FindSection(const std::string& name) const {
-    for (const auto& s : m_Sections)
-        if (ProfileNameEquals(s.name, name)) return &s;
+    auto it = m_SectionIndex.find(Lowered(name));
+    return it == m_SectionIndex.end() ? nullptr : &m_Sections[it->second];
+}
+
+CProfileFile::Section* CProfileFile::LastLiveSection() {
+    for (size_t i = m_Sections.size(); i > 0; --i)
+        if (!m_Sections[i - 1].deleted) return &m_Sections[i - 1];
     return nullptr;
 }
 
 const CProfileFile::Line* CProfileFile::FindKey(const Section& s, const std::string& key) {
-    for (const auto& l : s.lines)
-        if (l.isKey && ProfileNameEquals(l.key, key)) return &l;
-    return nullptr;
+    if (s.keysStale) {
+        s.keys.clear();
+        for (size_t i = 0; i < s.lines.size(); ++i)
+            if (s.lines[i].isKey) s.keys.emplace(Lowered(s.lines[i].key), i);
+        s.keysStale = false;
+    }
+    auto it = s.keys.find(Lowered(key));
+    return it == s.keys.end() ? nullptr : &s.lines[it->second];
 }
 
 bool CProfileFile::GetString(const std::string& section, const std::string& key, std::string& value) const {
@@ -151,7 +187,8 @@ bool CProfileFile::HasKey(const std::string& section, const std::string& key) co
 
 std::vector<std::string> CProfileFile::Sections() const {
     std::vector<std::string> out;
-    for (const auto& s : m_Sections) out.push_back(s.name);
+    for (const auto& s : m_Sections)
+        if (!s.deleted) out.push_back(s.name);
     return out;
 }
 
@@ -178,24 +215,24 @@ void CProfileFile::WriteString(const std::string& sectionIn, const std::string& 
     Section* s = FindSection(section);
     if (!s) {
         // A new section follows one blank line, unless the file already ends with one.
-        if (!m_Sections.empty()) {
-            auto& last = m_Sections.back().lines;
-            if (last.empty() || last.back().isKey || !IsBlankLine(last.back().value)) last.push_back(Line{});
+        if (Section* last = LastLiveSection()) {
+            if (last->trailing.empty()) last->trailing.push_back({});
         } else if (!m_Prelude.empty() && !IsBlankLine(m_Prelude.back())) {
             m_Prelude.push_back({});
         }
-        m_Sections.push_back(Section{section, {}});
+        m_Sections.push_back(Section{});
+        m_Sections.back().name = section;
+        m_Sections.back().keysStale = false;
+        m_SectionIndex.emplace(Lowered(section), m_Sections.size() - 1);
         s = &m_Sections.back();
     }
-    for (auto& l : s->lines) {
-        if (l.isKey && ProfileNameEquals(l.key, key)) {
-            l.value = value;
-            return;
-        }
+    if (const Line* found = FindKey(*s, key)) {
+        const_cast<Line*>(found)->value = value;
+        return;
     }
-    size_t at = s->lines.size();
-    while (at > 0 && !s->lines[at - 1].isKey && IsBlankLine(s->lines[at - 1].value)) --at;
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{true, key, value});
+    // A new key goes after the section's last line, before its trailing blank lines.
+    s->lines.push_back(Line{true, key, value});
+    s->keys.emplace(Lowered(key), s->lines.size() - 1);
 }
 
 void CProfileFile::WriteInt(const std::string& section, const std::string& key, int value) {
@@ -208,6 +245,7 @@ bool CProfileFile::DeleteKey(const std::string& section, const std::string& key)
     for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
         if (it->isKey && ProfileNameEquals(it->key, key)) {
             s->lines.erase(it);
+            s->keysStale = true;
             m_bDirty = true;
             return true;
         }
@@ -216,14 +254,17 @@ bool CProfileFile::DeleteKey(const std::string& section, const std::string& key)
 }
 
 bool CProfileFile::DeleteSection(const std::string& section) {
-    for (auto it = m_Sections.begin(); it != m_Sections.end(); ++it) {
-        if (ProfileNameEquals(it->name, section)) {
-            m_Sections.erase(it);
-            m_bDirty = true;
-            return true;
-        }
-    }
-    return false;
+    Section* s = FindSection(section);
+    if (!s) return false;
+    // The section goes with every line up to the next section.
+    s->deleted = true;
+    s->lines.clear();
+    s->trailing.clear();
+    s->keys.clear();
+    m_SectionIndex.erase(Lowered(section));
+    if (m_bTwinSections) RebuildSectionIndex();  // a twin of the same name becomes the one found
+    m_bDirty = true;
+    return true;
 }
 
 std::string CProfileFile::Text() const {
@@ -233,6 +274,7 @@ std::string CProfileFile::Text() const {
         out += '\n';
     }
     for (const auto& s : m_Sections) {
+        if (s.deleted) continue;
         out += '[';
         out += s.name;
         out += "]\n";
@@ -242,6 +284,10 @@ std::string CProfileFile::Text() const {
                 out += '=';
             }
             out += l.value;
+            out += '\n';
+        }
+        for (const auto& blank : s.trailing) {
+            out += blank;
             out += '\n';
         }
     }

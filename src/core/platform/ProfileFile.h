@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tallowfin {
@@ -78,16 +79,26 @@ private:
     };
     struct Section {
         std::string name;
-        std::vector<Line> lines;
+        std::vector<Line> lines;               // up to the last line that is not blank
+        std::vector<std::string> trailing;     // the blank lines before the next section
+        bool deleted = false;                  // deleted sections are skipped, never written
+        // Lower-cased key -> position in lines of its first key line; rebuilt when stale.
+        mutable std::unordered_map<std::string, size_t> keys;
+        mutable bool keysStale = true;
     };
 
     Section* FindSection(const std::string& name);
     const Section* FindSection(const std::string& name) const;
     static const Line* FindKey(const Section& s, const std::string& key);
+    void RebuildSectionIndex();
+    Section* LastLiveSection();
 
     std::string m_strPath;
     std::vector<std::string> m_Prelude;  // raw lines before the first section
     std::vector<Section> m_Sections;
+    // Lower-cased section name -> position of its first live section.
+    std::unordered_map<std::string, size_t> m_SectionIndex;
+    bool m_bTwinSections = false;  // some name occurs twice (a deletion then needs a rebuild)
     bool m_bExists = false;
     bool m_bDirty = false;
 };

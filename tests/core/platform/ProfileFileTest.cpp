@@ -71,6 +71,13 @@ TEST(ProfileFile, DeletingSectionsAndKeys) {
     EXPECT_EQ(p.Text(), "[A]\n\n[C]\nz=3\n");
     p.WriteString("B", "y", "again");  // a deleted section comes back at the end
     EXPECT_EQ(p.Text(), "[A]\n\n[C]\nz=3\n\n[B]\ny=again\n");
+
+    CProfileFile twins;
+    twins.Parse("[T]\nx=1\n[t]\nx=2\n");
+    EXPECT_EQ(twins.GetString("T", "x"), "1");
+    EXPECT_TRUE(twins.DeleteSection("T"));  // the first goes; its twin is found from then on
+    EXPECT_EQ(twins.GetString("T", "x"), "2");
+    EXPECT_EQ(twins.Text(), "[t]\nx=2\n");
 }
 
 TEST(ProfileFile, LineBreaksInValuesCannotAddKeysOrSections) {
