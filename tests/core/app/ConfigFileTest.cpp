@@ -242,16 +242,19 @@ TEST_F(ConfigFileTest, FolderAndExtensionErrors) {
         {"extension without bar", two + "Folder2=L|DOCS/\n" + good + "[L|DOCS/]\nExtensions=1\nExtension1=*.A\n",
          extMsg, 1},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string& body = c.body;
-        Local(head + body);
-        prompt.Clear();
-        app.FreeLibraries();
-        EXPECT_FALSE(app.LoadLibraries(app.m_strLocalCFGLocation, false));
-        EXPECT_EQ(prompt.Texts(), (std::vector<std::string>{c.message}));
-        ASSERT_EQ(app.m_pLibraries.size(), 1u);  // the Library stays for the caller to free
-        EXPECT_EQ(app.m_pLibraries[0]->m_Folders.size(), c.foldersKept);
+    for (bool network : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (network ? " network" : " local"));
+            std::string file = network ? Network(head + c.body) : Local(head + c.body);
+            prompt.Clear();
+            app.FreeLibraries();
+            EXPECT_FALSE(app.LoadLibraries(file, network));
+            EXPECT_EQ(prompt.Texts(),
+                      (std::vector<std::string>{network ? Replace(c.message, "\nlocal CFG", "\nnetwork CFG")
+                                                        : c.message}));
+            ASSERT_EQ(app.m_pLibraries.size(), 1u);  // the Library stays for the caller to free
+            EXPECT_EQ(app.m_pLibraries[0]->m_Folders.size(), c.foldersKept);
+        }
     }
 }
 
