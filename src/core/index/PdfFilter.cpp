@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <memory>
-#include <new>
 
 #include <Error.h>
 #include <ErrorCodes.h>
