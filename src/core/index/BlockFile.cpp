@@ -71,7 +71,8 @@ int Outdex(IPrompt& prompt, const std::string& indexFolder, int block, CIndexBlo
     // A row never holds more than the block's 8,192 bytes, also when a continued block
     // overflows and is written at its full length.
     const int keep = E > 0 ? E - 1 : 0;
-    const int fresh = std::min(RowBytesFor(bitEnd), kRowBytes - keep);
+    // The old last byte travels in in-memory byte 0, so that byte is always written.
+    const int fresh = std::min(std::max(RowBytesFor(bitEnd), E > 0 ? 1 : 0), kRowBytes - keep);
 
     CFile work;
     if (!work.Open(workPath, OpenMode::Create, Share::Exclusive)) {

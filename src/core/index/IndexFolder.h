@@ -63,6 +63,7 @@ enum : int {
 };
 // Opens the control file (read-only unless the network access level is 2), tests the
 // five counters (a later failing test overrides an earlier one) and closes it again.
+// A file too short to hold the counters holds bad data: 5.
 int CheckControlFile(const CTallowfinApp& app, IndexLocation location, const std::string& libraryName);
 // The tests of CheckControlFile on counters already read.
 int CheckControlCounters(const CControlCounters& counters);

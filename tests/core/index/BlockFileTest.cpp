@@ -143,6 +143,14 @@ TEST_F(OutdexTest, ContinuingABlockOfTenRecordsMergesTheLastByte) {
     EXPECT_EQ(Row(file, 3, 6), std::string("\x00\x00\x00", 3));
 }
 
+TEST_F(OutdexTest, ContinuingWithoutNewRecordsKeepsEveryOldByte) {
+    MakeBlockFile(0, 2, [](int j, int b) { return j == 768 ? (b == 0 ? 0x01 : 0x40) : 0; });
+    ASSERT_EQ(Outdex(m_Prompt, m_Dir.Path(), 0, m_Block, 2, 0), 0);
+    std::string file = TempDir::Read(m_Dir / "tfindex00.tdx");
+    ASSERT_EQ(file.size(), 769u * 2);
+    EXPECT_EQ(Row(file, 2, 768), std::string("\x01\x40", 2));
+}
+
 TEST_F(OutdexTest, AfterLastRecordOfAFullBlockANewFileStarts) {
     MakeBlockFile(0, kRowBytes, [](int, int) { return 0xFF; });
     CBlockContinuation k = ContinueAfter(65535);
