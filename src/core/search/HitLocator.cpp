@@ -76,7 +76,7 @@ CHitSentence ExtractHitSentence(const unsigned char* text, int64_t available, in
             }
             if (c == '?') {
                 s.pop_back();
-                stop = i;
+                stop = i + 1;
                 out.m_nNext = i - 1;
                 break;
             }
@@ -89,6 +89,7 @@ CHitSentence ExtractHitSentence(const unsigned char* text, int64_t available, in
         stop = i;
         out.m_nNext = i;
     }
+    out.m_nEnd = stop;
     out.m_bPairInside = second >= 0 && stop > second;
     out.m_strText = ExpandTabs(s);
     return out;
@@ -123,7 +124,7 @@ int CHitLocator::PrepareHits(const CDocumentRef& doc) {
     m_nHitRecord = doc.m_nFirstRecord;
     m_bNewRecord = true;
     m_nHitTerm = 0;
-    m_nNextSearch = 0;
+    m_nNextSearch = m_nHitEnd = 0;
     m_nMatchPos = -1;
     m_nSecond = -1;
     m_nSecondTerm = 1;
@@ -145,6 +146,7 @@ void CHitLocator::Produce(int64_t p, bool bContinue, int64_t second, std::string
     hitString = s.m_strText;
     hitPosition = m_Text.DocumentOffset(s.m_nStart);
     m_nNextSearch = s.m_nNext;
+    m_nHitEnd = s.m_nEnd;
     m_bSentenceDone = true;
     m_bPairInside = s.m_bPairInside;
 }
@@ -207,7 +209,7 @@ int CHitLocator::NextProximityHit(IHitSource& source, int& term, std::string& hi
     if (m_bSentenceDone && !m_bPairInside) {
         // The pair's second occurrence lies after the last hit string: the text that
         // follows it is the next hit string.
-        Produce(m_nNextSearch, true, m_nSecond, hitString, hitPosition);
+        Produce(m_nHitEnd, true, m_nSecond, hitString, hitPosition);
         term = m_nSecondTerm;
         ++m_nHitRecord;
         m_bSentenceDone = m_bPairInside = false;

@@ -30,6 +30,7 @@ struct CHitSentence {
     std::string m_strText;
     int64_t m_nStart = 0;      // text position of its first character
     int64_t m_nNext = 0;       // where the next search in the record starts
+    int64_t m_nEnd = 0;        // past the text the string took (a final "?" included)
     bool m_bPairInside = false;  // collecting went past the second position
 };
 
@@ -82,7 +83,8 @@ private:
     int m_nHitRecord = 0;       // the record being examined
     bool m_bNewRecord = true;   // the next step looks for a further hit record
     int m_nHitTerm = 0;         // the term of the current record's hits
-    int64_t m_nNextSearch = 0;  // window position where the last hit string ended
+    int64_t m_nNextSearch = 0;  // window position where the next search in the record starts
+    int64_t m_nHitEnd = 0;      // window position past the text of the last hit string
     int64_t m_nMatchPos = 0;    // window position of the last verified occurrence
     int64_t m_nSecond = -1;     // window position of the pair's second occurrence
     int m_nSecondTerm = 1;
