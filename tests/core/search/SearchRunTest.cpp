@@ -6,6 +6,7 @@
 
 using namespace tallowfin;
 using tallowfin::testing::CSearchTestLibrary;
+using tallowfin::testing::TestDoc;
 
 namespace {
 
@@ -130,4 +131,160 @@ TEST(SearchRun, UnreadableDocumentAsksOkOrCancel) {
     auto e = lib.Engine();
     ASSERT_TRUE(e->ParseSearchExpression("FullText(\"apple\")"));
     EXPECT_EQ(e->Run(SearchMode::Verify), -1);
+}
+
+namespace {
+
+// n two-letter filler words ("xx "), which give no trigrams.
+std::string Filler(int words) {
+    std::string s;
+    for (int i = 0; i < words; ++i) s += "xx ";
+    return s;
+}
+
+}  // namespace
+
+TEST(SearchRunProximity, DistanceInWordsEitherOrder) {
+    CSearchTestLibrary lib;
+    AddTexts(lib, {"alpha beta gamma", "beta xx xx alpha", "alpha xx xx xx beta", "doghouse dog"});
+    lib.Build();
+    struct Case { const char* expr; Names found; } cases[] = {
+        {"FullText(\"alpha\" PROX[1] \"beta\")", {"d0.txt"}},
+        {"FullText(\"alpha\" PROX[3] \"beta\")", {"d0.txt", "d1.txt"}},
+        {"FullText(\"beta\" PROX[4] \"alpha\")", {"d0.txt", "d1.txt", "d2.txt"}},
+        {"FullText(\"alpha\" PROX[0] \"beta\")", {}},
+        // Distance 0: both must begin at the same word.
+        {"FullText(\"dog\" PROX[0] \"dog*\")", {"d3.txt"}},
+        {"FullText(\"alpha\" PROX[0] \"alph*\")", {"d0.txt", "d1.txt", "d2.txt"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lib.Search(c.expr), c.found) << c.expr;
+}
+
+TEST(SearchRunProximity, TwoRecordsApartNeverPass) {
+    CSearchTestLibrary lib;
+    // alpha in record 0, beta in record 2: at least 257 characters apart.
+    lib.Add("far.txt", "alpha " + Filler(180) + "beta");
+    // alpha at the end of record 0, beta at the start of record 1.
+    lib.Add("near.txt", Filler(82) + "alpha xx beta " + Filler(10));
+    lib.Build();
+    EXPECT_EQ(lib.Search("FullText(\"alpha\" PROX[100000] \"beta\")"), (Names{"near.txt"}));
+    EXPECT_EQ(lib.Search("FullText(\"alpha\" PROX[1] \"beta\")"), (Names{}));
+    EXPECT_EQ(lib.Search("FullText(\"alpha\" PROX[2] \"beta\")"), (Names{"near.txt"}));
+}
+
+TEST(SearchRunProximity, ALaterOccurrenceOfTheFirstTermCanPair) {
+    CSearchTestLibrary lib;
+    // The first alpha is too far from beta; the second one is next to it.
+    lib.Add("a.txt", "alpha xx xx xx xx xx alpha beta");
+    // Loaded whole (memory text): offsets are document offsets there too.
+    lib.Add("b.doc", std::string(300, ' ') + "alpha xx xx xx xx alpha beta", kTypeWord);
+    lib.Build();
+    EXPECT_EQ(lib.Search("FullText(\"alpha\" PROX[1] \"beta\")"), (Names{"a.txt", "b.doc"}));
+}
+
+TEST(SearchRun, PhraseAcrossARecordBoundary) {
+    // "new" ends record 0 and "york" begins record 1: the later word's rows lie in the
+    // next record, and the phrase is still a candidate and verified.
+    CSearchTestLibrary lib;
+    std::string text = Filler(84) + "new";  // 255 characters
+    ASSERT_EQ(text.size(), 255u);
+    lib.Add("a.txt", text + " york " + Filler(20));
+    lib.Add("b.txt", Filler(84) + "new" + " jersey " + Filler(20) + " york");
+    lib.Build();
+    auto e = lib.Engine();
+    EXPECT_EQ(lib.Search(*e, "FullText(\"new york\")", SearchMode::Count), (Names{"a.txt", "b.txt"}));
+    EXPECT_EQ(lib.Search(*e, "FullText(\"new york\")"), (Names{"a.txt"}));
+}
+
+TEST(SearchRun, RawHitCountIsTheFirstTermsBits) {
+    CSearchTestLibrary lib;
+    lib.Add("a.txt", "apple " + Filler(100) + "apple " + Filler(100) + "apple");  // 3 records
+    lib.Add("b.txt", "banana");
+    lib.Build();
+    auto e = lib.Engine();
+    lib.Search(*e, "FullText(\"apple\")", SearchMode::Count);
+    EXPECT_EQ(e->RawHitCount(), 3);
+    lib.Search(*e, "Document(Size => 0)", SearchMode::Count);
+    EXPECT_EQ(e->RawHitCount(), 4);  // every record of every file
+}
+
+TEST(SearchRunBlocks, SecondBlockIsJudgedWithItsOwnRowsAndVectorsSurvive) {
+    CSearchTestLibrary lib;
+    lib.Add("a.txt", "apple pie");
+    lib.Add("b.txt", "banana split");
+    lib.Add("c.txt", "apple banana").m_nFirstRecord = kRecordsPerBlock;  // block 1
+    lib.Add("d.txt", "cherry apple");
+    lib.Build();
+    ASSERT_TRUE(PathExists(BlockFilePath(lib.IndexFolder(), 1)));
+    auto e = lib.Engine();
+    EXPECT_EQ(lib.Search(*e, "FullText(\"apple\")"), (Names{"a.txt", "c.txt", "d.txt"}));
+    EXPECT_EQ(e->RawHitCount(), 3);
+    EXPECT_EQ(lib.Search(*e, "FullText(\"banana\")", SearchMode::Count), (Names{"b.txt", "c.txt"}));
+    EXPECT_EQ(lib.Search(*e, "FullText(\"apple\" NOT \"banana\")"), (Names{"a.txt", "d.txt"}));
+    // Block 0's vectors went to the vector file while block 1 was current and come back whole.
+    EXPECT_EQ(e->CountFileHits(lib.DocPath(lib.m_Docs[0])), 1);
+    EXPECT_EQ(e->CountFileHits(lib.DocPath(lib.m_Docs[3])), 1);
+    EXPECT_EQ(e->CountFileHits(lib.DocPath(lib.m_Docs[1])), 0);
+    EXPECT_EQ(e->CountFileHits(lib.DocPath(lib.m_Docs[2])), 0);  // excluded: its bits are cleared
+}
+
+TEST(SearchRunBlocks, DocumentSpanningTwoBlocksIsJudgedRecordByRecord) {
+    CSearchTestLibrary lib;
+    lib.Add("first.txt", "kernel");
+    // Records 65,534 .. 65,538: "kernel" only in the records of block 1.
+    TestDoc& big = lib.Add("big.txt", "start " + Filler(250) + "kernel " + Filler(80));
+    big.m_nFirstRecord = kRecordsPerBlock - 2;
+    lib.Build();
+    auto e = lib.Engine();
+    ASSERT_GE(e->Files()[1].m_nLastRecord, kRecordsPerBlock + 1);
+    EXPECT_EQ(lib.Search(*e, "FullText(\"kernel\")", SearchMode::Count), (Names{"first.txt", "big.txt"}));
+    EXPECT_EQ(lib.Search(*e, "FullText(\"kernel\")"), (Names{"first.txt", "big.txt"}));
+    EXPECT_EQ(lib.Search(*e, "FullText(\"start\" AND \"kernel\")"), (Names{"big.txt"}));
+    EXPECT_EQ(e->CountFileHits(lib.DocPath(lib.m_Docs[1])), 2);
+    ASSERT_EQ(e->PrepareHits(lib.DocPath(lib.m_Docs[1])), 0);
+    int term = 0;
+    std::string hit;
+    int64_t pos = 0;
+    std::vector<int> terms;
+    while (e->GetNextHitInFile(term, hit, pos) == 0) terms.push_back(term);
+    e->ReleaseDocument();
+    EXPECT_EQ(terms, (std::vector<int>{0, 1}));
+}
+
+TEST(SearchRunBlocks, MissingBlockFileEndsTheRun) {
+    CSearchTestLibrary lib;
+    lib.Add("a.txt", "apple");
+    lib.Add("c.txt", "apple").m_nFirstRecord = kRecordsPerBlock;
+    lib.Build();
+    auto e = lib.Engine();
+    RemoveFile(BlockFilePath(lib.IndexFolder(), 1));
+    lib.m_Prompt.Answer(IDOK);
+    ASSERT_TRUE(e->ParseSearchExpression("FullText(\"apple\")"));
+    EXPECT_EQ(e->Run(SearchMode::Count), -1);
+    ASSERT_EQ(lib.m_Prompt.Messages().size(), 1u);
+    EXPECT_EQ(lib.m_Prompt.Messages()[0].text, IndexMessageText(606));
+}
+
+TEST(SearchRun, SecondSearchingEngineGetsTheWorkFileMessage) {
+    CSearchTestLibrary lib;
+    lib.Add("a.txt", "apple");
+    lib.Build();
+    auto first = lib.Engine();
+    EXPECT_EQ(lib.Search(*first, "FullText(\"apple\")"), (Names{"a.txt"}));
+    {
+        auto second = lib.Engine();
+        ASSERT_TRUE(second->ParseSearchExpression("FullText(\"apple\")"));
+        EXPECT_EQ(second->Run(SearchMode::Count), -1);
+        ASSERT_EQ(lib.m_Prompt.Messages().size(), 1u);
+        EXPECT_EQ(lib.m_Prompt.Messages()[0].text,
+                  "Could not open a Tallowfin work file!\nPerhaps Tallowfin is already being used.\n"
+                  "Correct the problem and try again.");
+    }
+    // The first engine still holds its vectors.
+    EXPECT_EQ(first->CountFileHits(lib.DocPath(lib.m_Docs[0])), 1);
+    std::string vectorFile = lib.m_Dir / "run/tfindex.###";
+    EXPECT_TRUE(PathExists(vectorFile));
+    first.reset();
+    EXPECT_FALSE(PathExists(vectorFile));
+    EXPECT_EQ(lib.Search("FullText(\"apple\")"), (Names{"a.txt"}));
 }
