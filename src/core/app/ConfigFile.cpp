@@ -78,6 +78,11 @@ bool CTallowfinApp::CommitProfile(CProfileFile& profile) {
 }
 
 bool CTallowfinApp::LoadLibraries(const std::string& file, bool network) {
+    CProfileFile p(file);
+    return ReadCFG(file, network, p) && LoadLibraries(p, network);
+}
+
+bool CTallowfinApp::ReadCFG(const std::string& file, bool network, CProfileFile& p) {
     if (!PathExists(file)) {
         if (network)
             Prompt().Show(std::string("The Tallowfin network CFG file does not exist in the location\n") +
@@ -91,14 +96,17 @@ bool CTallowfinApp::LoadLibraries(const std::string& file, bool network) {
                           "Select OK to Exit and then select the nenu item:\n" + "File | Tallowfin Setup.\n\n");
         return false;
     }
-    CProfileFile p(file);
+    p.SetPath(file);
     std::string error;
     if (!p.Load(&error)) {
         Prompt().Show("The Tallowfin " + Where(network) + " CFG file could not be read:\n" + file + "\n\n" + error,
                       Icon::Error);
         return false;
     }
+    return true;
+}
 
+bool CTallowfinApp::LoadLibraries(const CProfileFile& p, bool network) {
     m_nSearchSaveCount = p.GetInt(kSetupValues, "SearchCount", 5);
     m_strRank = p.GetString(kSetupValues, "Rank", "Y");
     m_strPathTitle = p.GetString(kSetupValues, "PathTitle", "P");
@@ -207,7 +215,11 @@ bool CTallowfinApp::LoadLibraries(const std::string& file, bool network) {
 void CTallowfinApp::ReadSearchHistory() {
     if (m_pLibraries.empty()) return;
     CProfileFile p(m_strLocalCFGLocation);
-    if (!p.Load()) return;
+    if (p.Load()) ReadSearchHistory(p);
+}
+
+void CTallowfinApp::ReadSearchHistory(const CProfileFile& p) {
+    if (m_pLibraries.empty()) return;
     int count = p.GetInt(kSearchValues, "Libraries", 0);
     for (int n = 1; n <= count; ++n) {
         std::string name = p.GetString(kSearchValues, Numbered("Library", n));
@@ -376,13 +388,15 @@ void CTallowfinApp::FreeLibraries() {
 
 bool CTallowfinApp::ReloadLibraries() {
     FreeLibraries();
-    if (!LoadLibraries(m_strLocalCFGLocation, false)) {
+    // The local file is read once, for its Libraries and for the history.
+    CProfileFile local;
+    if (!ReadCFG(m_strLocalCFGLocation, false, local) || !LoadLibraries(local, false)) {
         FreeLibraries();
         return false;
     }
     if (!m_strNetworkCFGLocation.empty() && m_nNetworkAccess > 0 && !LoadLibraries(m_strNetworkCFGLocation, true))
         return false;
-    ReadSearchHistory();
+    ReadSearchHistory(local);
     return true;
 }
 

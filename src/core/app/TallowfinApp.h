@@ -195,6 +195,10 @@ public:
 
 private:
     bool CommitProfile(CProfileFile& profile);
+    // Reads a CFG file for loading; false after its message.
+    bool ReadCFG(const std::string& file, bool network, CProfileFile& profile);
+    bool LoadLibraries(const CProfileFile& profile, bool network);
+    void ReadSearchHistory(const CProfileFile& localProfile);
 
     IPrompt* m_pPrompt;
     CSettingsStore m_Settings;

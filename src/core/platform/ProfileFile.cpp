@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "core/platform/Directory.h"
 #include "core/platform/File.h"
@@ -19,7 +20,7 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string Trim(const std::string& s) {
+std::string_view Trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
@@ -34,7 +35,7 @@ std::string Lowered(const std::string& s) {
     return out;
 }
 
-bool IsBlankLine(const std::string& raw) {
+bool IsBlankLine(std::string_view raw) {
     for (char c : raw)
         if (!IsBlank(c)) return false;
     return true;
@@ -70,30 +71,31 @@ bool CProfileFile::Load(std::string* error) {
 void CProfileFile::Parse(const std::string& text) {
     m_Prelude.clear();
     m_Sections.clear();
+    const std::string_view all(text);
     size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string raw = text.substr(pos, end - pos);
+    while (pos < all.size()) {
+        size_t end = all.find('\n', pos);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view raw = all.substr(pos, end - pos);
         pos = end + 1;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 
-        std::string trimmed = Trim(raw);
+        std::string_view trimmed = Trim(raw);
         if (trimmed.size() >= 2 && trimmed.front() == '[') {
             size_t close = trimmed.find(']');
-            if (close != std::string::npos) {
+            if (close != std::string_view::npos) {
                 m_Sections.push_back(Section{});
-                m_Sections.back().name = Trim(trimmed.substr(1, close - 1));
+                m_Sections.back().name = std::string(Trim(trimmed.substr(1, close - 1)));
                 continue;
             }
         }
         if (m_Sections.empty()) {
-            m_Prelude.push_back(raw);
+            m_Prelude.emplace_back(raw);
             continue;
         }
         Section& sec = m_Sections.back();
-        if (IsBlankLine(raw)) {
-            sec.trailing.push_back(raw);
+        if (trimmed.empty()) {
+            sec.trailing.emplace_back(raw);
             continue;
         }
         // A line that is not blank ends the blank run: those lines belong inside.
@@ -101,12 +103,13 @@ void CProfileFile::Parse(const std::string& text) {
         sec.trailing.clear();
         Line line;
         size_t eq = raw.find('=');
-        if (eq != std::string::npos && !Trim(raw.substr(0, eq)).empty()) {
+        std::string_view key = eq == std::string_view::npos ? std::string_view{} : Trim(raw.substr(0, eq));
+        if (!key.empty()) {
             line.isKey = true;
-            line.key = Trim(raw.substr(0, eq));
-            line.value = Trim(raw.substr(eq + 1));
+            line.key = std::string(key);
+            line.value = std::string(Trim(raw.substr(eq + 1)));
         } else {
-            line.value = raw;
+            line.value = std::string(raw);
         }
         sec.lines.push_back(std::move(line));
     }
