@@ -13,8 +13,11 @@
 // Section and key names compare without regard to ASCII case; when a name occurs
 // twice the first one is the one read and written. Sections and keys keep their
 // order; a new section is appended at the end of the file after one blank line,
-// a new key after the last key line of its section. Values are read whole, of any
-// length. Lines before the first section are kept but belong to no section.
+// a new key after the last line of its section that is not blank. Deleting a
+// section removes every line up to the next section. Values are read whole, of
+// any length; a line break inside a written name or value becomes a blank, so no
+// value can add lines of its own. Lines before the first section are kept but
+// belong to no section.
 #pragma once
 
 #include <cstdint>
