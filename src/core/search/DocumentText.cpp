@@ -113,8 +113,9 @@ int CDocumentText::LoadText() {
                                              path.c_str()) +
                                           kContinueOrAbort);
         }
-        // The indexer scans the file's bytes and one NUL after them.
-        scanned = got + 1;
+        // The indexer scans the file's bytes (a NUL after them would be a separator
+        // and change no record).
+        scanned = got;
         kind = TextKind::WholeFile;
         break;
     }

@@ -153,8 +153,6 @@ void CHitLocator::Produce(int64_t p, bool bContinue, int64_t second, std::string
 
 int CHitLocator::GetNextHitInFile(IHitSource& source, const std::vector<CSearchTerm>& terms, bool bProximity,
                                   int& term, std::string& hitString, int64_t& hitPosition) {
-    if (m_App.m_bCreateLogfile)
-        m_App.LogFormat("\n\n\nGetNextHitInFile item=%d hitstring=%s", term, hitString.c_str());
     if (!m_bReadable || terms.empty()) return -1;
     if (bProximity && terms.size() >= 2) return NextProximityHit(source, term, hitString, hitPosition);
     return NextOrdinaryHit(source, terms, term, hitString, hitPosition);

@@ -32,8 +32,8 @@ inline std::set<int> IndexedRecords(const std::string& text, TextRule rule, cons
     return out;
 }
 
-// The text the scanner scans for a document of this type.
-inline std::string ScannedText(const std::string& bytes, int type) { return type == 1 ? bytes : bytes + '\0'; }
+// The text the scanner scans for a plain or raw document: its bytes.
+inline std::string ScannedText(const std::string& bytes, int) { return bytes; }
 inline TextRule RuleOf(int type) { return type == 1 ? TextRule::Stream : TextRule::Memory; }
 
 }  // namespace tallowfin

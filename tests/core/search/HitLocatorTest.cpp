@@ -179,22 +179,6 @@ TEST_F(HitLocatorTest, UnreadableDocumentsHaveNoHits) {
     EXPECT_TRUE(AllHits(source, {CSearchTerm("cat", 0, 'A')}).empty());
 }
 
-TEST_F(HitLocatorTest, StepsAreLoggedWithTheTermAndThePreviousHitString) {
-    m_App.m_strLocalCFGLocation = m_Dir / "tallowfin.cfg";
-    m_App.m_bCreateLogfile = true;
-    ASSERT_TRUE(m_App.OpenLog());
-    const CDocumentRef doc = Doc("a cat\n", 2);
-    CFakeSource source;
-    source.m_Bits = {{0, 0}};
-    ASSERT_EQ(m_Hits.PrepareHits(doc), 0);
-    EXPECT_EQ(AllHits(source, {CSearchTerm("cat", 0, 'A')}).size(), 1u);
-    m_App.CloseLog();
-    const std::string log = TempDir::Read(m_Dir / "logfile.txt");
-    EXPECT_NE(log.find("\n\n\nGetNextHitInFile item=0 hitstring=\n\n\nGetNextHitInFile item=0 hitstring=a cat"),
-              std::string::npos)
-        << log;
-}
-
 struct SentenceCase {
     const char* name;
     std::string text;
