@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/app/TallowfinApp.h"
 #include "core/platform/CharClass.h"
 #include "core/platform/Prompt.h"
 
@@ -284,6 +285,12 @@ std::string JoinExpressionParts(const std::string& fullText, const std::string& 
 void PutInSearchHistory(std::vector<std::string>& history, const std::string& expression) {
     history.erase(std::remove(history.begin(), history.end(), expression), history.end());
     history.insert(history.begin(), expression);
+}
+
+bool RememberSearch(CTallowfinApp& app, const std::string& expression) {
+    if (!app.m_pCurLibrary) return false;
+    PutInSearchHistory(app.m_pCurLibrary->m_SearchHistory, expression);
+    return app.SaveAllLibraries();
 }
 
 bool ParseSearchText(const std::string& expression, double now, std::vector<CSearchTerm>& terms, int& proximity,

@@ -14,6 +14,7 @@
 namespace tallowfin {
 
 class IPrompt;
+class CTallowfinApp;
 
 inline constexpr int kMaxTermLength = 65;
 inline constexpr int kMinSearchableRun = 3;
@@ -95,6 +96,9 @@ std::string JoinExpressionParts(const std::string& fullText, const std::string& 
 // The history rule: an earlier identical entry is removed and the expression goes
 // to the head (most recent first).
 void PutInSearchHistory(std::vector<std::string>& history, const std::string& expression);
+// An expression that parsed: into the current Library's history, then the configuration
+// files are saved. False when there is no current Library or saving failed.
+bool RememberSearch(CTallowfinApp& app, const std::string& expression);
 
 // Parses a whole expression. Terms are appended to terms (a failure keeps those added
 // before it), the PROX distance goes to proximity and the document items to filter

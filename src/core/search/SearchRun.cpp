@@ -179,14 +179,31 @@ int CSearchEngine::SwitchBlock(int block) {
     if (block == m_nCurBlock) return 0;
     if (block < 0 || block >= static_cast<int>(m_BlockPrepared.size())) return -1;
     if (m_nCurBlock >= 0) {
+        if (Logging())
+            Log(Format("\nSaveBlock WriteVectorFile item=-1 currblk=%d vect=%#08X vectsize=%d", m_nCurBlock,
+                       static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_ResultVector.data())), m_nVectorSize));
         WriteSlot(m_nCurBlock, -1, m_ResultVector.data());
-        for (int t = 0; t < TermCount(); ++t) WriteSlot(m_nCurBlock, t, m_Terms[static_cast<size_t>(t)].Vector());
+        for (int t = 0; t < TermCount(); ++t) {
+            uint8_t* v = m_Terms[static_cast<size_t>(t)].Vector();
+            if (Logging())
+                Log(Format("\nSaveBlock WriteVectorFile cont=%d item=%d currblk=%d vect=%#08X vectsize=%d",
+                           CountBits(v, 0, m_nVectorSize * 8 - 1), t, m_nCurBlock,
+                           static_cast<unsigned>(reinterpret_cast<uintptr_t>(v)), m_nVectorSize));
+            WriteSlot(m_nCurBlock, t, v);
+        }
     }
     if (!m_BlockPrepared[static_cast<size_t>(block)]) return PrepareBlock(block);
     m_nCurBlock = block;
     m_nVectorSize = BlockRowBytes(m_nLastRec, block);
     ReadSlot(block, -1, m_ResultVector.data());
-    for (int t = 0; t < TermCount(); ++t) ReadSlot(block, t, m_Terms[static_cast<size_t>(t)].Vector());
+    for (int t = 0; t < TermCount(); ++t) {
+        uint8_t* v = m_Terms[static_cast<size_t>(t)].Vector();
+        ReadSlot(block, t, v);
+        if (Logging())
+            Log(Format("\nCheckIndexBlock ReadVectorFile items=%d item=%d block=%d pVect=%#08X vectsize=%d cont=%d",
+                       TermCount(), t, block, static_cast<unsigned>(reinterpret_cast<uintptr_t>(v)), m_nVectorSize,
+                       CountBits(v, 0, m_nVectorSize * 8 - 1)));
+    }
     return 0;
 }
 

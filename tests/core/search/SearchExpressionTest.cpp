@@ -4,8 +4,10 @@
 
 #include <climits>
 
+#include "core/app/TallowfinApp.h"
 #include "core/platform/Prompt.h"
 #include "core/search/SearchExpression.h"
+#include "support/TempDir.h"
 
 using namespace tallowfin;
 
@@ -206,4 +208,24 @@ TEST(SearchExpression, SortTermsByViewPosition) {
     EXPECT_EQ(t[1].Text(), "b");
     EXPECT_EQ(t[2].Text(), "c");
     EXPECT_EQ(t[3].Text(), "z");
+}
+
+TEST(SearchExpression, RememberedSearchIsSavedWithTheLibraries) {
+    tallowfin::testing::TempDir dir;
+    CScriptedPrompt prompt;
+    CTallowfinApp app(prompt);
+    app.m_strLocalCFGLocation = dir / "tallowfin.cfg";
+    auto lib = std::make_unique<CLibrary>();
+    lib->m_strName = "Lib";
+    lib->m_strScope = "2";
+    lib->m_SearchHistory = {"FullText(\"old\")", "FullText(\"cat\")"};
+    app.m_pLibraries.push_back(std::move(lib));
+    app.m_pCurLibrary = app.m_pLibraries.back().get();
+    ASSERT_TRUE(RememberSearch(app, "FullText(\"cat\")"));
+    EXPECT_EQ(app.m_pCurLibrary->m_SearchHistory,
+              (std::vector<std::string>{"FullText(\"cat\")", "FullText(\"old\")"}));
+    std::string saved = tallowfin::testing::TempDir::Read(app.m_strLocalCFGLocation);
+    EXPECT_NE(saved.find("FullText(\"cat\")"), std::string::npos);
+    app.m_pCurLibrary = nullptr;
+    EXPECT_FALSE(RememberSearch(app, "FullText(\"dog\")"));
 }

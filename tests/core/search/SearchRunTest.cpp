@@ -288,3 +288,29 @@ TEST(SearchRun, SecondSearchingEngineGetsTheWorkFileMessage) {
     EXPECT_FALSE(PathExists(vectorFile));
     EXPECT_EQ(lib.Search("FullText(\"apple\")"), (Names{"a.txt"}));
 }
+
+TEST(SearchRunHits, StepsHitsAndClearsFalseCandidates) {
+    CSearchTestLibrary lib;
+    // Record 0 holds kernel three times; record 1 holds its trigrams without the word.
+    std::string text = "The kernel boots.\nA kernel panics!\nEvery kernel logs.\n";
+    text += std::string(256 - text.size() % 256, ' ');
+    text += "kern burnel";
+    lib.Add("a.txt", text);
+    lib.Build();
+    auto e = lib.Engine();
+    ASSERT_EQ(lib.Search(*e, "FullText(\"kernel\")"), (Names{"a.txt"}));
+    const std::string path = lib.DocPath(lib.m_Docs[0]);
+    EXPECT_EQ(e->CountFileHits(path), 2);  // the run stopped at the first verified record
+    ASSERT_EQ(e->PrepareHits(path), 0);
+    int term = -1;
+    std::string hit;
+    int64_t pos = 0;
+    std::vector<std::string> hits;
+    while (e->GetNextHitInFile(term, hit, pos) == 0) {
+        EXPECT_EQ(term, 0);
+        hits.push_back(hit);
+    }
+    e->ReleaseDocument();
+    EXPECT_EQ(hits.size(), 3u);
+    EXPECT_EQ(e->CountFileHits(path), 1);  // the false candidate's bit is gone
+}
