@@ -119,6 +119,16 @@ TEST_F(CliTest, LibraryListPrintsOneLinePerLibrary) {
     EXPECT_EQ(r.out, "Letters\tAnn\tLocal Drives\t01/31/2006\t12 MBytes\nDisk\t\tRem Media\t02/01/2007\t\n");
     EXPECT_FALSE(fs::exists(dir / "config/Hollowmere/Tallowfin.conf"));  // the option was for this run only
 
+    // The network file's Libraries follow the local ones.
+    std::string net = dir.Write("net.cfg", "[Tallowfin Libraries]\nLibraries=1\n" +
+                                               Replace(Replace(lib.substr(0, lib.find("Library2=")), "Scope1=2",
+                                                               "Scope1=4"),
+                                                       "Letters", "Shared"));
+    r = Run({"--cfg", cfg, "--network-cfg", net, "library", "list"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Letters\tAnn\tLocal Drives\t01/31/2006\t12 MBytes\nDisk\t\tRem Media\t02/01/2007\t\n"
+                     "Shared\tAnn\tNetwork\t01/31/2006\t12 MBytes\n");
+
     // Without a location: the stored one is used, and a missing one is an error.
     r = Run({"library", "list"});
     EXPECT_EQ(r.status, 2);
