@@ -276,9 +276,11 @@ int FindFileItem(const std::vector<CFileItem>& items, const CNameRows& nameRows,
 }
 
 void MergeFolderRecords(const std::vector<std::string>& storedFolders, std::vector<CFolderEntry>& folders) {
-    std::unordered_map<std::string, size_t> stored;
+    // A path may stand in the list more than once (a Library folder that is also a
+    // sub-folder of another): its k-th entry found now takes its k-th stored record.
+    std::unordered_map<std::string, std::vector<size_t>> stored;
     stored.reserve(storedFolders.size());
-    for (size_t i = 0; i < storedFolders.size(); ++i) stored.emplace(storedFolders[i], i);
+    for (size_t i = storedFolders.size(); i-- > 0;) stored[storedFolders[i]].push_back(i);
 
     std::vector<CFolderEntry> merged(storedFolders.size());
     for (size_t i = 0; i < storedFolders.size(); ++i) {
@@ -286,10 +288,14 @@ void MergeFolderRecords(const std::vector<std::string>& storedFolders, std::vect
         merged[i].m_bFound = false;
     }
     for (CFolderEntry& entry : folders) {
-        auto it = stored.find(entry.m_strPath);
         entry.m_bFound = true;
-        if (it != stored.end() && !merged[it->second].m_bFound) merged[it->second] = std::move(entry);
-        else merged.push_back(std::move(entry));
+        auto it = stored.find(entry.m_strPath);
+        if (it != stored.end() && !it->second.empty()) {
+            merged[it->second.back()] = std::move(entry);
+            it->second.pop_back();
+        } else {
+            merged.push_back(std::move(entry));
+        }
     }
     folders = std::move(merged);
 }

@@ -247,6 +247,18 @@ TEST(MergeFolderRecordsTest, StoredNumbersStayNewFoldersAreAppended) {
     EXPECT_EQ(found[1].m_nFileCount, 7);
 }
 
+TEST(MergeFolderRecordsTest, APathListedTwiceKeepsBothRecords) {
+    // "/lib/b" is a sub-folder of "/lib" and a Library folder of its own.
+    std::vector<CFolderEntry> found = Folders({"/lib", "/lib/b", "/lib/b"});
+    found[1].m_nLibraryFolder = 0;
+    found[2].m_nLibraryFolder = -1;
+    MergeFolderRecords({"/lib", "/lib/b", "/lib/b"}, found);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[1].m_nLibraryFolder, 0);
+    EXPECT_EQ(found[2].m_nLibraryFolder, -1);
+    for (const CFolderEntry& e : found) EXPECT_TRUE(e.m_bFound) << e.m_strPath;
+}
+
 TEST_F(ControlFileTest, IncrementalRunAppendsAFolderRecordAndMovesTheItems) {
     ASSERT_EQ(WriteSmall(), 0);
     CControlFileData data;
