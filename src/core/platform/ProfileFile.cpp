@@ -41,6 +41,20 @@ bool IsBlankLine(std::string_view raw) {
     return true;
 }
 
+// Writes all of text at the file's position; 0 or the errno of the failure.
+int WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool ProfileNameEquals(const std::string& a, const std::string& b) {
@@ -315,7 +329,8 @@ bool CProfileFile::Save(std::string* error) {
 
     mode_t mode = 0644;
     struct stat st{};
-    if (::stat(target.c_str(), &st) == 0) {
+    bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists) {
         if (S_ISDIR(st.st_mode)) return fail("it is a folder");
         mode = st.st_mode & 07777;
     } else {
@@ -324,22 +339,32 @@ bool CProfileFile::Save(std::string* error) {
         mode = 0666 & ~mask;
     }
 
+    const std::string text = Text();
     std::string tmpl = JoinPath(folder, "." + BaseName(target) + ".XXXXXX");
     int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return fail(std::strerror(errno));
-    std::string text = Text();
-    size_t done = 0;
-    int err = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
+    if (fd < 0) {
+        int err = errno;
+        // A shared folder where this user may change the file but not create files
+        // beside it: the file is written in place, as the profile functions do.
+        if (exists && (err == EACCES || err == EPERM)) {
+            int wfd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+            if (wfd < 0) return fail(std::strerror(err));
+            int werr = WriteAll(wfd, text);
+            if (!werr && ::ftruncate(wfd, static_cast<off_t>(text.size())) != 0) werr = errno;
+            if (!werr && ::fsync(wfd) != 0) werr = errno;
+            if (::close(wfd) != 0 && !werr) werr = errno;
+            if (werr) return fail(std::strerror(werr));
+            m_bDirty = false;
+            m_bExists = true;
+            return true;
         }
-        done += static_cast<size_t>(n);
+        return fail(std::strerror(err));
     }
+    int err = WriteAll(fd, text);
     if (!err && ::fchmod(fd, mode) != 0) err = errno;
+    // Keep the group of a shared file where this user may (failing that, the user's own).
+    if (!err && exists && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+    }
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && ::rename(tmpl.c_str(), target.c_str()) != 0) err = errno;

@@ -130,6 +130,25 @@ TEST(ProfileFile, SaveThroughALinkReplacesTheLinkedFile) {
     EXPECT_EQ(TempDir::Read(real), "[A]\nx=2\n");
 }
 
+TEST(ProfileFile, AWritableFileInAFolderClosedToNewFilesIsWrittenInPlace) {
+    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+    TempDir dir;
+    std::string path = dir.Write("shared/t.cfg", "[A]\nx=1111111111\n");
+    ::chmod((dir / "shared").c_str(), 0500);
+    CProfileFile p(path);
+    ASSERT_TRUE(p.Load());
+    p.WriteString("A", "x", "2");
+    std::string error;
+    bool saved = p.Save(&error);
+    ::chmod(path.c_str(), 0444);
+    p.WriteString("A", "x", "3");
+    bool readOnlySaved = p.Save();
+    ::chmod((dir / "shared").c_str(), 0700);
+    EXPECT_TRUE(saved) << error;
+    EXPECT_FALSE(readOnlySaved);
+    EXPECT_EQ(TempDir::Read(path), "[A]\nx=2\n");
+}
+
 TEST(ProfileFile, MissingFileReadsEmptyAndFailuresAreReported) {
     TempDir dir;
     CProfileFile missing(dir / "none.cfg");
