@@ -1,19 +1,19 @@
-// The program settings: where the CFG files and index folders are, the tip flags,
-// the word processor's options and window place, and the toolbar layouts.
+// Loading and saving the program settings, and the rules that read them.
 #include <langinfo.h>
 #include <locale.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "core/app/AppSettings.h"
 #include "core/app/TallowfinApp.h"
 
 namespace tallowfin {
 
 namespace {
 
-constexpr const char* kEnvironment = "Environment";
-constexpr const char* kOptions = "Options";
+constexpr const char* kEnvironment = kSettingsEnvironment;
+constexpr const char* kOptions = kSettingsOptions;
 
 // The seven tip flags with their value names, in the order they are written.
 struct TipFlag {

@@ -1,27 +1,7 @@
 // The Library operations on the CFG files: load, history, save, erase, select.
-//
-// A CFG file (a profile file, see ProfileFile.h). N, J and M count from 1.
-//
-//   [Setup Values]           SearchCount (default 5), Rank "Y", PathTitle "P",
-//                            Size "Y", Modified "Y", Combine "N"
-//   [Tallowfin Libraries]    Libraries = count; per Library N, in this order:
-//                            LibraryN, PublishRootN, OwnerN, DateCreatedN,
-//                            LibrarySizeN, ScopeN, VolumnLabelN, IndexUpdateN,
-//                            ReorgPercentN, ReindexN, RefineTypeN, RefineValueN,
-//                            AutoSpellCheckN
-//   [<name>]                 Folders = count; FolderJ = <name>|<folder path>
-//   [<name>|<folder path>]   SubDirs Y/N (first character; "Y" or "y" is yes),
-//                            Extensions = count (not 0),
-//                            ExtensionM = <name>|<folder path>|<pattern>
-//   [Search Values]          (local file only) Libraries = count; LibraryN = name;
-//                            <name>Values = count; <name>ValueJ = expression J,
-//                            most recent first
-//
-// The sections are written in this order after [Setup Values]: [Tallowfin
-// Libraries], each Library's own section followed by its folders' sections, then
-// [Search Values].
 #include <algorithm>
 
+#include "core/app/ConfigFile.h"
 #include "core/app/TallowfinApp.h"
 #include "core/platform/Directory.h"
 #include "core/platform/ProfileFile.h"
@@ -30,9 +10,9 @@ namespace tallowfin {
 
 namespace {
 
-constexpr const char* kSetupValues = "Setup Values";
-constexpr const char* kLibrariesSection = "Tallowfin Libraries";
-constexpr const char* kSearchValues = "Search Values";
+constexpr const char* kSetupValues = kCfgSetupValues;
+constexpr const char* kLibrariesSection = kCfgLibraries;
+constexpr const char* kSearchValues = kCfgSearchValues;
 
 std::string Where(bool network) { return network ? "network" : "local"; }
 

@@ -13,7 +13,7 @@ namespace tallowfin {
 
 namespace {
 
-constexpr const char* kEnvironment = "Environment";
+constexpr const char* kEnvironment = kSettingsEnvironment;
 
 std::string Upper(const std::string& s) {
     std::string out = s;

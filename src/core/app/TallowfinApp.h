@@ -10,40 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/app/AppSettings.h"
 #include "core/app/Library.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/SettingsStore.h"
 
 namespace tallowfin {
-
-// A rectangle of four 32-bit integers, as the settings store keeps window places
-// and page margins.
-struct CRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
-    bool IsEmpty() const { return right <= left || bottom <= top; }
-    bool operator==(const CRect&) const = default;
-};
-
-// The stored docking layouts and wrap mode of one document type of the word
-// processor ("Text", "RTF", "Word6", "Write", "IP").
-struct CDocLayout {
-    std::string m_strSection;
-    bool m_bHasLayout2 = false, m_bHasLayoutAux2 = false;
-    std::vector<uint8_t> m_Layout2, m_LayoutAux2;  // the windowing library's bytes
-    int m_nWrap = 0;                               // 0 none, 1 to window, 2 to ruler
-};
-
-// The main window's stored place, checked against the screen: when the part of
-// the rectangle that lies on the screen (0, 0, width, height) is narrower or lower
-// than 10 pixels, the empty rectangle (the default place) is used instead.
-CRect FitFrameRect(const CRect& stored, int screenWidth, int screenHeight);
-
-// The default measurement unit of the word processor: 1 for metric, 0 for U.S.
-int DefaultUnits(bool metric);
-// Whether the user's locale (LC_MEASUREMENT) measures in metric units.
-bool LocaleIsMetric();
 
 // The platforms the operating-system check knows.
 enum class OsPlatform { Win32s, Windows9x, WindowsNT, Linux, Other };
