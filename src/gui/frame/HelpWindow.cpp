@@ -4,11 +4,15 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+// The resources live in a static library: they must be registered by hand.
+static void InitHelpResources() { Q_INIT_RESOURCE(tallowfin); }
+
 namespace tallowfin::gui {
 namespace {
 
 const QString& HelpPage() {
     static const QString page = [] {
+        InitHelpResources();
         QFile f(QStringLiteral(":/help/tallowfin.html"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }();

@@ -646,14 +646,16 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-    // Only the first dropped file is opened.
     const QList<QUrl> urls = event->mimeData()->urls();
     event->acceptProposedAction();
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) continue;
-        OpenFile(url.toLocalFile());
-        break;
-    }
+    OpenDroppedFiles(urls);
+}
+
+bool CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls) {
+    // Only the first dropped file is opened.
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) return OpenFile(url.toLocalFile());
+    return false;
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QUrl>
 #include <functional>
 
 class QAction;
@@ -101,6 +102,8 @@ public:
     void BringToFront();
     // Opens a file in the Doc view (command line, drop, recent list).
     bool OpenFile(const QString& path);
+    // Dropped files: the first local file is opened, the others are ignored.
+    bool OpenDroppedFiles(const QList<QUrl>& urls);
     const QStringList& RecentFiles() const { return m_RecentFiles; }
 
     // Places the window by the remembered rectangle, or leaves the default place.

@@ -1,0 +1,359 @@
+// The main frame: the state after start-up and the command enabling, the status pane
+// texts, the window-placement rule, the first-run road through LIBRARY, the Index and
+// Search roads back to the Library dialog, dropped files and the open-file question.
+#include "GuiTestSupport.h"
+
+#include "core/app/TallowfinApp.h"
+#include "core/platform/Prompt.h"
+#include "gui/app/StartUpDlg.h"
+#include "gui/frame/CommandBar.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/frame/SplashWnd.h"
+#include "gui/results/MyListView.h"
+#include "gui/results/wordproc/TallowfinView.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tallowfin;
+using namespace tallowfin::gui;
+using tallowfin::testing::Find;
+using tallowfin::testing::WhenModal;
+
+namespace {
+
+// An application started on the test's private home.
+struct Started {
+    explicit Started(bool office = false) {
+        qputenv("TALLOWFIN_OFFICE", office ? "1" : "0");
+        app.StartUp();
+    }
+    CScriptedPrompt prompt;
+    CTallowfinApp app{prompt};
+};
+
+std::unique_ptr<CLibrary> MakeLibrary(const std::string& name, const std::string& scope) {
+    auto lib = std::make_unique<CLibrary>();
+    lib->m_strName = name;
+    lib->m_strScope = scope;
+    return lib;
+}
+
+}  // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::GuiHome> m_pHome;
+
+private slots:
+    void init() { m_pHome = std::make_unique<testing::GuiHome>(); }
+    void cleanup() { m_pHome.reset(); }
+
+    void startUpStateAndCommandEnabling() {
+        for (bool office : {false, true}) {
+            Started s(office);
+            CMainFrame frame(s.app);
+            QCOMPARE(frame.windowTitle(), QStringLiteral("Tallowfin"));
+            const QList<int> off = {ID_SEARCH, ID_REFINE, ID_INDEX, ID_FILES, ID_HITS, ID_DOC,
+                                    ID_FIND,   ID_NEXT,   ID_TOP,   ID_BOTTOM, ID_COPY_FILES, ID_EXPORT_LIST};
+            QVERIFY(frame.Action(ID_SETUP)->isEnabled());
+            QVERIFY(frame.Action(ID_LIBRARY)->isEnabled());
+            for (int id : off) QVERIFY2(!frame.Action(id)->isEnabled(), qPrintable(QString::number(id)));
+            QCOMPARE(frame.Action(ID_SPELLING)->isEnabled(), office);
+            QCOMPARE(frame.Action(ID_SYNONYMS)->isEnabled(), office);
+            QCOMPARE(s.app.m_nResultsView, 0);
+            QCOMPARE(frame.CurrentView(), static_cast<QWidget*>(frame.DocView()));
+            QCOMPARE(frame.FilesView()->objectName(), QStringLiteral("MyListView"));
+            QCOMPARE(frame.FilesView()->topLevelItemCount(), 0);
+            // The command bar's pictures follow the enabling.
+            QCOMPARE(frame.CommandBar()->Button(ID_LIBRARY)->CurrentPictureName(), QStringLiteral("LIBRARYU"));
+            QCOMPARE(frame.CommandBar()->Button(ID_INDEX)->CurrentPictureName(), QStringLiteral("INDEXX"));
+            frame.m_Flags.m_bSearch = frame.m_Flags.m_bIndex = true;
+            frame.UpdateCommandStates();
+            QVERIFY(frame.Action(ID_SEARCH)->isEnabled());
+            QVERIFY(frame.CommandBar()->Button(ID_INDEX)->isEnabled());
+            QVERIFY(frame.CommandBar()->Button(ID_SEARCH)->isEnabled());
+            QVERIFY(!frame.CommandBar()->Button(ID_REFINE)->isEnabled());
+        }
+    }
+
+    void statusPaneTexts() {
+        Started s;
+        CMainFrame frame(s.app);
+        frame.UpdateCommandStates();
+        QCOMPARE(frame.LibraryPane()->text(), QString());
+        QCOMPARE(frame.FilesPane()->text(), QStringLiteral("FILES:"));
+
+        // No current Library: empty even with a document open.
+        QTemporaryDir dir;
+        const QString doc = dir.path() + QStringLiteral("/brief.v2.txt");
+        QFile f(doc);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("text");
+        f.close();
+        QVERIFY(frame.OpenFile(doc));
+        frame.UpdateCommandStates();
+        QCOMPARE(frame.LibraryPane()->text(), QString());
+
+        s.app.m_pLibraries.push_back(MakeLibrary("Contracts", "2"));
+        s.app.m_pCurLibrary = s.app.m_pLibraries.back().get();
+        frame.UpdateCommandStates();
+        QCOMPARE(frame.LibraryPane()->text(), QStringLiteral("LIBRARY:  Contracts  |  FILE:  brief.v2"));
+        frame.DocView()->NewDocument();
+        frame.UpdateCommandStates();
+        QCOMPARE(frame.LibraryPane()->text(), QStringLiteral("LIBRARY:  Contracts"));
+
+        frame.m_fnSearchCounts = [](int& results, int& items) {
+            results = 12;
+            items = 340;
+            return true;
+        };
+        frame.UpdateCommandStates();
+        QCOMPARE(frame.FilesPane()->text(), QStringLiteral("FILES: 12 of 340"));
+        s.app.m_pCurLibrary = nullptr;
+    }
+
+    void frameRectRule_data() {
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("bottom");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("inside") << 10 << 20 << 800 << 600 << true;
+        QTest::newRow("touching the far corner") << 0 << 0 << 1024 << 768 << true;
+        QTest::newRow("bottom-right beyond the screen") << 100 << 100 << 1100 << 700 << false;
+        QTest::newRow("bottom beyond") << 100 << 100 << 900 << 769 << false;
+        QTest::newRow("top-left off the screen") << -5 << 10 << 800 << 600 << false;
+        QTest::newRow("empty") << 0 << 0 << 0 << 0 << false;
+        QTest::newRow("no height") << 10 << 10 << 300 << 10 << false;
+    }
+
+    void frameRectRule() {
+        QFETCH(int, left);
+        QFETCH(int, top);
+        QFETCH(int, right);
+        QFETCH(int, bottom);
+        QFETCH(bool, usable);
+        QCOMPARE(FrameRectUsable(CRect{left, top, right, bottom}, 1024, 768), usable);
+    }
+
+    void framePlacementIsRememberedAndRestored() {
+        Started s;
+        QRect placed;
+        {
+            CMainFrame frame(s.app);
+            s.app.m_rcFrame = CRect{40, 50, 640, 530};
+            frame.PlaceFromSettings();
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            placed = frame.geometry();
+            QCOMPARE(placed, QRect(40, 50, 600, 480));
+            frame.setGeometry(60, 70, 500, 400);
+            QTRY_COMPARE(s.app.m_rcFrame, (CRect{60, 70, 560, 470}));
+            QVERIFY(!s.app.m_bMaximized);
+        }
+        // A rectangle reaching past the screen leaves the default place.
+        CMainFrame frame(s.app);
+        s.app.m_rcFrame = CRect{100, 100, 100000, 100000};
+        frame.PlaceFromSettings();
+        QVERIFY(frame.geometry().width() < 100000);
+    }
+
+    void firstRunLibraryShowsStartUpDialogThenLibrarySelect() {
+        Started s;
+        QVERIFY(s.app.m_bFirstRun);
+        CMainFrame frame(s.app);
+        int selectOpened = 0;
+        bool tipWanted = false;
+        frame.m_fnLibrarySelectDialog = [&](CMainFrame& f) {
+            ++selectOpened;
+            tipWanted = f.m_bShowLibraryTip;
+            QVERIFY(!f.App().m_bLibraryIndexMode);
+        };
+        QString cfgShown, indexShown;
+        WhenModal(QStringLiteral("startUpDialog"), [&](QDialog* d) {
+            cfgShown = Find<QLineEdit>(d, "cfgEdit")->text();
+            indexShown = Find<QLineEdit>(d, "indexEdit")->text();
+            Find<QPushButton>(d, "okButton")->click();
+        });
+        frame.Action(ID_LIBRARY)->trigger();
+        const QString base = m_pHome->Path("data") + QStringLiteral("/Tallowfin");
+        QCOMPARE(cfgShown, base + QStringLiteral("/tallowfin.cfg"));
+        QCOMPARE(indexShown, base + QStringLiteral("/TFLocalRoot"));
+        QVERIFY(QFile::exists(cfgShown));
+        QVERIFY(QFileInfo(indexShown).isDir());
+        QVERIFY(!s.app.m_bFirstRun);
+        QCOMPARE(selectOpened, 1);
+        QVERIFY(tipWanted);
+        QVERIFY(s.prompt.Texts().empty());
+
+        // The next LIBRARY goes straight to the Library Select dialog.
+        bool startUpShown = false;
+        WhenModal(QStringLiteral("startUpDialog"), [&](QDialog* d) {
+            startUpShown = true;
+            d->reject();
+        }, 300);
+        frame.Action(ID_LIBRARY)->trigger();
+        QTest::qWait(400);
+        QVERIFY(!startUpShown);
+        QCOMPARE(selectOpened, 2);
+    }
+
+    void startUpDialogRefusesTypingAndCreationFailures() {
+        Started s;
+        CStartUpDlg dlg(s.app);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.CfgEdit()->setFocus();
+        QTRY_COMPARE(s.prompt.Texts().size(), size_t(1));
+        QCOMPARE(s.prompt.Texts()[0], std::string("Do not type this value directly. Use the provided Select\n"
+                                                  "Location button to display the Select Local CFG and Index\n"
+                                                  "File Location dialog box used to select the folder where the\n"
+                                                  "Tallowfin CFG and Index files will be located."));
+        QVERIFY(!dlg.CfgEdit()->hasFocus());
+
+        // Select Location fills both edits from the chosen folder.
+        dlg.m_fnChooser = [](QWidget*, const CSelectFilesRequest& r, CSelectFilesResult& out) {
+            out = {QStringLiteral("/srv/tf/"), r.m_strInitialFile};
+            return r.m_strTitle == QLatin1String("Select Local CFG and Index File Location");
+        };
+        Find<QPushButton>(&dlg, "selectLocationButton")->click();
+        QCOMPARE(dlg.CfgEdit()->text(), QStringLiteral("/srv/tf/tallowfin.cfg"));
+        QCOMPARE(dlg.IndexEdit()->text(), QStringLiteral("/srv/tf/TFLocalRoot"));
+
+        // A CFG file that cannot be created keeps the dialog open.
+        s.prompt.Clear();
+        const QString blocker = m_pHome->Path("blocker");
+        QFile b(blocker);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.close();
+        dlg.CfgEdit()->setText(blocker + QStringLiteral("/tallowfin.cfg"));
+        Find<QPushButton>(&dlg, "okButton")->click();
+        QCOMPARE(s.prompt.Texts(), std::vector<std::string>{"Cannot create the Tallowfin CFG file."});
+        QVERIFY(dlg.isVisible());
+        QVERIFY(s.app.m_bFirstRun);
+        Find<QPushButton>(&dlg, "setDefaultsButton")->click();
+        QCOMPARE(dlg.CfgEdit()->text(), m_pHome->Path("data") + QStringLiteral("/Tallowfin/tallowfin.cfg"));
+    }
+
+    void indexOfANetworkLibraryWithoutWriteAccess() {
+        Started s;
+        CMainFrame frame(s.app);
+        s.app.m_bFirstRun = false;
+        s.app.m_pLibraries.push_back(MakeLibrary("Shared", "4"));
+        s.app.m_pCurLibrary = s.app.m_pLibraries.back().get();
+        s.app.m_nNetworkAccess = 1;
+        frame.m_Flags.m_bIndex = true;
+        QList<bool> modes;
+        frame.m_fnLibrarySelectDialog = [&](CMainFrame& f) { modes << f.App().m_bLibraryIndexMode; };
+        frame.OnIndex();
+        QCOMPARE(s.prompt.Texts(), std::vector<std::string>{
+                                       "You are attempting to index an Network library and you do\n"
+                                       "not have the proper access permissions for this task.\n\n"
+                                       "The function selected is denied!!"});
+        QVERIFY(!frame.Action(ID_INDEX)->isEnabled());
+        QCOMPARE(modes, (QList<bool>{true, false}));
+
+        // With read-write access: no message, the same two dialogs.
+        s.prompt.Clear();
+        modes.clear();
+        s.app.m_nNetworkAccess = 2;
+        frame.OnIndex();
+        QVERIFY(s.prompt.Texts().empty());
+        QCOMPARE(modes, (QList<bool>{true, false}));
+        s.app.m_pCurLibrary = nullptr;
+    }
+
+    void failedSearchReturnsToLibrarySelectWithoutTip() {
+        Started s;
+        CMainFrame frame(s.app);
+        s.app.m_bFirstRun = false;
+        QList<bool> tips;
+        frame.m_fnLibrarySelectDialog = [&](CMainFrame& f) { tips << f.m_bShowLibraryTip; };
+        frame.m_fnSearch = [](CMainFrame&) { return 0; };
+        frame.OnLibrary();
+        frame.OnSearch();
+        QTRY_COMPARE(tips.size(), 2);
+        QCOMPARE(tips, (QList<bool>{true, false}));
+
+        // A search that ran does not reopen it; Refine marks the search as a refinement.
+        frame.m_fnSearch = [](CMainFrame&) { return 1; };
+        frame.OnRefine();
+        QTest::qWait(50);
+        QCOMPARE(tips.size(), 2);
+        QVERIFY(s.app.m_bRefineSearch);
+    }
+
+    void filesAndHitsSwitchTheView() {
+        Started s;
+        CMainFrame frame(s.app);
+        frame.OnFiles();
+        QCOMPARE(frame.CurrentView(), static_cast<QWidget*>(frame.FilesView()));
+        QCOMPARE(s.app.m_nResultsView, 1);
+        QVERIFY(frame.Action(ID_COPY_FILES)->isEnabled());
+        QVERIFY(frame.Action(ID_EXPORT_LIST)->isEnabled());
+        frame.m_fnLibrarySelectDialog = [](CMainFrame&) {};
+        s.app.m_bFirstRun = false;
+        frame.OnLibrary();
+        QCOMPARE(frame.CurrentView(), static_cast<QWidget*>(frame.DocView()));
+        QCOMPARE(s.app.m_nResultsView, 0);
+        frame.OnHits();
+        QCOMPARE(s.app.m_nResultsView, 2);
+        QTRY_VERIFY(frame.FilesView()->HitsRequested());
+    }
+
+    void droppedFilesOpenOnlyTheFirst() {
+        Started s;
+        CMainFrame frame(s.app);
+        QTemporaryDir dir;
+        QList<QUrl> urls;
+        for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+            QFile f(dir.path() + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(name);
+            urls << QUrl::fromLocalFile(f.fileName());
+        }
+        QVERIFY(frame.OpenDroppedFiles(urls));
+        QCOMPARE(frame.DocView()->DocPath(), dir.path() + QStringLiteral("/one.txt"));
+        QCOMPARE(frame.DocView()->toPlainText(), QStringLiteral("one.txt"));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Tallowfin - ") + dir.path() + QStringLiteral("/one.txt"));
+        QCOMPARE(frame.RecentFiles(), QStringList{dir.path() + QStringLiteral("/one.txt")});
+        // The open-file question of a starting instance.
+        QVERIFY(frame.HoldsFile(QFileInfo(dir.path() + QStringLiteral("/one.txt")).canonicalFilePath()));
+        QVERIFY(!frame.HoldsFile(QFileInfo(dir.path() + QStringLiteral("/two.txt")).canonicalFilePath()));
+        QVERIFY(!frame.HoldsFile(QString()));
+        frame.DocView()->NewDocument();
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Tallowfin - Built-In Word Processor"));
+    }
+
+    void splashClosesOnAKeyAndTheTipsFollow() {
+        Started s;  // a first run: the general tip follows the splash
+        CMainFrame frame(s.app);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QStringList headings;
+        WhenModal(QStringLiteral("tipDialog"), [&](QDialog* d) {
+            headings << Find<QLabel>(d, "headingLine")->text();
+            d->reject();
+            WhenModal(QStringLiteral("tipDialog"), [&](QDialog* d2) {
+                headings << Find<QLabel>(d2, "headingLine")->text();
+                d2->reject();
+            });
+        });
+        QPointer<CSplashWnd> splash = frame.ShowSplash();
+        QVERIFY(splash->isVisible());
+        QTest::keyClick(&frame, Qt::Key_A);  // swallowed, closes the splash
+        QTRY_VERIFY(splash.isNull() || !splash->isVisible());
+        QTRY_COMPARE(headings.size(), 2);
+        QCOMPARE(headings, (QStringList{QStringLiteral("this about Tallowfin Tips?"),
+                                        QStringLiteral("this about Tallowfin Startup?")}));
+    }
+};
+
+QTEST_MAIN(FrameTest)
+#include "FrameTest.moc"

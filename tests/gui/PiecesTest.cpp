@@ -1,0 +1,157 @@
+// The small parts of the desktop program: the command line, the command pictures and
+// bar, the file filter and file-system kinds of the Select Files dialog, the help
+// contexts, and the registration of the document types.
+#include "GuiTestSupport.h"
+
+#include "gui/app/CommandLine.h"
+#include "gui/app/DocTypeRegistration.h"
+#include "gui/app/SelectFilesDlg.h"
+#include "gui/frame/CommandBar.h"
+#include "gui/frame/CommandPictures.h"
+#include "gui/frame/HelpWindow.h"
+#include "gui/frame/MainFrame.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+using namespace tallowfin::gui;
+
+class PiecesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandLine() {
+        CCommandLine cl = ParseCommandLine({"-t", "/home/ann/notes.txt"});
+        QVERIFY(cl.m_bPlainText);
+        QCOMPARE(cl.m_strFileName, QStringLiteral("/home/ann/notes.txt"));
+        QVERIFY(cl.m_nShellCommand == CCommandLine::ShellCommand::Open);
+
+        cl = ParseCommandLine({"/t"});
+        QVERIFY(cl.m_bPlainText);
+        QVERIFY(!cl.NamesFile());
+        QVERIFY(cl.m_nShellCommand == CCommandLine::ShellCommand::New);
+
+        // The flag is case-sensitive: "-T" is no flag.
+        cl = ParseCommandLine({"-T"});
+        QVERIFY(!cl.m_bPlainText);
+        QCOMPARE(cl.m_Unknown, QStringList{"-T"});
+
+        cl = ParseCommandLine({"/p", "report.txt"});
+        QVERIFY(cl.m_nShellCommand == CCommandLine::ShellCommand::Print);
+        QCOMPARE(cl.m_strFileName, QStringLiteral("report.txt"));
+
+        cl = ParseCommandLine({"/pt", "report.txt", "Laser", "drv", "port1"});
+        QVERIFY(cl.m_nShellCommand == CCommandLine::ShellCommand::PrintTo);
+        QCOMPARE(cl.m_strPrinterName, QStringLiteral("Laser"));
+        QCOMPARE(cl.m_strPortName, QStringLiteral("port1"));
+
+        cl = ParseCommandLine({"/Embedding"});
+        QVERIFY(cl.m_bEmbedding);
+        QVERIFY(!cl.NamesFile());
+
+        // An absolute path that happens to be short is a file, not a switch.
+        cl = ParseCommandLine({"/tmp"});
+        QCOMPARE(cl.m_strFileName, QStringLiteral("/tmp"));
+    }
+
+    void glyphSizeFollowsTheScreen() {
+        QCOMPARE(GlyphSizeForDpi(96), 16);
+        QCOMPARE(GlyphSizeForDpi(119), 16);
+        QCOMPARE(GlyphSizeForDpi(120), 24);
+        QCOMPARE(CommandPicture("LIBRARY", PictureState::Up, 24).size(), CommandPictureSize("LIBRARY", 24));
+        QVERIFY(CommandPictureSize("LIBRARY", 24).width() > CommandPictureSize("LIBRARY", 16).width());
+    }
+
+    void everyCaptionHasFourDistinctPictures() {
+        for (const CCommandBarEntry& e : kCommandBarEntries) {
+            const QString caption = QLatin1String(e.m_szCaption);
+            if (caption == QLatin1String("SEPARAT")) continue;
+            for (int size : {16, 24}) {
+                // The glyph itself draws something.
+                QImage glyph = ToolbarPicture(caption, size, false).toImage();
+                int inked = 0;
+                for (int y = 0; y < glyph.height(); ++y)
+                    for (int x = 0; x < glyph.width(); ++x) inked += qAlpha(glyph.pixel(x, y)) > 0;
+                QVERIFY2(inked > size * 2, qPrintable(caption));
+                QSet<QByteArray> seen;
+                for (PictureState s : {PictureState::Up, PictureState::Down, PictureState::Focused,
+                                       PictureState::Disabled}) {
+                    const QImage img = CommandPicture(caption, s, size).toImage();
+                    seen.insert(QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes()));
+                }
+                QVERIFY2(seen.size() == 4, qPrintable(caption));
+            }
+        }
+        // The captions draw different glyphs.
+        QVERIFY(ToolbarPicture("TOP", 16, false).toImage() != ToolbarPicture("BOTTOM", 16, false).toImage());
+        QCOMPARE(PictureName("LIBRARY", PictureState::Disabled), QStringLiteral("LIBRARYX"));
+    }
+
+    void commandBarOrderAndButtons() {
+        QStringList captions;
+        for (const CCommandBarEntry& e : kCommandBarEntries) captions << QLatin1String(e.m_szCaption);
+        QCOMPARE(captions, (QStringList{"LIBRARY", "SEPARAT", "INDEX", "SEARCH", "REFINE", "SEPARAT", "FILES", "HITS",
+                                        "DOC", "SEPARAT", "FIND", "NEXT", "TOP", "BOTTOM"}));
+        QAction library(QStringLiteral("Library"));
+        CCommandBar bar([&](int id) { return id == ID_LIBRARY ? &library : nullptr; }, 16, nullptr);
+        CPictureButton* button = bar.Button(ID_LIBRARY);
+        QVERIFY(button);
+        QCOMPARE(button->objectName(), QStringLiteral("buttonLIBRARY"));
+        QCOMPARE(button->CurrentPictureName(), QStringLiteral("LIBRARYU"));
+        library.setEnabled(false);
+        QCOMPARE(button->CurrentPictureName(), QStringLiteral("LIBRARYX"));
+        library.setEnabled(true);
+        int triggered = 0;
+        connect(&library, &QAction::triggered, this, [&] { ++triggered; });
+        button->click();
+        QCOMPARE(triggered, 1);
+    }
+
+    void fileFilterAndFileSystems() {
+        const auto filters = ParseFileFilter(QLatin1String(kCfgFilter));
+        QCOMPARE(filters.size(), 2);
+        QCOMPARE(filters[0].first, QStringLiteral("Tallowfin Configuration Files (*.cfg)"));
+        QCOMPARE(filters[0].second, QStringList{"*.cfg"});
+        QCOMPARE(filters[1].second, QStringList{"*.*"});
+        for (const char* t : {"cifs", "smb3", "nfs", "nfs4", "fuse.sshfs", "fuse.gvfsd-fuse"})
+            QVERIFY2(IsNetworkFileSystem(QLatin1String(t)), t);
+        for (const char* t : {"ext4", "btrfs", "xfs", "vfat", "tmpfs"}) QVERIFY2(!IsNetworkFileSystem(QLatin1String(t)), t);
+        for (const auto& root : SelectFilesRoots(kDomainNetwork)) QVERIFY(root.second != QLatin1String("/"));
+        QCOMPARE(SelectFilesRoots(kDomainLocal).value(1).second, QStringLiteral("/"));
+    }
+
+    void helpContexts() {
+        QCOMPARE(HelpContext(-1), 0x20080);
+        QCOMPARE(HelpContext(ID_LIBRARY), 0x10000 + 32816);
+        QCOMPARE(HelpAnchor(HelpContext(ID_LIBRARY)), QStringLiteral("hid-18030"));
+        QCOMPARE(HelpAnchor(HelpContext(ID_SETUP)), QStringLiteral("hid-18047"));
+        QCOMPARE(HelpAnchor(0x10000 + 57600), QStringLiteral("hid-20080"));  // no topic of its own
+        QCOMPARE(HelpAnchor(0), QStringLiteral("contents"));
+    }
+
+    void registrationWritesOnlyWhatIsMissing() {
+        QTemporaryDir home;
+        CDocTypeRegistration reg{home.path(), QStringLiteral("/opt/tall owfin/bin/tallowfin")};
+        QVERIFY(reg.Run() >= 1);
+        QFile entry(home.path() + QStringLiteral("/applications/tallowfin.desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(entry.readAll());
+        entry.close();
+        QVERIFY(text.contains(QStringLiteral("Exec=\"/opt/tall owfin/bin/tallowfin\" %f\n")));
+        QVERIFY(text.contains(QStringLiteral("MimeType=")));
+        QVERIFY(text.contains(QStringLiteral("msword")));
+        // The user's own entry is never replaced.
+        QVERIFY(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        entry.write("[Desktop Entry]\nName=Mine\n");
+        entry.close();
+        QCOMPARE(reg.Run(), 0);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QCOMPARE(entry.readAll(), QByteArray("[Desktop Entry]\nName=Mine\n"));
+        QVERIFY(!QFile::exists(home.path() + QStringLiteral("/mimeapps.list")));
+    }
+};
+
+QTEST_MAIN(PiecesTest)
+#include "PiecesTest.moc"
