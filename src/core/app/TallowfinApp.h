@@ -42,7 +42,8 @@ public:
     // ---- start-up and shutdown -------------------------------------------------
     // The window-free start-up: the operating-system check, the start-up folder,
     // the settings, the initial state, the local storage check and the network CFG
-    // access test. False when the program must stop.
+    // access test. False when the program must stop. A program with a screen sets
+    // m_nScreenWidth and m_nScreenHeight first, so the stored frame place is checked.
     bool StartUp();
     // The same on the named operating system ("WIN32s" and "UNK" are refused with
     // their message and nothing else happens).
