@@ -214,6 +214,21 @@ TEST_F(DocumentTextTest, UnreadableDocumentsAskWhetherToGoOn) {
         EXPECT_TRUE(bits.Has(0, 0));  // nothing judged
     }
 
+    // WordPerfect documents are told about with an OK button only.
+    const std::string missingWpd = m_Dir / "gone.wpd";
+    const std::string plainWpd = m_Dir.Write("plain.wpd", "just text");
+    for (const auto& [path, message] :
+         {std::pair{missingWpd, missingWpd + "\nCould not open the WordPerfect file.\n"},
+          std::pair{plainWpd, plainWpd + "\nhas a WPD extension but is not a WordPerfect file.\n"}}) {
+        m_Prompt.Clear();
+        CDocumentText text(m_App);
+        text.SetDocument({path, 6, 0, 0});
+        EXPECT_EQ(text.LoadText(), -1);
+        ASSERT_EQ(m_Prompt.Messages().size(), 1u);
+        EXPECT_EQ(m_Prompt.Messages()[0].text, message);
+        EXPECT_EQ(m_Prompt.Messages()[0].buttons, Buttons::Ok);
+    }
+
     // Hit stepping opens a streamed document without a question; a PDF that cannot be
     // read fails without any message.
     m_Prompt.Clear();
