@@ -8,7 +8,11 @@
 namespace tallowfin::gui {
 
 int CQtPrompt::Ask(const std::string& text, Buttons buttons, Icon icon, const std::string& caption) {
-    QMessageBox box(QApplication::activeWindow());
+    // Owned by the active window, but never by the splash or About picture, which
+    // closes (and is destroyed) on the next click.
+    QWidget* owner = QApplication::activeWindow();
+    if (owner && owner->windowType() == Qt::SplashScreen) owner = nullptr;
+    QMessageBox box(owner);
     box.setObjectName(QStringLiteral("messageBox"));
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));

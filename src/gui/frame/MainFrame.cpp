@@ -171,6 +171,12 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int glyph = GlyphSizeForDpi(screen ? screen->logicalDotsPerInch() : 96.0);
     m_pCommandBar = new CCommandBar([this](int id) { return Action(id); }, glyph, this);
+    // The menu twins of the command bar show the same prompts.
+    for (const CCommandBarEntry& entry : kCommandBarEntries)
+        if (entry.m_szPrompt && Action(entry.m_nId)) {
+            Action(entry.m_nId)->setStatusTip(QLatin1String(entry.m_szPrompt));
+            m_pCommandBar->Button(entry.m_nId)->setWhatsThis(QLatin1String(entry.m_szPrompt));
+        }
     addToolBar(Qt::TopToolBarArea, m_pCommandBar);
     CreateStandardToolBar();
     CreateMenus();
@@ -619,6 +625,8 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) RememberPlacement();
+    // A font change tells the frames that the printer selection may have changed.
+    if (event->type() == QEvent::ApplicationFontChange) emit PrinterChanged();
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         UpdateCommandStates();
         update();

@@ -12,7 +12,11 @@ namespace tallowfin::gui {
 
 int ShowTip(CTallowfinApp& app, QWidget* owner, const QString& heading, int tipStringId, int placement,
             const QString& buttonText, bool showCancel, bool& areaFlag) {
-    CTipDlg dlg(owner ? owner : QApplication::activeWindow());
+    if (!owner) {
+        owner = QApplication::activeWindow();
+        if (owner && owner->windowType() == Qt::SplashScreen) owner = nullptr;
+    }
+    CTipDlg dlg(owner);
     dlg.m_strHeading = heading;
     dlg.m_strTipText = TipText(tipStringId);
     dlg.m_nPlacement = placement;

@@ -36,8 +36,8 @@ QPixmap BulbPicture(QSize size) {
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal r = size.height() * 0.36;
-    const QPointF c(size.width() / 2.0, r + 1.5);
+    const qreal r = size.height() * 0.30;
+    const QPointF c(size.width() / 2.0, r + 4.0);
     p.setPen(QPen(QColor(36, 44, 64), 1.2));
     p.setBrush(QColor(255, 214, 64));
     p.drawEllipse(c, r, r);
@@ -46,7 +46,7 @@ QPixmap BulbPicture(QSize size) {
     p.setPen(QPen(QColor(232, 142, 48), 1.0));
     for (int i = 0; i < 3; ++i) {
         const qreal x = size.width() / 2.0 + (i - 1) * r * 1.6;
-        p.drawLine(QPointF(x, 0.5), QPointF(x + (i - 1) * 0.8, 2.5));
+        p.drawLine(QPointF(x, 1.0), QPointF(x + (i - 1) * 0.8, 3.0));
     }
     return pm;
 }
@@ -84,6 +84,16 @@ QPoint TipPlacement(int placement, const QRect& owner, const QSize& dialog, cons
 }
 
 CTipDlg::CTipDlg(QWidget* owner) : QDialog(owner) {
+    // The faces of the tip's fonts, with what a Linux desktop usually has in their place.
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(QStringLiteral("Century Schoolbook"),
+                                   {QStringLiteral("C059"), QStringLiteral("TeX Gyre Schola"),
+                                    QStringLiteral("Century Schoolbook L"), QStringLiteral("DejaVu Serif")});
+        QFont::insertSubstitutions(QStringLiteral("Arial"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        return true;
+    }();
+    Q_UNUSED(substituted);
     setObjectName(QStringLiteral("tipDialog"));
     setWindowTitle(QStringLiteral("Tallowfin Tips"));
     setFixedSize(Du(0, 0, 293, 174).size());
@@ -92,7 +102,6 @@ CTipDlg::CTipDlg(QWidget* owner) : QDialog(owner) {
     bulb->setObjectName(QStringLiteral("bulbPicture"));
     bulb->setGeometry(Du(8, 2, 30, 17));
     bulb->setPixmap(BulbPicture(bulb->size()));
-    bulb->setEnabled(false);
 
     m_pCaption = new QLabel(this);
     m_pCaption->setObjectName(QStringLiteral("captionLine"));
@@ -108,7 +117,6 @@ CTipDlg::CTipDlg(QWidget* owner) : QDialog(owner) {
     rule->setObjectName(QStringLiteral("headingRule"));
     rule->setGeometry(Du(7, 35, 50, 6));
     rule->setPixmap(RulePicture(rule->size()));
-    rule->setEnabled(false);
 
     m_pText = new QPlainTextEdit(this);
     m_pText->setObjectName(QStringLiteral("tipText"));
