@@ -19,7 +19,19 @@ void AddTexts(CSearchTestLibrary& lib, const std::vector<std::string>& texts, ch
 
 }  // namespace
 
-TEST(SearchRun, WhatATermFinds) {
+// The same cases over an index built by the indexer itself and by the fixture builder.
+class SearchRunBuilt : public ::testing::TestWithParam<bool> {
+protected:
+    static void Build(CSearchTestLibrary& lib) {
+        if (GetParam()) lib.BuildWithIndexer();
+        else lib.Build();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Indexers, SearchRunBuilt, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Indexer" : "Fixture"; });
+
+TEST_P(SearchRunBuilt, WhatATermFinds) {
     struct Case { const char* term; std::vector<std::string> texts; Names found; } cases[] = {
         {"cat", {"the cat sat", "concatenate", "Cat food"}, {"d0.txt", "d2.txt"}},
         {"cat*", {"a catalog", "bobcat", "cat"}, {"d0.txt", "d2.txt"}},
@@ -37,7 +49,7 @@ TEST(SearchRun, WhatATermFinds) {
     for (const Case& c : cases) {
         CSearchTestLibrary lib;
         AddTexts(lib, c.texts);
-        lib.Build();
+        Build(lib);
         EXPECT_EQ(lib.Search(std::string("FullText(\"") + c.term + "\")"), c.found) << c.term;
     }
 }
@@ -50,10 +62,10 @@ TEST(SearchRun, FoldedBytesFindFoldedWords) {
     EXPECT_EQ(lib.Search("FullText(\"caf\x82\")", SearchMode::Count), (Names{"d0.txt", "d1.txt"}));
 }
 
-TEST(SearchRun, OperatorsInVerifyMode) {
+TEST_P(SearchRunBuilt, OperatorsInVerifyMode) {
     CSearchTestLibrary lib;
     AddTexts(lib, {"apple banana", "apple only", "banana only", "nothing here", "cherry apple banana"});
-    lib.Build();
+    Build(lib);
     struct Case { const char* expr; Names found; } cases[] = {
         {"FullText(\"apple\" AND \"banana\")", {"d0.txt", "d4.txt"}},
         {"FullText(\"apple\" NOT \"banana\")", {"d1.txt"}},
@@ -144,10 +156,10 @@ std::string Filler(int words) {
 
 }  // namespace
 
-TEST(SearchRunProximity, DistanceInWordsEitherOrder) {
+TEST_P(SearchRunBuilt, ProximityInWordsEitherOrder) {
     CSearchTestLibrary lib;
     AddTexts(lib, {"alpha beta gamma", "beta xx xx alpha", "alpha xx xx xx beta", "doghouse dog"});
-    lib.Build();
+    Build(lib);
     struct Case { const char* expr; Names found; } cases[] = {
         {"FullText(\"alpha\" PROX[1] \"beta\")", {"d0.txt"}},
         {"FullText(\"alpha\" PROX[3] \"beta\")", {"d0.txt", "d1.txt"}},
@@ -160,29 +172,29 @@ TEST(SearchRunProximity, DistanceInWordsEitherOrder) {
     for (const Case& c : cases) EXPECT_EQ(lib.Search(c.expr), c.found) << c.expr;
 }
 
-TEST(SearchRunProximity, TwoRecordsApartNeverPass) {
+TEST_P(SearchRunBuilt, ProximityTwoRecordsApartNeverPasses) {
     CSearchTestLibrary lib;
     // alpha in record 0, beta in record 2: at least 257 characters apart.
     lib.Add("far.txt", "alpha " + Filler(180) + "beta");
     // alpha at the end of record 0, beta at the start of record 1.
     lib.Add("near.txt", Filler(82) + "alpha xx beta " + Filler(10));
-    lib.Build();
+    Build(lib);
     EXPECT_EQ(lib.Search("FullText(\"alpha\" PROX[100000] \"beta\")"), (Names{"near.txt"}));
     EXPECT_EQ(lib.Search("FullText(\"alpha\" PROX[1] \"beta\")"), (Names{}));
     EXPECT_EQ(lib.Search("FullText(\"alpha\" PROX[2] \"beta\")"), (Names{"near.txt"}));
 }
 
-TEST(SearchRunProximity, ALaterOccurrenceOfTheFirstTermCanPair) {
+TEST_P(SearchRunBuilt, ProximityPairsALaterOccurrenceOfTheFirstTerm) {
     CSearchTestLibrary lib;
     // The first alpha is too far from beta; the second one is next to it.
     lib.Add("a.txt", "alpha xx xx xx xx xx alpha beta");
     // Loaded whole (memory text): offsets are document offsets there too.
     lib.Add("b.doc", std::string(300, ' ') + "alpha xx xx xx xx alpha beta", kTypeWord);
-    lib.Build();
+    Build(lib);
     EXPECT_EQ(lib.Search("FullText(\"alpha\" PROX[1] \"beta\")"), (Names{"a.txt", "b.doc"}));
 }
 
-TEST(SearchRun, PhraseAcrossARecordBoundary) {
+TEST_P(SearchRunBuilt, PhraseAcrossARecordBoundary) {
     // "new" ends record 0 and "york" begins record 1: the later word's rows lie in the
     // next record, and the phrase is still a candidate and verified.
     CSearchTestLibrary lib;
@@ -190,7 +202,7 @@ TEST(SearchRun, PhraseAcrossARecordBoundary) {
     ASSERT_EQ(text.size(), 255u);
     lib.Add("a.txt", text + " york " + Filler(20));
     lib.Add("b.txt", Filler(84) + "new" + " jersey " + Filler(20) + " york");
-    lib.Build();
+    Build(lib);
     auto e = lib.Engine();
     EXPECT_EQ(lib.Search(*e, "FullText(\"new york\")", SearchMode::Count), (Names{"a.txt", "b.txt"}));
     EXPECT_EQ(lib.Search(*e, "FullText(\"new york\")"), (Names{"a.txt"}));

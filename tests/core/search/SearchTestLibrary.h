@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "core/index/BlockFile.h"
 #include "core/index/ControlFile.h"
 #include "core/index/IndexFolder.h"
+#include "core/index/LibraryIndexer.h"
+#include "core/platform/Progress.h"
 #include "core/index/TableFile.h"
 #include "core/index/Tokeniser.h"
 #include "core/platform/Directory.h"
@@ -159,6 +162,40 @@ public:
             ASSERT_GE(WriteControlFile(m_Prompt, control, IndexFolder(), entries, items, counters, "99"), 0);
         }
         control.Close();
+    }
+
+    // Writes the documents and indexes them with the indexer itself (preprocessing and a
+    // full run). Placed first records and voided items are not available here.
+    void BuildWithIndexer() {
+        std::set<std::string> extensions;
+        for (TestDoc& d : m_Docs) {
+            m_Dir.Write(DocPath(d).substr(m_Dir.Path().size() + 1), d.m_strText);
+            std::string ext = d.m_strName.substr(d.m_strName.rfind('.'));
+            for (char& c : ext) c = static_cast<char>(charclass::ToUpper(static_cast<unsigned char>(c)));
+            extensions.insert("*" + ext);
+        }
+        m_App.m_bWordAvailable = true;
+        m_App.m_strLocalCFGLocation = m_Dir / "tallowfin.cfg";
+        CLibrary& lib = *m_App.m_pCurLibrary;
+        lib.m_strOwner = "o";
+        lib.m_strDateCreated = "01/02/2003";
+        lib.m_strIndexUpdate = "M";
+        lib.m_strRefineType = "N";
+        lib.m_strReorgPercent = "99";
+        CLibraryFolder folder;
+        folder.m_strPath = m_strDocs;
+        folder.m_bSubDirs = true;
+        for (const std::string& e : extensions) folder.m_Extensions.push_back({e});
+        lib.m_Folders = {folder};
+        {
+            CSilentProgress progress;
+            CLibraryIndexer pre(m_App, progress);
+            ASSERT_EQ(pre.PreprocessLibrary(), 0);
+        }
+        CSilentProgress progress;
+        ASSERT_EQ(RunFullIndex(m_App, progress), 0);
+        ASSERT_TRUE(m_Prompt.Unexpected().empty());
+        m_Prompt.Clear();
     }
 
     // A created engine whose vector file lives in the temp folder.
