@@ -147,14 +147,14 @@ private slots:
         QRect placed;
         {
             CMainFrame frame(s.app);
-            s.app.m_rcFrame = CRect{40, 50, 640, 530};
+            s.app.m_rcFrame = CRect{10, 20, 760, 560};
             frame.PlaceFromSettings();
             frame.show();
             QVERIFY(QTest::qWaitForWindowExposed(&frame));
             placed = frame.geometry();
-            QCOMPARE(placed, QRect(40, 50, 600, 480));
-            frame.setGeometry(60, 70, 500, 400);
-            QTRY_COMPARE(s.app.m_rcFrame, (CRect{60, 70, 560, 470}));
+            QCOMPARE(placed, QRect(10, 20, 750, 540));
+            frame.setGeometry(30, 40, 740, 500);
+            QTRY_COMPARE(s.app.m_rcFrame, (CRect{30, 40, 770, 540}));
             QVERIFY(!s.app.m_bMaximized);
         }
         // A rectangle reaching past the screen leaves the default place.

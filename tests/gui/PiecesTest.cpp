@@ -4,6 +4,8 @@
 #include "GuiTestSupport.h"
 
 #include "gui/app/CommandLine.h"
+#include "gui/app/DesktopStartUp.h"
+#include "gui/app/QtPrompt.h"
 #include "gui/app/DocTypeRegistration.h"
 #include "gui/app/SelectFilesDlg.h"
 #include "gui/frame/CommandBar.h"
@@ -12,6 +14,8 @@
 #include "gui/frame/MainFrame.h"
 
 #include <QAction>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -54,6 +58,80 @@ private slots:
         // An absolute path that happens to be short is a file, not a switch.
         cl = ParseCommandLine({"/tmp"});
         QCOMPARE(cl.m_strFileName, QStringLiteral("/tmp"));
+    }
+
+    // The message box: caption, buttons and the answer of each way of ending it.
+    void messageBoxAnswers_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("press");  // a QMessageBox button, or 0 for Esc
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK") << int(tallowfin::Buttons::Ok) << int(QMessageBox::Ok) << int(tallowfin::IDOK);
+        QTest::newRow("OK box, Esc") << int(tallowfin::Buttons::Ok) << 0 << int(tallowfin::IDOK);
+        QTest::newRow("OK/Cancel, Cancel") << int(tallowfin::Buttons::OkCancel) << int(QMessageBox::Cancel)
+                                           << int(tallowfin::IDCANCEL);
+        QTest::newRow("OK/Cancel, Esc") << int(tallowfin::Buttons::OkCancel) << 0 << int(tallowfin::IDCANCEL);
+        QTest::newRow("Yes/No, Yes") << int(tallowfin::Buttons::YesNo) << int(QMessageBox::Yes) << int(tallowfin::IDYES);
+        QTest::newRow("Yes/No, No") << int(tallowfin::Buttons::YesNo) << int(QMessageBox::No) << int(tallowfin::IDNO);
+        QTest::newRow("Yes/No/Cancel, Esc") << int(tallowfin::Buttons::YesNoCancel) << 0 << int(tallowfin::IDCANCEL);
+    }
+
+    void messageBoxAnswers() {
+        QFETCH(int, buttons);
+        QFETCH(int, press);
+        QFETCH(int, answer);
+        QString caption, text;
+        tallowfin::testing::WhenModal(QStringLiteral("messageBox"), [&](QDialog* d) {
+            auto* box = static_cast<QMessageBox*>(d);
+            caption = box->windowTitle();
+            text = box->text();
+            if (press) box->button(QMessageBox::StandardButton(press))->click();
+            else QTest::keyClick(box, Qt::Key_Escape);
+        });
+        CQtPrompt prompt;
+        QCOMPARE(prompt.Ask("Select the Local Files Location values.", tallowfin::Buttons(buttons),
+                            tallowfin::Icon::None, tallowfin::kCaption),
+                 answer);
+        QCOMPARE(caption, QStringLiteral("Tallowfin"));
+        QCOMPARE(text, QStringLiteral("Select the Local Files Location values."));
+    }
+
+    void startUpMessagesWaitForTheWindow() {
+        tallowfin::CScriptedPrompt target;
+        target.Answer(tallowfin::IDYES);
+        CDeferredPrompt deferred(target);
+        QCOMPARE(deferred.Ask("first", tallowfin::Buttons::Ok, tallowfin::Icon::None, "Tallowfin"), int(tallowfin::IDOK));
+        QVERIFY(target.Texts().empty());
+        // A question cannot wait.
+        QCOMPARE(deferred.Ask("question", tallowfin::Buttons::YesNo, tallowfin::Icon::None, "Tallowfin"),
+                 int(tallowfin::IDYES));
+        deferred.Ask("second", tallowfin::Buttons::Ok, tallowfin::Icon::None, "Tallowfin");
+        deferred.Release();
+        QCOMPARE(target.Texts(), (std::vector<std::string>{"question", "first", "second"}));
+        deferred.Ask("later", tallowfin::Buttons::Ok, tallowfin::Icon::None, "Tallowfin");
+        QCOMPARE(target.Texts().back(), std::string("later"));
+    }
+
+    void progressDialog() {
+        CQtProgress progress(QStringLiteral("Indexing"));
+        QVERIFY(progress.Exists());
+        QVERIFY(!progress.Cancelled());
+        progress.SetRange(0, 40);
+        progress.SetPos(10);
+        progress.SetSizeText("12 MBytes");
+        auto* dlg = qApp->findChild<QProgressDialog*>();
+        if (!dlg)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w)) dlg = p;
+        QVERIFY(dlg);
+        QCOMPARE(dlg->value(), 10);
+        QCOMPARE(dlg->maximum(), 40);
+        QCOMPARE(dlg->labelText(), QStringLiteral("12 MBytes"));
+        dlg->cancel();
+        progress.PumpMessages();
+        QVERIFY(progress.Cancelled());
+        progress.Destroy();
+        QVERIFY(!progress.Exists());
+        QVERIFY(progress.Cancelled());
     }
 
     void glyphSizeFollowsTheScreen() {

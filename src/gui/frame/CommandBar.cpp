@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStatusTipEvent>
 #include <QWidget>
+#include <algorithm>
 
 namespace tallowfin::gui {
 
@@ -89,15 +90,26 @@ CCommandBar::CCommandBar(const std::function<QAction*(int)>& actionFor, int glyp
     setMovable(true);
     setFloatable(false);
     setAllowedAreas(Qt::AllToolBarAreas);
+    // The buttons keep the places of the bar's layout (in dialog units: a 26 x 24 button
+    // at x = 8, 49, 83 ...), scaled so that a button is as large as its picture.
+    const QSize picture = CommandPictureSize(QStringLiteral("LIBRARY"), glyphSize);
+    const double sx = picture.width() / 26.0, sy = picture.height() / 24.0;
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("commandPanel"));
+    int right = 0, bottom = 0;
     for (size_t i = 0; i < kCommandBarEntries.size(); ++i) {
         const CCommandBarEntry& entry = kCommandBarEntries[i];
         const bool separator = QLatin1String(entry.m_szCaption) == QLatin1String("SEPARAT");
         QAction* action = separator ? nullptr : actionFor(entry.m_nId);
-        m_Buttons[i] = new CPictureButton(entry, action, glyphSize, this);
-        m_Buttons[i]->setFixedSize(m_Buttons[i]->sizeHint());
-        addWidget(m_Buttons[i]);
+        m_Buttons[i] = new CPictureButton(entry, action, glyphSize, panel);
+        const QSize size = m_Buttons[i]->sizeHint();
+        m_Buttons[i]->setGeometry(qRound(entry.m_nX * sx), qRound(entry.m_nY * sy), size.width(), size.height());
+        right = std::max(right, m_Buttons[i]->geometry().right());
+        bottom = std::max(bottom, m_Buttons[i]->geometry().bottom());
         if (action) m_Buttons[i]->setEnabled(action->isEnabled());
     }
+    panel->setFixedSize(right + qRound(8 * sx), bottom + 1 + qRound(1 * sy));
+    addWidget(panel);
 }
 
 CPictureButton* CCommandBar::Button(int id) const {

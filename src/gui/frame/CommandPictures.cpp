@@ -262,7 +262,7 @@ void DrawGlyph(QPainter& p, const QString& caption, const QRectF& rect, GlyphInk
 
 QSize CommandPictureSize(const QString& caption, int glyphSize) {
     const int h = glyphSize * 38 / 16;
-    if (caption == "SEPARAT") return QSize(glyphSize * 6 / 16, h);
+    if (caption == "SEPARAT") return QSize(glyphSize * 10 / 16, h + glyphSize * 3 / 16);
     return QSize(glyphSize * 44 / 16, h);
 }
 

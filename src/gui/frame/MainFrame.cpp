@@ -178,6 +178,7 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
             m_pCommandBar->Button(entry.m_nId)->setWhatsThis(QLatin1String(entry.m_szPrompt));
         }
     addToolBar(Qt::TopToolBarArea, m_pCommandBar);
+    addToolBarBreak(Qt::TopToolBarArea);
     CreateStandardToolBar();
     CreateMenus();
     CreateStatusBar();
