@@ -326,3 +326,45 @@ TEST(SearchRunHits, StepsHitsAndClearsFalseCandidates) {
     EXPECT_EQ(hits.size(), 3u);
     EXPECT_EQ(e->CountFileHits(path), 1);  // the false candidate's bit is gone
 }
+
+TEST(SearchRunHits, ProximityPairGivesHitStringsThroughTheEngine) {
+    CSearchTestLibrary lib;
+    lib.Add("a.txt", "Nothing here.\nThe alpha ends here.\nThen beta follows.\n");
+    lib.Add("b.txt", "alpha\n" + Filler(200) + "\nbeta\n");
+    lib.Build();
+    auto e = lib.Engine();
+    ASSERT_EQ(lib.Search(*e, "FullText(\"alpha\" PROX[5] \"beta\")"), (Names{"a.txt"}));
+    const std::string path = lib.DocPath(lib.m_Docs[0]);
+    ASSERT_EQ(e->PrepareHits(path), 0);
+    int term = -1;
+    std::string hit;
+    int64_t pos = 0;
+    std::vector<std::pair<int, std::string>> hits;
+    while (e->GetNextHitInFile(term, hit, pos) == 0 && hits.size() < 5) hits.push_back({term, hit});
+    e->ReleaseDocument();
+    ASSERT_GE(hits.size(), 1u);
+    EXPECT_EQ(hits[0].first, 0);
+    EXPECT_NE(hits[0].second.find("alpha"), std::string::npos);
+    EXPECT_EQ(e->ProximityPair().m_nFirstTerm, 0);
+    EXPECT_LT(e->ProximityPair().m_nFirstPos, e->ProximityPair().m_nSecondPos);
+}
+
+TEST(SearchRun, LogLinesWhileLoggingIsOn) {
+    CSearchTestLibrary lib;
+    AddTexts(lib, {"apple", "pear"});
+    lib.Build();
+    lib.m_App.m_strLocalCFGLocation = lib.m_Dir / "tallowfin.cfg";
+    lib.m_App.m_bCreateLogfile = true;
+    ASSERT_TRUE(lib.m_App.OpenLog());
+    {
+        auto e = lib.Engine();
+        lib.Search(*e, "FullText(\"apple\")");
+    }
+    lib.m_App.CloseLog();
+    std::string log = tallowfin::testing::TempDir::Read(lib.m_App.m_strLogPath);
+    for (const char* line : {"\n\nProcessing Search.", "\nindexloc = ", "\nctlcount=2 delcount=0 blkcount=0 lastrec=1",
+                             "\n\nSearchByFiles SEARCHVERIFY", "\nSearchByFiles dosname=", "\nRegister d0.txt\n",
+                             "\nCheckBlock str=apple currblk=0", "\nGetRawHitCountForSearch with items hits=1"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find("Register d1.txt"), std::string::npos);
+}
