@@ -78,6 +78,7 @@ int CSearchEngine::Create() {
     m_Folders.assign(data.m_Folders.size(), CSearchFolder{});
     for (size_t f = 0; f < data.m_Folders.size(); ++f) m_Folders[f].m_strPath = data.m_Folders[f];
     m_Files = std::move(data.m_Items);
+    m_PathIndex.clear();
     for (size_t i = 0; i < m_Files.size(); ++i) {
         CSearchFolder& folder = m_Folders[static_cast<size_t>(m_Files[i].m_nFolder)];
         folder.m_nLowFile = std::min(folder.m_nLowFile, static_cast<int>(i));
@@ -148,15 +149,17 @@ void CSearchEngine::SetCurrentFile(int item) {
 }
 
 int CSearchEngine::FindFileItemOfPath(const std::string& path) {
-    std::string folder = ParentPath(path), name = BaseName(path);
-    for (size_t i = 0; i < m_Files.size(); ++i) {
-        const CFileItem& f = m_Files[i];
-        if (f.m_cStatus == kStatusVoided || f.m_strName != name) continue;
-        if (m_Folders[static_cast<size_t>(f.m_nFolder)].m_strPath != folder) continue;
-        SetCurrentFile(static_cast<int>(i));
-        return static_cast<int>(i);
+    // The result views ask for every result file: one pass builds the lookup.
+    if (m_PathIndex.empty()) {
+        for (size_t i = 0; i < m_Files.size(); ++i) {
+            if (m_Files[i].m_cStatus == kStatusVoided) continue;
+            m_PathIndex.emplace(FilePath(static_cast<int>(i)), static_cast<int>(i));
+        }
     }
-    return -1;
+    auto it = m_PathIndex.find(path);
+    if (it == m_PathIndex.end()) return -1;
+    SetCurrentFile(it->second);
+    return it->second;
 }
 
 }  // namespace tallowfin

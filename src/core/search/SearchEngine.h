@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/index/ControlFile.h"
@@ -184,6 +185,7 @@ private:
     CFrequentTrigrams m_Trigrams;
     std::vector<CSearchFolder> m_Folders;
     std::vector<CFileItem> m_Files;
+    std::unordered_map<std::string, int> m_PathIndex;  // full path -> first live item, built when first asked
     bool m_bCreated = false;
 
     std::vector<CSearchTerm> m_Terms;
