@@ -331,6 +331,23 @@ private slots:
         QCOMPARE(frame.windowTitle(), QStringLiteral("Tallowfin - Built-In Word Processor"));
     }
 
+    void aboutWindowClosesOnAClick() {
+        Started s;
+        s.app.m_bFirstRun = false;
+        CMainFrame frame(s.app);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.Action(57664)->trigger();
+        QPointer<QWidget> about;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("aboutWindow") && w->isVisible()) about = w;
+        QVERIFY(about);
+        QTest::qWait(50);
+        QVERIFY(about && about->isVisible());  // no timer closes it
+        QTest::mouseClick(frame.DocView()->viewport(), Qt::RightButton);
+        QTRY_VERIFY(about.isNull() || !about->isVisible());
+    }
+
     void splashClosesOnAKeyAndTheTipsFollow() {
         Started s;  // a first run: the general tip follows the splash
         CMainFrame frame(s.app);

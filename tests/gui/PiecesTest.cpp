@@ -14,6 +14,10 @@
 #include "gui/frame/MainFrame.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QFile>
@@ -198,6 +202,40 @@ private slots:
         for (const char* t : {"ext4", "btrfs", "xfs", "vfat", "tmpfs"}) QVERIFY2(!IsNetworkFileSystem(QLatin1String(t)), t);
         for (const auto& root : SelectFilesRoots(kDomainNetwork)) QVERIFY(root.second != QLatin1String("/"));
         QCOMPARE(SelectFilesRoots(kDomainLocal).value(1).second, QStringLiteral("/"));
+    }
+
+    void selectFilesDialogShowsTheFolderAndItsFiles() {
+        QTemporaryDir dir;
+        for (const char* name : {"tallowfin.cfg", "notes.txt"}) {
+            QFile f(dir.path() + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QDir(dir.path()).mkdir(QStringLiteral("TFLocalRoot"));
+        CSelectFilesRequest request;
+        request.m_strTitle = QStringLiteral("Select Local CFG and Index File Location");
+        request.m_strInitialFolder = dir.path();
+        request.m_strInitialFile = QStringLiteral("tallowfin.cfg");
+        CSelectFilesDlg dlg(request);
+        auto* files = tallowfin::testing::Find<QListWidget>(&dlg, "fileList");
+        auto* filter = tallowfin::testing::Find<QComboBox>(&dlg, "filterCombo");
+        auto* name = tallowfin::testing::Find<QLineEdit>(&dlg, "fileNameEdit");
+        QCOMPARE(dlg.windowTitle(), request.m_strTitle);
+        QCOMPARE(tallowfin::testing::Find<QLineEdit>(&dlg, "folderEdit")->text(), QDir(dir.path()).absolutePath());
+        QCOMPARE(files->count(), 1);  // only the CFG files, no folders
+        QCOMPARE(files->item(0)->text(), QStringLiteral("tallowfin.cfg"));
+        filter->setCurrentIndex(1);
+        QCOMPARE(files->count(), 2);
+        files->setCurrentRow(files->count() - 1);
+        QCOMPARE(name->text(), files->item(files->count() - 1)->text());
+        // A path in place of a file name is refused: the dialog stays open.
+        name->setText(QStringLiteral("../elsewhere.cfg"));
+        tallowfin::testing::Find<QPushButton>(&dlg, "okButton")->click();
+        QVERIFY(dlg.result() != QDialog::Accepted);
+        name->setText(QStringLiteral("tallowfin.cfg"));
+        tallowfin::testing::Find<QPushButton>(&dlg, "okButton")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.Result().m_strFolder, QDir(dir.path()).absolutePath());
+        QCOMPARE(dlg.Result().m_strFile, QStringLiteral("tallowfin.cfg"));
     }
 
     void helpContexts() {

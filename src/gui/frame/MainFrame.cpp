@@ -483,6 +483,7 @@ void CMainFrame::OnTop() {
     if (m_App.m_bWordAvailable && m_App.m_nResultsView != 0 && m_fnExternalNavigation &&
         m_fnExternalNavigation(*this, ID_TOP))
         return;
+    if (m_fnLargeFileBlock) m_fnLargeFileBlock(*this, BlockStep::First);
     m_pDocView->GoTop();
 }
 
@@ -490,7 +491,16 @@ void CMainFrame::OnBottom() {
     if (m_App.m_bWordAvailable && m_App.m_nResultsView != 0 && m_fnExternalNavigation &&
         m_fnExternalNavigation(*this, ID_BOTTOM))
         return;
+    if (m_fnLargeFileBlock) m_fnLargeFileBlock(*this, BlockStep::Last);
     m_pDocView->GoBottom();
+}
+
+void CMainFrame::OnBlockPrev() {
+    if (m_fnLargeFileBlock) m_fnLargeFileBlock(*this, BlockStep::Previous);
+}
+
+void CMainFrame::OnBlockNext() {
+    if (m_fnLargeFileBlock) m_fnLargeFileBlock(*this, BlockStep::Next);
 }
 
 void CMainFrame::OnSetup() {

@@ -86,6 +86,9 @@ public:
     void OnNext();
     void OnTop();
     void OnBottom();
+    // UWM_BLOCK_PREV and UWM_BLOCK_NEXT: the previous or next block of a large file.
+    void OnBlockPrev();
+    void OnBlockNext();
     void OnSetup();
     void OnShowTips();
     void OnAbout();
@@ -121,6 +124,9 @@ public:
     std::function<void(CMainFrame&)> m_fnCloseExternalViewer;
     std::function<bool(CMainFrame&, int command)> m_fnExternalNavigation;
     std::function<void(CMainFrame&)> m_fnDocCommand;
+    // The blocks of a large file shown in the Doc view; false when no such file is shown.
+    enum class BlockStep { First, Last, Previous, Next };
+    std::function<bool(CMainFrame&, BlockStep)> m_fnLargeFileBlock;
     // Replaces the Setup and Start Up dialogs in tests; null shows them.
     std::function<void(CMainFrame&)> m_fnSetupDialog;
     std::function<void(CMainFrame&)> m_fnStartUpDialog;
