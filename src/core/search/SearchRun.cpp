@@ -440,8 +440,10 @@ int CSearchEngine::Run(SearchMode mode) {
     m_nVectorSize = BlockRowBytes(m_nLastRec, 0);
     if (!m_pVectorFile) m_pVectorFile = std::make_unique<CVectorFile>();
     if (m_strVectorPath.empty()) m_strVectorPath = CVectorFile::DefaultPath();
-    // Each run recreates the file; the lock stays with the engine until it is deleted.
-    if (!m_pVectorFile->Create(m_strVectorPath)) {
+    // The first run creates the file and takes its lock, which the engine keeps until it is
+    // deleted; a later run keeps the handle (every slot a run reads, it has written first),
+    // so no other search can take the file between two runs.
+    if (!m_pVectorFile->IsOpen() && !m_pVectorFile->Create(m_strVectorPath)) {
         m_App.Prompt().Show(std::string("Could not open a Tallowfin work file!\n") +
                             "Perhaps Tallowfin is already being used.\n" + "Correct the problem and try again.");
         m_pVectorFile->Delete();

@@ -292,8 +292,14 @@ TEST(SearchRun, SecondSearchingEngineGetsTheWorkFileMessage) {
                   "Could not open a Tallowfin work file!\nPerhaps Tallowfin is already being used.\n"
                   "Correct the problem and try again.");
     }
-    // The first engine still holds its vectors.
+    // The first engine still holds its vectors, and keeps the file across its next run.
     EXPECT_EQ(first->CountFileHits(lib.DocPath(lib.m_Docs[0])), 1);
+    EXPECT_EQ(lib.Search(*first, "FullText(\"apple\" NOT \"pear\")"), (Names{"a.txt"}));
+    {
+        auto third = lib.Engine();
+        ASSERT_TRUE(third->ParseSearchExpression("FullText(\"apple\")"));
+        EXPECT_EQ(third->Run(SearchMode::Count), -1);
+    }
     std::string vectorFile = lib.m_Dir / "run/tfindex.###";
     EXPECT_TRUE(PathExists(vectorFile));
     first.reset();
