@@ -15,6 +15,13 @@
 #include <QTreeWidget>
 
 namespace tallowfin::gui {
+
+// A label with an object name, as every control of the dialogs has.
+static QLabel* NamedLabel(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
@@ -100,6 +107,7 @@ CSelectFilesDlg::CSelectFilesDlg(const CSelectFilesRequest& request, QWidget* ow
     m_pFiles = new QListWidget(this);
     m_pFiles->setObjectName(QStringLiteral("fileList"));
     auto* split = new QSplitter(this);
+    split->setObjectName(QStringLiteral("treeAndFiles"));
     split->addWidget(m_pTree);
     split->addWidget(m_pFiles);
 
@@ -122,11 +130,11 @@ CSelectFilesDlg::CSelectFilesDlg(const CSelectFilesRequest& request, QWidget* ow
     auto* grid = new QGridLayout(this);
     grid->addWidget(explanation, 0, 0, 1, 2);
     grid->addWidget(split, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Folder:"), this), 2, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("Folder:"), "folderLabel", this), 2, 0);
     grid->addWidget(m_pFolder, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("File name:"), this), 3, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("File name:"), "fileNameLabel", this), 3, 0);
     grid->addWidget(m_pFileName, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Files of type:"), this), 4, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("Files of type:"), "filterLabel", this), 4, 0);
     grid->addWidget(m_pFilter, 4, 1);
     grid->addWidget(buttons, 5, 0, 1, 2);
     resize(680, 460);

@@ -17,6 +17,13 @@
 #include <QTimerEvent>
 
 namespace tallowfin::gui {
+
+// A label with an object name, as every control of the dialogs has.
+static QLabel* NamedLabel(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
 namespace {
 
 constexpr int kTipDelayMs = 100;
@@ -59,10 +66,10 @@ CSetupDlg::CSetupDlg(CTallowfinApp& app, QWidget* owner) : QDialog(owner), m_App
     QPushButton* localSelect = button("localSelectButton", QStringLiteral("&Select"), local);
     QPushButton* defaults = button("setDefaultsButton", QStringLiteral("Set &Defaults"), local);
     auto* lg = new QGridLayout(local);
-    lg->addWidget(new QLabel(QStringLiteral("CFG File:"), local), 0, 0);
+    lg->addWidget(NamedLabel(QStringLiteral("CFG File:"), "localCfgLabel", local), 0, 0);
     lg->addWidget(m_pLocalCfg, 0, 1);
     lg->addWidget(localSelect, 0, 2);
-    lg->addWidget(new QLabel(QStringLiteral("Index Folder:"), local), 1, 0);
+    lg->addWidget(NamedLabel(QStringLiteral("Index Folder:"), "localIndexLabel", local), 1, 0);
     lg->addWidget(m_pLocalIndex, 1, 1);
     lg->addWidget(defaults, 1, 2);
 
@@ -72,10 +79,10 @@ CSetupDlg::CSetupDlg(CTallowfinApp& app, QWidget* owner) : QDialog(owner), m_App
     m_pNetworkIndex = edit("networkIndexEdit", network);
     QPushButton* networkSelect = button("networkSelectButton", QStringLiteral("S&elect"), network);
     auto* ng = new QGridLayout(network);
-    ng->addWidget(new QLabel(QStringLiteral("CFG File:"), network), 0, 0);
+    ng->addWidget(NamedLabel(QStringLiteral("CFG File:"), "networkCfgLabel", network), 0, 0);
     ng->addWidget(m_pNetworkCfg, 0, 1);
     ng->addWidget(networkSelect, 0, 2);
-    ng->addWidget(new QLabel(QStringLiteral("Index Folder:"), network), 1, 0);
+    ng->addWidget(NamedLabel(QStringLiteral("Index Folder:"), "networkIndexLabel", network), 1, 0);
     ng->addWidget(m_pNetworkIndex, 1, 1);
 
     m_pSearchCount = new QComboBox(this);
@@ -97,7 +104,7 @@ CSetupDlg::CSetupDlg(CTallowfinApp& app, QWidget* owner) : QDialog(owner), m_App
     QPushButton* cancel = button("cancelButton", QStringLiteral("&Cancel"), this);
 
     auto* countRow = new QHBoxLayout;
-    countRow->addWidget(new QLabel(QStringLiteral("Number of Search expressions to save:"), this));
+    countRow->addWidget(NamedLabel(QStringLiteral("Number of Search expressions to save:"), "searchCountLabel", this));
     countRow->addWidget(m_pSearchCount);
     countRow->addStretch();
     countRow->addWidget(m_pLogfile);

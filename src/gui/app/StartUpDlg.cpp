@@ -14,6 +14,13 @@
 
 namespace tallowfin::gui {
 
+// A label with an object name, as every control of the dialogs has.
+static QLabel* NamedLabel(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
 CStartUpDlg::CStartUpDlg(CTallowfinApp& app, QWidget* owner) : QDialog(owner), m_App(app) {
     setObjectName(QStringLiteral("startUpDialog"));
     setWindowTitle(QStringLiteral("Start Up"));
@@ -36,9 +43,9 @@ CStartUpDlg::CStartUpDlg(CTallowfinApp& app, QWidget* owner) : QDialog(owner), m
     m_pIndex = new QLineEdit(group);
     m_pIndex->setObjectName(QStringLiteral("indexEdit"));
     auto* groupGrid = new QGridLayout(group);
-    groupGrid->addWidget(new QLabel(QStringLiteral("CFG File:"), group), 0, 0);
+    groupGrid->addWidget(NamedLabel(QStringLiteral("CFG File:"), "cfgLabel", group), 0, 0);
     groupGrid->addWidget(m_pCfg, 0, 1);
-    groupGrid->addWidget(new QLabel(QStringLiteral("Index Location:"), group), 1, 0);
+    groupGrid->addWidget(NamedLabel(QStringLiteral("Index Location:"), "indexLabel", group), 1, 0);
     groupGrid->addWidget(m_pIndex, 1, 1);
 
     m_pOk = new QPushButton(QStringLiteral("OK"), this);
