@@ -12,6 +12,8 @@
 #include "gui/frame/CommandPictures.h"
 #include "gui/frame/HelpWindow.h"
 #include "gui/frame/MainFrame.h"
+#include "gui/results/wordproc/TallowfinView.h"
+#include "core/platform/Prompt.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -236,6 +238,54 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(dlg.Result().m_strFolder, QDir(dir.path()).absolutePath());
         QCOMPARE(dlg.Result().m_strFile, QStringLiteral("tallowfin.cfg"));
+    }
+
+    void docViewOpensSavesAndFinds() {
+        tallowfin::CScriptedPrompt prompt;
+        CTallowfinView view(prompt);
+        QString title;
+        connect(&view, &CTallowfinView::TitleChanged, this, [&](const QString& t) { title = t; });
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/latin1.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("caf\xe9 one\ntwo one\n");  // not UTF-8: shown as Latin-1
+        f.close();
+        QVERIFY(view.OpenDocument(path));
+        QCOMPARE(view.toPlainText(), QString::fromLatin1("caf\xe9 one\ntwo one\n"));
+        QCOMPARE(title, QStringLiteral("Tallowfin - ") + path);
+        QVERIFY(!view.OpenDocument(dir.path() + QStringLiteral("/missing.txt")));
+        QCOMPARE(prompt.Texts().size(), size_t(1));
+        prompt.Clear();
+
+        const std::vector<std::pair<QString, std::string>> finds = {
+            {QString(), "No find criteria specified!"},
+            {QStringLiteral("on*"), "The Tallowfin built-in Word Processor does not support wildcards in Find criteria."},
+            {QStringLiteral("absent"), "Selected text not found in document!"},
+        };
+        for (const auto& [text, message] : finds) {
+            view.Find(text, false, false);
+            QCOMPARE(prompt.Texts().back(), message);
+        }
+        prompt.Clear();
+        view.Find(QStringLiteral("one"), true, true);
+        QVERIFY(prompt.Texts().empty());
+        QCOMPARE(view.textCursor().selectionStart(), 5);
+        view.FindNext();
+        QCOMPARE(view.textCursor().selectionStart(), 13);
+        view.FindNext();
+        QCOMPARE(prompt.Texts(), std::vector<std::string>{"End of document reached.\n No other occurrences found."});
+
+        view.setPlainText(QStringLiteral("saved text"));
+        const QString copy = dir.path() + QStringLiteral("/copy.txt");
+        QVERIFY(view.SaveDocument(copy));
+        QFile saved(copy);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("saved text"));
+        QCOMPARE(view.DocPath(), copy);
+        view.NewDocument();
+        QCOMPARE(title, QStringLiteral("Tallowfin - Built-In Word Processor"));
+        QVERIFY(view.DocPath().isEmpty());
     }
 
     void helpContexts() {
