@@ -6,10 +6,12 @@
 // in it is indexed), else a generated one. The words searched can be set with
 // TALLOWFIN_BENCH_RARE, _COMMON, _PHRASE ("two words") and _AND ("one" "other", as two
 // words separated by a blank). To compare with other tools on the same files and a warm
-// page cache, run for example `rg -l -i -w WORD DIR` and `csearch -l -i WORD` beside
+// page cache, run for example (TALLOWFIN_BENCH_FILES sets the size of a generated corpus,
+// 3,000 files of 8 KB by default) `rg -l -i -w WORD DIR` and `csearch -l -i WORD` beside
 // `bench_search --benchmark_filter=Verify/rare`.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -47,7 +49,7 @@ void GenerateCorpus(const std::string& dir) {
     std::vector<double> weights;
     for (size_t i = 0; i < vocab.size(); ++i) weights.push_back(1.0 / static_cast<double>(i + 1));
     std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
-    const int files = 3000;
+    const int files = std::max(100, std::atoi(Env("TALLOWFIN_BENCH_FILES", "3000").c_str()));
     for (int f = 0; f < files; ++f) {
         std::filesystem::path p = std::filesystem::path(dir) / ("d" + std::to_string(f / 100)) / ("f" + std::to_string(f) + ".txt");
         std::filesystem::create_directories(p.parent_path());
