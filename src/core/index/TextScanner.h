@@ -64,7 +64,12 @@ private:
 // descriptor stays the caller's.
 class CFileStreamCodes : public ICodeSource {
 public:
-    explicit CFileStreamCodes(int fd);
+    static constexpr size_t kBufferBytes = 256 * 1024;
+    // raw: a buffer of kBufferBytes the caller keeps for many documents, or null.
+    explicit CFileStreamCodes(int fd, uint8_t* raw = nullptr);
+    // Reads the first bytes of the file: their count, 0 when the file is empty, -1 when
+    // it cannot be read.
+    int64_t Prime();
     int64_t Fill(uint8_t* out, int64_t max) override;
     // Bytes read from the file so far.
     int64_t BytesRead() const { return m_nRead; }
@@ -73,7 +78,8 @@ private:
     bool ReadMore();
 
     int m_fd;
-    std::unique_ptr<uint8_t[]> m_pRaw;
+    std::unique_ptr<uint8_t[]> m_pOwned;
+    uint8_t* m_pRaw;
     size_t m_nStart = 0, m_nEnd = 0;  // unconsumed raw bytes
     bool m_bEof = false;
     bool m_bError = false;
@@ -97,10 +103,13 @@ template <class Sink>
 class CTextScanner {
 public:
     static constexpr int64_t kWindow = 256 * 1024;
+    static constexpr size_t kWindowBytes = kWindow + 512;
 
-    // memoryLength: the text length for the memory rule (ignored for a stream).
-    CTextScanner(ICodeSource& source, TextRule rule, int64_t memoryLength)
-        : m_Source(source), m_Rule(rule), m_nLength(memoryLength) {}
+    // memoryLength: the text length for the memory rule (ignored for a stream). window:
+    // a buffer of kWindowBytes the caller keeps for many documents, or null.
+    CTextScanner(ICodeSource& source, TextRule rule, int64_t memoryLength, uint8_t* window = nullptr)
+        : m_Source(source), m_Rule(rule), m_nLength(memoryLength),
+          m_pOwned(window ? nullptr : new uint8_t[kWindowBytes]), m_pCode(window ? window : m_pOwned.get()) {}
 
     int Run(Sink& sink);
 
@@ -112,7 +121,8 @@ private:
     ICodeSource& m_Source;
     TextRule m_Rule;
     int64_t m_nLength;
-    std::unique_ptr<uint8_t[]> m_pCode{new uint8_t[kWindow + 512]};
+    std::unique_ptr<uint8_t[]> m_pOwned;
+    uint8_t* m_pCode;
     int64_t m_nBase = 0;   // position of m_pCode[0]
     int64_t m_nValid = 0;  // positions below hold codes
     int64_t m_nTotal = -1; // the text's length once its end was seen
@@ -126,9 +136,9 @@ int CTextScanner<Sink>::Refill() {
     int64_t keepFrom = 0;
     if (m_nValid > 0) keepFrom = std::max<int64_t>(0, ((m_nValid - 1) & ~int64_t{255}) - 1);
     int64_t keep = m_nValid - keepFrom;
-    if (keep > 0 && keepFrom > m_nBase) std::memmove(m_pCode.get(), m_pCode.get() + (keepFrom - m_nBase), static_cast<size_t>(keep));
+    if (keep > 0 && keepFrom > m_nBase) std::memmove(m_pCode, m_pCode + (keepFrom - m_nBase), static_cast<size_t>(keep));
     if (keepFrom > m_nBase) m_nBase = keepFrom;
-    int64_t n = m_Source.Fill(m_pCode.get() + (m_nValid - m_nBase), kWindow);
+    int64_t n = m_Source.Fill(m_pCode + (m_nValid - m_nBase), kWindow);
     if (n < 0) return -1;
     m_nValid += n;
     if (n < kWindow) m_nTotal = m_nValid;
@@ -178,7 +188,7 @@ int CTextScanner<Sink>::Run(Sink& sink) {
             int64_t lim = std::min(m_nValid, (cur + 1) << 8);
             if (lim > i) {
                 if constexpr (Sink::kWantsTrigrams) {
-                    const uint8_t* p = m_pCode.get() - m_nBase;
+                    const uint8_t* p = m_pCode - m_nBase;
                     for (; i < lim; ++i) {
                         uint8_t c = p[i];
                         if (c) {

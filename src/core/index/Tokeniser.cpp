@@ -43,19 +43,25 @@ int64_t CMemoryCodes::Fill(uint8_t* out, int64_t max) {
 }
 
 namespace {
-constexpr size_t kRawBuffer = 256 * 1024;
+constexpr size_t kRawBuffer = CFileStreamCodes::kBufferBytes;
 }
 
-CFileStreamCodes::CFileStreamCodes(int fd) : m_fd(fd), m_pRaw(new uint8_t[kRawBuffer]) {}
+CFileStreamCodes::CFileStreamCodes(int fd, uint8_t* raw)
+    : m_fd(fd), m_pOwned(raw ? nullptr : new uint8_t[kRawBuffer]), m_pRaw(raw ? raw : m_pOwned.get()) {}
+
+int64_t CFileStreamCodes::Prime() {
+    if (m_nEnd == m_nStart && !m_bEof && !ReadMore()) return -1;
+    return static_cast<int64_t>(m_nEnd - m_nStart);
+}
 
 bool CFileStreamCodes::ReadMore() {
     if (m_nStart > 0) {
-        std::memmove(m_pRaw.get(), m_pRaw.get() + m_nStart, m_nEnd - m_nStart);
+        std::memmove(m_pRaw, m_pRaw + m_nStart, m_nEnd - m_nStart);
         m_nEnd -= m_nStart;
         m_nStart = 0;
     }
     while (m_nEnd < kRawBuffer) {
-        ssize_t n = ::read(m_fd, m_pRaw.get() + m_nEnd, kRawBuffer - m_nEnd);
+        ssize_t n = ::read(m_fd, m_pRaw + m_nEnd, kRawBuffer - m_nEnd);
         if (n < 0) {
             if (errno == EINTR) continue;
             m_bError = true;
@@ -81,7 +87,7 @@ int64_t CFileStreamCodes::Fill(uint8_t* out, int64_t max) {
         }
         size_t avail = m_nEnd - m_nStart;
         if (avail == 0) break;
-        const uint8_t* raw = m_pRaw.get();
+        const uint8_t* raw = m_pRaw;
         if (avail == 1) {
             if (!m_bEof) continue;
             out[done++] = t.m_Alnum[raw[m_nStart]];

@@ -1,0 +1,20 @@
+// The incremental run: brings an indexed Library up to date by indexing the documents
+// that are new or changed, appending their records after the last record of the index,
+// and voiding the items of changed and deleted documents; it ends with the
+// reorganisation test.
+#pragma once
+
+namespace tallowfin {
+
+class CTallowfinApp;
+class IProgress;
+
+// Runs over the current Library. dialog stands for the run's modeless dialog ("Indexing
+// new or changed files."), which has no bar; it is destroyed before the run returns.
+// Returns 0 when done (errors too, after their message), 1 when the user asked for a
+// re-index at the reorganisation test (the caller then runs a full index), 2 when the
+// user declined it. On success the Library's size text becomes the size of its live
+// documents and the Library definitions are saved.
+int IncrementalIndex(CTallowfinApp& app, IProgress& dialog);
+
+}  // namespace tallowfin

@@ -1,0 +1,877 @@
+// The indexer: enumeration, preprocessing, the index routine, the per-document loaders,
+// and the scanner's sink that turns records and trigrams into bits of the in-memory block.
+#include "core/index/LibraryIndexer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include "core/app/TallowfinApp.h"
+#include "core/index/PdfFilter.h"
+#include "core/index/TextScanner.h"
+#include "core/index/Tokeniser.h"
+#include "core/index/WordPerfectFilter.h"
+#include "core/platform/CharClass.h"
+#include "core/platform/Directory.h"
+#include "core/platform/Format.h"
+#include "core/platform/Progress.h"
+#include "core/platform/Prompt.h"
+
+namespace tallowfin {
+
+namespace {
+
+constexpr int64_t kSampleBytes = 1000000;  // preprocessing samples about this many bytes
+
+const char* const kWordExtensions[] = {".doc", ".dot", ".rtf", ".wk1", ".wk3", ".wk4", ".xlw",
+                                       ".asc", ".olk", ".pab", ".scd", ".ans", ".mcw"};
+
+// The extension of a file name from its last dot, dot included; empty without one.
+std::string ExtensionOf(const std::string& name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string UpperAscii(std::string s) {
+    for (char& c : s) c = static_cast<char>(charclass::ToUpper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool SameExtension(const std::string& ext, const char* wanted) {
+    return UpperAscii(ext) == UpperAscii(wanted);
+}
+
+// The letter index of a folded code ('A' = 0 .. 'Z' = 25), 0xFF for every other code.
+struct CLetterIndex {
+    uint8_t m_Index[256];
+    CLetterIndex() {
+        for (int c = 0; c < 256; ++c) m_Index[c] = (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c - 'A') : 0xFF;
+    }
+};
+const CLetterIndex kLetters;
+
+}  // namespace
+
+// The sink of the scanner while a document is indexed. The current record's column
+// (byte and bit) is kept at hand so that a trigram costs one row lookup and one OR.
+template <bool kPreprocessing>
+class CLibraryIndexer::CScanSink {
+public:
+    static constexpr bool kWantsTrigrams = true;
+
+    explicit CScanSink(CLibraryIndexer& ix) : m_Ix(ix), m_pRows(ix.m_Block.Row(0)), m_pRowTable(ix.m_LetterRow.data()) {
+        Position();
+    }
+
+    void Trigram(uint8_t c1, uint8_t c2, uint8_t c3) {
+        const uint8_t l1 = kLetters.m_Index[c1], l2 = kLetters.m_Index[c2], l3 = kLetters.m_Index[c3];
+        const bool letters = (l1 | l2 | l3) < 0x80;
+        if constexpr (kPreprocessing) {
+            // The sample only counts the letter trigrams; no block is written.
+            if (letters) m_Ix.m_pCounts->Count(c1, c2, c3, HashRow(c1, c2, c3));
+        } else {
+            int row = letters ? m_pRowTable[l1 * 676 + l2 * 26 + l3] : HashRow(c1, c2, c3);
+            uint8_t& b = m_pColumn[static_cast<size_t>(row) * kRowBytes];
+            b = static_cast<uint8_t>(b | m_nMask);
+        }
+    }
+
+    int NewRecord() {
+        if (m_Ix.ChkArray() < 0) return m_Ix.ProcessingError();
+        ++m_Ix.m_nRecPos;
+        ++m_Ix.m_nReccnt;
+        m_Ix.m_nBytesDone += kRecordSize;
+        Position();
+        return 0;
+    }
+
+    void RecordStarted(int64_t, int64_t, int64_t) {
+        if constexpr (kPreprocessing) m_Ix.m_pCounts->ClearSeen();
+        m_Ix.ShowRecordProgress();
+    }
+
+    void ChunkRead(int64_t bytes) {
+        if constexpr (kPreprocessing) {
+            m_Ix.m_nBytesDone += bytes;
+            m_Ix.ShowProgress(kSampleBytes);
+        }
+    }
+
+    void StretchEntered(int64_t bytes) {
+        if constexpr (kPreprocessing) {
+            m_Ix.m_nBytesDone += bytes;
+            m_Ix.ShowProgress(kSampleBytes);
+        }
+    }
+
+    bool CutOff() const { return kPreprocessing && m_Ix.m_nBytesDone > kSampleBytes; }
+
+    int End(int64_t, int64_t) {
+        if constexpr (!kPreprocessing) {
+            uint8_t& b = m_pColumn[static_cast<size_t>(kEndOfDocumentRow) * kRowBytes];
+            b = static_cast<uint8_t>(b | m_nMask);
+        }
+        if (m_Ix.ChkArray() < 0) return m_Ix.ProcessingError();
+        m_Ix.m_nDocLastRecord = m_Ix.m_nReccnt;
+        ++m_Ix.m_nRecPos;
+        ++m_Ix.m_nReccnt;
+        return 0;
+    }
+
+private:
+    void Position() {
+        int pos = std::clamp(m_Ix.m_nRecPos, 0, kRecordsPerBlock - 1);
+        m_pColumn = m_pRows + (pos >> 3);
+        m_nMask = static_cast<uint8_t>(0x80 >> (pos & 7));
+    }
+
+    CLibraryIndexer& m_Ix;
+    uint8_t* m_pRows;
+    const int16_t* m_pRowTable;
+    uint8_t* m_pColumn = nullptr;
+    uint8_t m_nMask = 0;
+};
+
+CLibraryIndexer::CLibraryIndexer(CTallowfinApp& app, IProgress& progress) : m_App(app), m_Progress(progress) {}
+
+CLibraryIndexer::~CLibraryIndexer() {
+    CloseIndexSet();
+    m_Block.Free();
+}
+
+void CLibraryIndexer::Log(const std::string& line) const {
+    if (m_App.m_bCreateLogfile) m_App.LogWrite(line);
+}
+
+int CLibraryIndexer::OpenLibrary() {
+    if (!m_App.m_pCurLibrary) return -1;
+    return OpenLibrary(LocationOf(*m_App.m_pCurLibrary));
+}
+
+int CLibraryIndexer::OpenLibrary(IndexLocation location) {
+    if (!m_App.m_pCurLibrary) return -1;
+    m_Library = *m_App.m_pCurLibrary;
+    m_strIndexFolder = IndexFolderPath(m_App, location, m_Library.m_strName);
+    CloseIndexSet();
+    if (!m_Block.IsAllocated() && !m_Block.Allocate()) {
+        m_App.Prompt().Show("Not enough memory to operate the program.");
+        return -1;
+    }
+    m_Block.Clear();
+    if (!m_pCodeWindow) m_pCodeWindow.reset(new (std::nothrow) uint8_t[CTextScanner<CScanSink<false>>::kWindowBytes]);
+    if (!m_pReadBuffer) m_pReadBuffer.reset(new (std::nothrow) uint8_t[CFileStreamCodes::kBufferBytes]);
+    if (!m_pCodeWindow || !m_pReadBuffer) {
+        m_Block.Free();
+        m_App.Prompt().Show("Not enough memory to operate the program.");
+        return -1;
+    }
+    ClearCounters();
+    m_Counters = CControlCounters{};
+    m_Frequent.Clear();
+    BuildRowTable();
+    return 0;
+}
+
+void CLibraryIndexer::ClearCounters() {
+    m_nReccnt = 0;
+    m_nRecPos = 0;
+    m_nBytesOnDisk = 0;
+    m_Counters.m_nBlkCount = 0;
+    m_Counters.m_nLastRec = 0;
+    m_nDocFirstRecord = m_nDocLastRecord = 0;
+    m_nBytesDone = 0;
+    m_nLastTens = -1;
+    m_nLastPos = -1;
+}
+
+void CLibraryIndexer::BuildRowTable() {
+    m_LetterRow.resize(kLetterTrigrams);
+    for (int i = 0; i < kLetterTrigrams; ++i) {
+        auto c1 = static_cast<unsigned char>('A' + i / 676);
+        auto c2 = static_cast<unsigned char>('A' + i / 26 % 26);
+        auto c3 = static_cast<unsigned char>('A' + i % 26);
+        m_LetterRow[static_cast<size_t>(i)] = static_cast<int16_t>(PatternRow(m_Frequent, c1, c2, c3));
+    }
+}
+
+void CLibraryIndexer::DeleteIndex() { DeleteIndexFiles(m_ControlFile, m_strIndexFolder); }
+
+void CLibraryIndexer::CloseIndexSet() {
+    FreeDocument();
+    m_ControlFile.Close();
+    if (!m_strIndexFolder.empty()) {
+        std::string work = WorkFilePath(m_strIndexFolder);
+        if (PathExists(work)) RemoveFile(work);
+    }
+}
+
+int CLibraryIndexer::OpenControl() {
+    if (m_ControlFile.IsOpen()) return 0;
+    int id = OpenControlFile(m_ControlFile, ControlFilePath(m_strIndexFolder), m_Counters, OpenMode::ReadWrite);
+    if (id != 0) {
+        m_App.Prompt().Show(IndexMessageText(id));
+        return -1;
+    }
+    return 0;
+}
+
+// ---- folders and documents -------------------------------------------------------------
+
+void CLibraryIndexer::BuildFolderEntries() {
+    m_Folders.clear();
+    m_EntryLibFolder.clear();
+    // Sub-folders depth-first in directory order. Links to folders are not followed, so
+    // a link back up the tree cannot make the list endless.
+    struct Walker {
+        CLibraryIndexer& ix;
+        void Add(const std::string& path, int libFolder) {
+            std::vector<DirEntry> entries;
+            if (!ListDirectory(path, entries)) return;
+            for (const DirEntry& e : entries) {
+                if (!e.isDir || e.isLink || e.name.empty() || e.name[0] == '.') continue;
+                CFolderEntry entry;
+                entry.m_strPath = JoinPath(path, e.name);
+                entry.m_nLibraryFolder = libFolder;
+                ix.m_Folders.push_back(entry);
+                ix.m_EntryLibFolder.push_back(libFolder);
+                Add(ix.m_Folders.back().m_strPath, libFolder);
+            }
+        }
+    } walker{*this};
+    for (size_t li = 0; li < m_Library.m_Folders.size(); ++li) {
+        const CLibraryFolder& folder = m_Library.m_Folders[li];
+        CFolderEntry entry;
+        entry.m_strPath = folder.m_strPath;
+        entry.m_nLibraryFolder = -1;
+        m_Folders.push_back(entry);
+        m_EntryLibFolder.push_back(static_cast<int>(li));
+        if (folder.m_bSubDirs) walker.Add(folder.m_strPath, static_cast<int>(li));
+    }
+}
+
+int CLibraryIndexer::BuildFolderList(int mode) {
+    if (mode == FULLINDEX || mode == INCRINDEX) {
+        if (OpenControl() < 0) return -1;
+        if (!ControlHeaderInRange(m_Counters)) {
+            m_App.Prompt().Show(CorruptControlFileMessage(m_Library.m_strName));
+            DeleteIndex();
+            return -1;
+        }
+    }
+    BuildFolderEntries();
+    return 0;
+}
+
+int CLibraryIndexer::EnumerateFiles(int mode) {
+    m_nTotalSize = 0;
+    m_nFilesFound = 0;
+    m_nSelected = 0;
+    m_Items.clear();
+    m_StoredLookup.clear();
+    if (mode == FULLINDEX) {
+        if (OpenControl() < 0) return -1;
+        BuildFolderEntries();
+        m_Items.reserve(static_cast<size_t>(std::max(0, m_Counters.m_nCtlCount)));
+        m_Counters.m_nCtlCount = 0;
+        m_nRunStart = 0;
+    } else if (mode == INCRINDEX) {
+        if (OpenControl() < 0) return -1;
+        BuildFolderEntries();
+        m_pStored = std::make_unique<CControlFileData>();
+        if (ReadControlFile(m_ControlFile, *m_pStored, true) < 0) {
+            m_App.Prompt().Show(CorruptControlFileMessage(m_Library.m_strName));
+            DeleteIndex();
+            return -1;
+        }
+        m_Counters = m_pStored->m_Counters;
+        // Continue the last block after lastrec.
+        CBlockContinuation next = ContinueAfter(m_Counters.m_nLastRec);
+        m_nReccnt = next.m_nNextRecord;
+        m_nBytesOnDisk = next.m_nBytesOnDisk;
+        m_nRecPos = next.m_nRecordPosition;
+        m_Counters.m_nBlkCount = static_cast<int32_t>(m_nReccnt / kRecordsPerBlock);
+        m_Items = m_pStored->m_Items;
+        for (size_t i = 0; i < m_Items.size(); ++i) {
+            CFileItem& item = m_Items[i];
+            if (item.m_cStatus != kStatusVoided) {
+                item.m_cStatus = kStatusRemembered;
+                // The first live item of a name in a folder is the one FindFileItem gives.
+                m_StoredLookup.emplace(std::to_string(item.m_nFolder) + '/' + item.m_strName, static_cast<int>(i));
+            }
+        }
+        // The stored folder records keep their numbers; new folders follow them.
+        std::unordered_map<std::string, int> libOf;
+        for (size_t i = 0; i < m_Folders.size(); ++i) libOf.emplace(m_Folders[i].m_strPath, m_EntryLibFolder[i]);
+        MergeFolderRecords(m_pStored->m_Folders, m_Folders);
+        m_EntryLibFolder.assign(m_Folders.size(), -1);
+        for (size_t i = 0; i < m_Folders.size(); ++i) {
+            auto it = libOf.find(m_Folders[i].m_strPath);
+            if (m_Folders[i].m_bFound && it != libOf.end()) m_EntryLibFolder[i] = it->second;
+        }
+        m_nRunStart = static_cast<int>(m_Items.size());
+    } else {
+        m_Items.reserve(100);
+        m_nRunStart = 0;
+    }
+
+    for (size_t i = 0; i < m_Folders.size(); ++i) {
+        if (m_EntryLibFolder[i] < 0) continue;  // a stored folder no longer in the Library
+        int first = static_cast<int>(m_Items.size());
+        int taken = ScanFolder(static_cast<int>(i), mode);
+        if (taken < 0) {
+            m_App.Prompt().Show(Format("Access to the Library document folder:\n      \"%s\"\n", m_Folders[i].m_strPath.c_str()) +
+                                "was denied or the document folder was not found." + "Correct the problem and retry.");
+            DeleteIndex();
+            return -1;
+        }
+        CFolderEntry& entry = m_Folders[i];
+        entry.m_nFileCount = taken;
+        entry.m_nFirstFile = first;
+        entry.m_nEndFile = static_cast<int>(m_Items.size());
+    }
+    if (mode != INCRINDEX) m_nFilesFound = static_cast<int>(m_Items.size());
+    return 0;
+}
+
+int CLibraryIndexer::ScanFolder(int folder, int mode) {
+    const CFolderEntry& entry = m_Folders[static_cast<size_t>(folder)];
+    int lib = m_EntryLibFolder[static_cast<size_t>(folder)];
+    if (lib < 0 || static_cast<size_t>(lib) >= m_Library.m_Folders.size()) return 0;
+    const std::vector<CLibraryExtension>& extensions = m_Library.m_Folders[static_cast<size_t>(lib)].m_Extensions;
+
+    std::vector<DirEntry> entries;
+    if (!ListDirectory(entry.m_strPath, entries)) return -1;
+    int taken = 0;
+    for (const DirEntry& e : entries) {
+        if (e.isDir || e.name.empty() || e.name[0] == '.' || e.size == 0) continue;
+        std::string ext = ExtensionOf(e.name);
+        std::string pattern = "*" + UpperAscii(ext.empty() ? std::string(".") : ext);
+        bool wanted = false;
+        for (const CLibraryExtension& x : extensions) {
+            if (x.m_strPattern == pattern) {
+                wanted = true;
+                break;
+            }
+        }
+        if (!wanted) continue;
+        ++taken;
+        auto size32 = static_cast<uint32_t>(e.size);
+        if (mode != INCRINDEX) {
+            CFileItem item;
+            item.m_strName = e.name;
+            item.m_nFolder = folder;
+            item.m_nSize = size32;
+            item.m_ftModified = e.modified;
+            item.m_cStatus = kStatusSelected;
+            item.m_cType = kTypeDropped;
+            m_Items.push_back(std::move(item));
+            m_nTotalSize += e.size;
+            continue;
+        }
+        // Incremental: unchanged documents keep their items; changed and new ones get
+        // new items after the stored ones.
+        auto it = m_StoredLookup.find(std::to_string(folder) + '/' + e.name);
+        int old = it == m_StoredLookup.end() ? -1 : it->second;
+        int32_t itemFolder = folder;
+        if (old >= 0) {
+            CFileItem& item = m_Items[static_cast<size_t>(old)];
+            if (item.m_nFolder == folder && item.m_nSize == size32 && item.m_ftModified == e.modified) {
+                item.m_cStatus = kStatusIndexed;
+                continue;
+            }
+            item.m_cStatus = kStatusSelected;
+            itemFolder = item.m_nFolder;
+        }
+        CFileItem item;
+        item.m_strName = e.name;
+        item.m_nFolder = itemFolder;
+        item.m_nSize = size32;
+        item.m_ftModified = e.modified;
+        item.m_cStatus = kStatusSelected;
+        item.m_cType = kTypeDropped;
+        m_Items.push_back(std::move(item));
+        ++m_nSelected;
+    }
+    return taken;
+}
+
+// ---- preprocessing ------------------------------------------------------------------------
+
+int CLibraryIndexer::PreprocessLibrary() {
+    Log("\n\nPreprocessing Index");
+    if (OpenLibrary() < 0) return -1;
+    IPrompt& prompt = m_App.Prompt();
+    if (CreateIndexFolder(prompt, m_strIndexFolder) < 0) return -1;
+    DeleteIndex();
+    m_Folders.clear();
+    m_Items.clear();
+    BuildFolderList(PREPROCESS);
+    if (EnumerateFiles(PREPROCESS) < 0) return -1;
+    if (m_Items.empty()) {
+        prompt.Show(Format("There are no files in the Library\n%s\n", m_strIndexFolder.c_str()) + "Redo the Library and retry.");
+        CloseIndexSet();
+        m_Block.Free();
+        return -1;
+    }
+
+    m_pCounts = std::make_unique<CTrigramCounts>();
+    m_Progress.SetRange(0, 100);
+    m_Progress.SetPos(0);
+    m_bPreprocessing = true;
+    m_Block.Clear();
+    ClearCounters();
+    int result = IndexFiles(FULLINDEX);
+    m_bPreprocessing = false;
+    if (m_Progress.Exists()) m_Progress.Destroy();
+    if (result < 0 || result == 1) {
+        CloseIndexSet();
+        m_Block.Free();
+        return -1;
+    }
+
+    if (BuildTableFile(prompt, m_strIndexFolder, *m_pCounts) < 0) {
+        CloseIndexSet();
+        m_Block.Free();
+        return -1;
+    }
+    if (!m_ControlFile.Open(ControlFilePath(m_strIndexFolder), OpenMode::Create, Share::Exclusive)) {
+        prompt.Show(Format("Cannot create the Tallowfin Control file for the Library\n%s\n", m_strIndexFolder.c_str()) +
+                    "Fix the problem and retry.");
+        CloseIndexSet();
+        m_Block.Free();
+        return -1;
+    }
+    if (!WritePreprocessedControlFile(m_ControlFile, m_nFilesFound, static_cast<int32_t>(m_Folders.size()))) {
+        prompt.Show("Error writing to the Library Control file.");
+        DeleteIndex();
+        CloseIndexSet();
+        m_Block.Free();
+        return -1;
+    }
+    CloseIndexSet();
+    m_Block.Free();
+    return 0;
+}
+
+// ---- the index routine ------------------------------------------------------------------
+
+int CLibraryIndexer::IndexLibrary(int mode) {
+    m_nRunMode = mode;
+    Log(mode == FULLINDEX ? "\nIndex routine mode=FULLINDEX" : "\nIndex routine mode=INCRINDEX");
+    auto started = std::chrono::steady_clock::now();
+    IPrompt& prompt = m_App.Prompt();
+
+    OpenCause cause = OpenCause::None;
+    int loaded = LoadTableFile(TableFilePath(m_strIndexFolder), m_Frequent, &cause);
+    if (loaded != kTableLoaded) {
+        int id = loaded == kTableCannotOpen ? OpenFailureMessage(IndexFile::Table, cause) : 613;
+        prompt.Show(IndexMessageText(id));
+        CloseIndexSet();
+        m_Block.Free();
+        return -1;
+    }
+    BuildRowTable();
+    m_Block.Clear();
+
+    if (mode == FULLINDEX) {
+        m_ControlFile.Close();
+        if (!m_ControlFile.Open(ControlFilePath(m_strIndexFolder), OpenMode::Create, Share::Exclusive)) {
+            prompt.Show(Format("Cannot create the Tallowfin Control file for the Library\n%s\n", m_strIndexFolder.c_str()) +
+                        "Fix the problem and retry.");
+            CloseIndexSet();
+            m_Block.Free();
+            return -1;
+        }
+        if (!WriteNewControlFile(m_ControlFile)) {
+            prompt.Show("Error writing the control file.");
+            DeleteIndex();
+            CloseIndexSet();
+            m_Block.Free();
+            return -1;
+        }
+        m_Progress.SetRange(0, 100);
+        m_Progress.SetPos(0);
+        m_bPreprocessing = false;
+        ClearCounters();
+        m_Counters.m_nDelCount = 0;
+    }
+
+    m_bSomethingIndexed = false;
+    m_nRunStartRecord = m_nReccnt;
+    Log(Format("\nCall IndexFiles lastrec=%d", m_Counters.m_nLastRec));
+
+    int result = IndexFiles(mode);
+    if (result < 0 || result == 1) {
+        CloseIndexSet();
+        m_Block.Free();
+        return result;
+    }
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    Log(Format("\nBack from IndexFiles elapsed_time=%f", elapsed));
+    if (mode == FULLINDEX && m_Progress.Exists()) m_Progress.Destroy();
+
+    // The last block is written whenever the run used records, also when the document
+    // that used them was dropped afterwards: lastrec then covers every record whose bits
+    // are on disk, so the rows' length and lastrec always agree for the next run and the
+    // search.
+    if (m_bSomethingIndexed || m_nReccnt != m_nRunStartRecord) {
+        m_Counters.m_nLastRec = static_cast<int32_t>(m_nReccnt - 1);
+        Log("\nWrite last block of index.");
+        Log(Format("\nlastrec=%d reccnt=%d\n", m_Counters.m_nLastRec, static_cast<int>(m_nReccnt)));
+        if (WriteBlock(m_nRecPos) != 0) {
+            DeleteIndex();
+            m_Block.Free();
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int CLibraryIndexer::WriteBlock(int64_t bitEnd) {
+    if (m_bPreprocessing) return 0;
+    Log("\nOutdex");
+    return Outdex(m_App.Prompt(), m_strIndexFolder, m_Counters.m_nBlkCount, m_Block, m_nBytesOnDisk, bitEnd) != 0 ? -1 : 0;
+}
+
+void CLibraryIndexer::AssignTypes(int start, int end) {
+    for (int i = start; i < end; ++i) {
+        CFileItem& item = m_Items[static_cast<size_t>(i)];
+        std::string ext = ExtensionOf(item.m_strName);
+        char type = kTypeText;
+        if (SameExtension(ext, ".pdf")) type = kTypePdf;
+        else if (SameExtension(ext, ".wpd")) type = kTypeWordPerfect;
+        else if (m_App.m_bWordAvailable) {
+            if (SameExtension(ext, ".xls")) type = kTypeExcel;
+            else if (SameExtension(ext, ".ppt")) type = kTypePowerPoint;
+            else
+                for (const char* w : kWordExtensions)
+                    if (SameExtension(ext, w)) type = kTypeWord;
+        }
+        item.m_cType = type;
+    }
+}
+
+void CLibraryIndexer::SortByType(int start, int end) {
+    // Stable: items of one type keep their enumeration order.
+    std::stable_sort(m_Items.begin() + start, m_Items.begin() + end,
+                     [](const CFileItem& a, const CFileItem& b) { return a.m_cType < b.m_cType; });
+}
+
+int CLibraryIndexer::IndexFiles(int mode) {
+    int start = m_nRunStart;
+    int end = static_cast<int>(m_Items.size());
+    Log(Format("\nIndexFiles routine start=%d end=%d", start, end));
+    Log("\nFunct  fileitem fileitem                    fileitem         num");
+    Log("\n          Start      End                    pFileString     recs");
+    AssignTypes(start, end);
+    SortByType(start, end);
+    IPrompt& prompt = m_App.Prompt();
+
+    for (int fn = start; fn < end; ++fn) {
+        CFileItem& item = m_Items[static_cast<size_t>(fn)];
+        std::string fullPath = JoinPath(m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath, item.m_strName);
+        Log(Format("\n\nNext: %s", fullPath.c_str()));
+        if (item.m_cType == kTypeWordPerfect && !IsWordPerfectFile(fullPath)) item.m_cType = kTypeText;
+
+        m_nDocBytesBase = m_nBytesDone;
+        int added = AddOne(fn, item.m_cType, fullPath);
+        if (added == kAddOneCancelled) {
+            if (m_Progress.Exists()) m_Progress.Destroy();
+            return 1;
+        }
+        if (added < 0) {
+            std::string text = Format("Cannot index the document file\n\n      %s\n", fullPath.c_str());
+            if (item.m_cType == kTypeWordPerfect)
+                text += std::string("\nTallowfin thinks this is a WordPerfect file because\n") +
+                        "of its WPD extension. It's not! Is it a WordPad file?\n";
+            text += std::string("\nSelect OK to delete the file from the Library index.\n") +
+                    "Select Cancel to cancel indexing for the Library.\n\n" +
+                    "Note: If the extension of the file is of a type that\n" +
+                    "should always be excluded, cancel indexing and return\n" +
+                    "to Library Setup and exclude the extension from the\n" + "offending folder.";
+            if (prompt.Ask(text, Buttons::OkCancel, Icon::Warning) == IDOK) {
+                item.m_cStatus = kStatusVoided;
+                continue;
+            }
+            if (m_Progress.Exists()) m_Progress.Destroy();
+            return 1;
+        }
+        if (mode != FULLINDEX) continue;
+        m_Progress.PumpMessages();
+        if (!m_Progress.Exists() || m_Progress.Cancelled()) {
+            if (m_Progress.Exists()) m_Progress.Destroy();
+            return 1;
+        }
+        if (m_bPreprocessing) {
+            m_nBytesDone += item.m_nSize;
+            if (m_nBytesDone >= kSampleBytes) return 2;
+            ShowProgress(kSampleBytes);
+        } else {
+            // The records of the document counted towards the bar while it was read;
+            // its size replaces them now, so the bar ends at 100.
+            m_nBytesDone = m_nDocBytesBase + item.m_nSize;
+            ShowProgress(static_cast<int64_t>(m_nTotalSize));
+        }
+    }
+    return 0;
+}
+
+void CLibraryIndexer::ShowProgress(int64_t base) {
+    if (base <= 0) return;
+    int pos = static_cast<int>(std::clamp<int64_t>(m_nBytesDone * 100 / base, 0, 100));
+    if (pos != m_nLastPos) {
+        m_nLastPos = pos;
+        m_Progress.SetPos(pos);
+    }
+}
+
+void CLibraryIndexer::ShowRecordProgress() {
+    int64_t base = m_bPreprocessing ? kSampleBytes : static_cast<int64_t>(m_nTotalSize);
+    if (base <= 0 || m_nRunMode == INCRINDEX) return;
+    int64_t percent = m_nBytesDone * 100 / base;
+    int tens = static_cast<int>(percent / 10);
+    if (tens != m_nLastTens) {
+        m_nLastTens = tens;
+        m_nLastPos = static_cast<int>(std::clamp<int64_t>(percent, 0, 100));
+        m_Progress.SetPos(m_nLastPos);
+    }
+}
+
+// ---- one document ---------------------------------------------------------------------------
+
+void CLibraryIndexer::FreeDocument() {
+    m_Document.Close();
+    std::string().swap(m_strText);
+    m_Loader = Loader::None;
+}
+
+int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPath) {
+    Log(Format("\nAddOne routine workptr=%d dosname=%s", fileNumber, fullPath.c_str()));
+    FreeDocument();
+    CFileItem& item = m_Items[static_cast<size_t>(fileNumber)];
+
+    switch (type) {
+    case kTypeText: {
+        if (!m_Document.Open(fullPath, OpenMode::Read, Share::Shared)) {
+            std::string text = Format("Some kind of problem accessing the document file\n      %s\n", fullPath.c_str()) +
+                               "has occured.\n\n" + "Select OK to delete the file from the Library index.\n" +
+                               "Select Cancel to cancel indexing for the Library.\n\n" +
+                               "Note: If the extension of the file is of a type that\n" +
+                               "should always be excluded, cancel indexing and return\n" +
+                               "to Library Setup and exclude the extension from the\n" + "offending folder.";
+            if (m_App.Prompt().Ask(text, Buttons::OkCancel, Icon::Warning) == IDOK) {
+                item.m_cStatus = kStatusVoided;
+                item.m_cType = kTypeDropped;
+                return 0;
+            }
+            return kAddOneCancelled;
+        }
+        m_Loader = Loader::Stream;
+        break;
+    }
+    case kTypeWord:
+    case kTypeExcel:
+    case kTypePowerPoint: {
+        CFile file;
+        OpenCause cause = OpenCause::None;
+        if (!file.Open(fullPath, OpenMode::Read, Share::Shared, &cause)) {
+            switch (cause) {
+            case OpenCause::NotFound: Log(Format("\nFile not found:\n\t%s", fullPath.c_str())); break;
+            case OpenCause::TooManyOpenFiles: Log("\nToo many open files."); break;
+            case OpenCause::AccessDenied: Log(Format("\nAccess denied to file:\n\t%s", fullPath.c_str())); break;
+            case OpenCause::SharingViolation: Log(Format("\nSharing violation on file:\n\t%s", fullPath.c_str())); break;
+            default: Log(Format("\nUnspecified error opening file:\n\t%s", fullPath.c_str())); break;
+            }
+            return -1;
+        }
+        std::string text;
+        char buf[64 * 1024];
+        for (;;) {
+            int64_t n = file.Read(buf, sizeof buf);
+            if (n < 0) {
+                Log(Format("\nUnspecified error opening file:\n\t%s", fullPath.c_str()));
+                return -1;
+            }
+            if (n == 0) break;
+            text.append(buf, static_cast<size_t>(n));
+        }
+        m_strText = std::move(text);
+        m_Loader = Loader::File;
+        break;
+    }
+    case kTypePdf: {
+        int r = LoadPdfText(m_App, fullPath, m_strText);
+        if (r <= 0) return r;
+        m_Loader = Loader::Pdf;
+        break;
+    }
+    case kTypeWordPerfect: {
+        int r = InitializeWPDDocument(m_App, fullPath, m_strText);
+        if (r < 0) return r;
+        m_Loader = Loader::WordPerfect;
+        break;
+    }
+    default: return -1;
+    }
+
+    m_nDocFirstRecord = m_nReccnt;
+    int r = IndexDoc(type, fileNumber);
+    FreeDocument();
+    if (r < 0) return r;
+    if (m_bPreprocessing) return 0;
+
+    m_bSomethingIndexed = true;
+    item.m_nFirstRecord = static_cast<int32_t>(m_nDocFirstRecord);
+    item.m_nLastRecord = static_cast<int32_t>(m_nDocLastRecord);
+    item.m_cStatus = kStatusIndexed;
+    Log(Format("\nAddOne %8d %8d %30s %8d", item.m_nFirstRecord, item.m_nLastRecord, item.m_strName.c_str(),
+               item.m_nLastRecord - item.m_nFirstRecord + 1));
+    return 0;
+}
+
+int CLibraryIndexer::ProcessingError() {
+    m_App.Prompt().Show("Some kind of processing error occurred during indexing.");
+    return -1;
+}
+
+int CLibraryIndexer::StartNewBlock(bool overflow) {
+    if (!m_bPreprocessing) {
+        // A block that overflows is written at its full row length: 8,192 bytes on disk
+        // in all, the E - 1 bytes kept from a continued block file included.
+        int keep = m_nBytesOnDisk > 0 ? m_nBytesOnDisk - 1 : 0;
+        int64_t bitEnd = overflow ? int64_t{kRowBytes - keep} * 8 : m_nRecPos + 1;
+        if (WriteBlock(bitEnd) != 0) return -1;
+    } else {
+        m_Block.Clear();
+    }
+    m_nBytesOnDisk = 0;
+    ++m_Counters.m_nBlkCount;
+    if (overflow) {
+        m_nRecPos = 0;
+        m_nReccnt = (m_nReccnt / kRecordsPerBlock + 1) * kRecordsPerBlock;
+    } else {
+        m_nRecPos = -1;  // the caller's increment gives 0
+    }
+    return 0;
+}
+
+int CLibraryIndexer::ChkArray() {
+    if ((m_nReccnt + 1) % kRecordsPerBlock == 0) {
+        Log("\nChkArray index block full.");
+        return StartNewBlock(false);
+    }
+    if (m_nRecPos + 1 >= kRecordsPerBlock) {
+        // The in-memory rows end before the block does: the counters disagree.
+        Log("\nChkArray bitarray full.");
+        return -1;
+    }
+    return 0;
+}
+
+template <class Sink>
+int CLibraryIndexer::Scan(Sink& sink, bool stream) {
+    if (stream) {
+        CFileStreamCodes codes(m_Document.Fd(), m_pReadBuffer.get());
+        if (codes.Prime() <= 0) return 1;  // nothing could be read
+        CTextScanner<Sink> scanner(codes, TextRule::Stream, -1, m_pCodeWindow.get());
+        return scanner.Run(sink);
+    }
+    CMemoryCodes codes(m_strText, TextRule::Memory);
+    CTextScanner<Sink> scanner(codes, TextRule::Memory, static_cast<int64_t>(m_strText.size()), m_pCodeWindow.get());
+    return scanner.Run(sink);
+}
+
+int CLibraryIndexer::IndexDoc(int type, int fileNumber) {
+    Log("\nIndexDoc");
+    const CFileItem& item = m_Items[static_cast<size_t>(fileNumber)];
+    m_strDocName = item.m_strName;
+    IPrompt& prompt = m_App.Prompt();
+
+    // A document whose estimated records do not fit into the rest of a non-empty
+    // block starts at record 0 of the next block.
+    if (m_nRecPos != 0 && m_nReccnt % kRecordsPerBlock + item.m_nSize / kRecordSize + 1 > kRecordsPerBlock) {
+        Log(Format("\n%s would overflow current block.", m_strDocName.c_str()));
+        if (StartNewBlock(true) < 0) return ProcessingError();
+        Log(Format("\nreccnt=%d\n", static_cast<int>(m_nReccnt)));
+    }
+    m_nDocFirstRecord = m_nReccnt;
+
+    bool stream = type == kTypeText;
+    if (!stream) Log(Format("\nWORDPOINT docSize=%d bp=%d", static_cast<int>(m_strText.size()), m_nRecPos));
+    int rc;
+    if (m_bPreprocessing) {
+        CScanSink<true> sink(*this);
+        rc = Scan(sink, stream);
+    } else {
+        CScanSink<false> sink(*this);
+        rc = Scan(sink, stream);
+    }
+    if (rc == 1) {
+        prompt.Show(Format("Cannot read the document file:\n      \"%s\"\n", m_strDocName.c_str()) +
+                    "File is possibly in use by another program.\n" + "Exit the program and resolve any file\n" +
+                    "problem(s) that may exist.");
+        return -1;
+    }
+    if (rc == kScanReadError) {
+        prompt.Show(Format("Error reading the document file:\n      \"%s\"\n", m_strDocName.c_str()) +
+                    "File may be corrupted.\n" + "Exit the program and resolve the file problem.\n");
+        return -1;
+    }
+    if (rc != kScanDone) return -1;  // the sink showed its message
+    Log(Format("\nEOF on %s", m_strDocName.c_str()));
+    return 0;
+}
+
+int CLibraryIndexer::WriteControlFile() {
+    return tallowfin::WriteControlFile(m_App.Prompt(), m_ControlFile, m_strIndexFolder, m_Folders, m_Items, m_Counters,
+                                       m_Library.m_strReorgPercent);
+}
+
+std::string CLibraryIndexer::FullSizeText(uint64_t total) {
+    if (total == 0) return Format("%.0f Bytes", 0.0);
+    return Format("%.0f MBytes", static_cast<double>(total) / 1000000.0 + 0.5);
+}
+
+std::string CLibraryIndexer::IncrementalSizeText(uint64_t total) {
+    if (total == 0) return Format("%.0f bytes", 0.0);
+    return Format("%.1f Mbytes", static_cast<double>(total) / 1000000.0 + 0.05);
+}
+
+// ---- the full index run -------------------------------------------------------------------
+
+int RunFullIndex(CTallowfinApp& app, IProgress& progress) {
+    if (!app.m_pCurLibrary) return -1;
+    CLibraryIndexer indexer(app, progress);
+    if (indexer.OpenLibrary() < 0) return -1;
+    if (indexer.BuildFolderList(FULLINDEX) < 0 || indexer.EnumerateFiles(FULLINDEX) < 0) {
+        indexer.CloseIndexSet();
+        return -1;
+    }
+    app.LogFormat("\n\nProcessing Index");
+    app.LogFormat("\n%d documents to be indexed.", indexer.FilesFound());
+    std::string sizeText = CLibraryIndexer::FullSizeText(indexer.TotalSize());
+    app.m_pCurLibrary->m_strLibrarySize = sizeText;
+    progress.SetSizeText(sizeText);
+
+    DeleteBlockFiles(indexer.IndexFolder());
+    int result = indexer.IndexLibrary(FULLINDEX);
+    if (result < 0 || result == 1) {
+        indexer.CloseIndexSet();
+        if (progress.Exists()) progress.Destroy();
+        return result;
+    }
+    result = indexer.WriteControlFile();
+    indexer.CloseIndexSet();
+    if (result >= 0) {
+        app.LogFormat("\nIndexing complete");
+        std::string name = app.m_pCurLibrary->m_strName;
+        app.SaveAllLibraries();
+        app.ReloadLibraries();
+        app.SelectCurrentLibrary(name);
+    }
+    return result;
+}
+
+}  // namespace tallowfin

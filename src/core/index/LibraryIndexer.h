@@ -1,0 +1,174 @@
+// The indexer of one run over the current Library: preprocessing (the sample that
+// chooses the frequent trigrams), the full index and the machinery the incremental run
+// reuses. It enumerates the Library's folders and documents, loads or streams each
+// document, cuts its text into records (IndexDoc) and sets the records' trigram bits in
+// the in-memory block, which Outdex writes to the block files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/app/Library.h"
+#include "core/index/BlockFile.h"
+#include "core/index/ControlFile.h"
+#include "core/index/IndexFolder.h"
+#include "core/index/TableFile.h"
+#include "core/index/Trigram.h"
+#include "core/platform/File.h"
+
+namespace tallowfin {
+
+class CTallowfinApp;
+class IProgress;
+
+// Modes of the enumeration and of the index routine.
+enum : int { PREPROCESS = 0, FULLINDEX = 1, INCRINDEX = 2 };
+
+class CLibraryIndexer {
+public:
+    // progress stands for the progress dialog of the run (the preprocess or index mode
+    // dialog, or the incremental run's dialog, which has no bar).
+    CLibraryIndexer(CTallowfinApp& app, IProgress& progress);
+    ~CLibraryIndexer();
+    CLibraryIndexer(const CLibraryIndexer&) = delete;
+    CLibraryIndexer& operator=(const CLibraryIndexer&) = delete;
+
+    // Takes the current Library, sets the index folder (local or network root by its
+    // scope), closes any open file of the set, allocates the in-memory block and clears
+    // the counters. -1 without a current Library, or after "Not enough memory to operate
+    // the program.".
+    int OpenLibrary();
+    int OpenLibrary(IndexLocation location);
+
+    // Fills the folder list: each Library folder, then (when it includes sub-folders)
+    // its sub-folders depth-first in directory order. Modes 1 and 2 first read the
+    // control file header; -1 on an open failure or a header out of range (the index is
+    // then deleted).
+    int BuildFolderList(int mode);
+    // Fills the file item list (modes 0 and 1) or marks and appends items against the
+    // stored ones (mode 2). -1 after a message when a folder cannot be searched (the
+    // index is deleted) or the control file cannot be read.
+    int EnumerateFiles(int mode);
+    // Takes the documents of folder entry i; -1 when the folder cannot be searched.
+    int ScanFolder(int folder, int mode);
+
+    // The preprocessing run. 0 when the Library is left preprocessed, -1 otherwise.
+    int PreprocessLibrary();
+    // The index routine of modes 1 and 2: 0, 1 when the user cancelled, -1 on failure.
+    int IndexLibrary(int mode);
+    // Indexes the run's file items: 0, 1 cancelled, 2 (preprocessing) the sample is
+    // complete, -1 on failure.
+    int IndexFiles(int mode);
+    // Opens or loads one document and indexes it. 0 (indexed, or dropped by the user's
+    // OK), -1 on failure, kAddOneCancelled when the user cancelled the run.
+    int AddOne(int fileNumber, int type, const std::string& fullPath);
+    static constexpr int kAddOneCancelled = -2;
+    // Indexes the current document into the in-memory block: 0, or -1 after a message.
+    int IndexDoc(int type, int fileNumber);
+    // Called at every record end: writes the block when the record was its last.
+    int ChkArray();
+    // Releases the current document, whichever loader produced it.
+    void FreeDocument();
+    // Ends a successful run: the control file's finalisation and reorganisation test.
+    int WriteControlFile();
+    // Closes the set's files and removes the index work file.
+    void CloseIndexSet();
+
+    void AssignTypes(int start, int end);
+    void SortByType(int start, int end);
+
+    // ---- results and state the runs and the tests read ------------------------------
+    const std::string& IndexFolder() const { return m_strIndexFolder; }
+    int FilesFound() const { return m_nFilesFound; }
+    int FilesSelected() const { return m_nSelected; }
+    uint64_t TotalSize() const { return m_nTotalSize; }
+    const std::vector<CFolderEntry>& Folders() const { return m_Folders; }
+    const std::vector<CFileItem>& Items() const { return m_Items; }
+    const CControlCounters& Counters() const { return m_Counters; }
+    int64_t RecordCount() const { return m_nReccnt; }
+    int64_t BytesDone() const { return m_nBytesDone; }
+    bool Preprocessing() const { return m_bPreprocessing; }
+    CControlFileData* StoredControlFile() { return m_pStored.get(); }
+
+    // The size texts of the runs: "%.0f MBytes" (total / 1,000,000 + 0.5) or "%.0f Bytes"
+    // for a full index; "%.1f Mbytes" (total / 1,000,000 + 0.05) or "%.0f bytes" for an
+    // incremental run.
+    static std::string FullSizeText(uint64_t total);
+    static std::string IncrementalSizeText(uint64_t total);
+
+private:
+    template <bool kPreprocessing> class CScanSink;
+    template <class Sink> int Scan(Sink& sink, bool stream);
+
+    void Log(const std::string& line) const;
+    int OpenControl();  // opens the control file (read/write) unless open; shows 601-614
+    void BuildFolderEntries();
+    void DeleteIndex();
+    void ClearCounters();
+    void BuildRowTable();
+    int WriteBlock(int64_t bitEnd);
+    void ShowProgress(int64_t percentBase);
+    void ShowRecordProgress();
+    int StartNewBlock(bool writeFull);
+    int ProcessingError();
+
+    CTallowfinApp& m_App;
+    IProgress& m_Progress;
+    CLibrary m_Library;  // the current Library's definition, taken by OpenLibrary
+    std::string m_strIndexFolder;
+    CFile m_ControlFile;
+
+    std::vector<CFolderEntry> m_Folders;
+    std::vector<int> m_EntryLibFolder;  // per folder entry: its Library folder, -1 when none
+    std::vector<CFileItem> m_Items;
+    std::unique_ptr<CControlFileData> m_pStored;  // what an incremental run read
+    // Incremental run: folder number + "/" + file name -> the first live stored item of
+    // that name in that folder, which is what FindFileItem gives for it (names compare
+    // byte for byte), found without a pass over the name rows per document.
+    std::unordered_map<std::string, int> m_StoredLookup;
+
+    CIndexBlock m_Block;
+    CFrequentTrigrams m_Frequent;
+    std::vector<int16_t> m_LetterRow;  // pattern row of every letter trigram
+    std::unique_ptr<CTrigramCounts> m_pCounts;
+    std::unique_ptr<uint8_t[]> m_pCodeWindow;  // the scanner's window, kept for every document
+    std::unique_ptr<uint8_t[]> m_pReadBuffer;  // the read buffer beneath a stream document
+
+    // Current document.
+    enum class Loader { None, Stream, File, WordPerfect, Pdf };
+    Loader m_Loader = Loader::None;
+    CFile m_Document;
+    std::string m_strText;
+    std::string m_strDocName;
+
+    // Counters.
+    CControlCounters m_Counters;
+    int64_t m_nReccnt = 0;       // number of the current record
+    int m_nRecPos = 0;           // bit position of the current record in the in-memory rows
+    int m_nBytesOnDisk = 0;      // E: bytes each row of the current block already has on disk
+    int64_t m_nDocFirstRecord = 0;
+    int64_t m_nDocLastRecord = 0;
+    int64_t m_nRunStartRecord = 0;  // reccnt when the index routine started
+    bool m_bSomethingIndexed = false;
+    bool m_bPreprocessing = false;
+    uint64_t m_nTotalSize = 0;
+    int64_t m_nBytesDone = 0;
+    int64_t m_nDocBytesBase = 0;  // bytes done when the current document started
+    int m_nFilesFound = 0;
+    int m_nSelected = 0;          // incremental run: documents selected for indexing
+    int m_nLastTens = -1;         // tens digit of the last percentage sent
+    int m_nRunMode = FULLINDEX;
+    int m_nRunStart = 0;          // first file number of the run's items
+    int m_nLastPos = -1;          // last position sent to the progress bar
+};
+
+// The window-free steps of a full index of the current Library: enumeration, the size
+// text, the index routine, the control file, and on success the CFG save, the reload
+// of the Libraries and the selection of the Library again. Returns the index routine's
+// or WriteControlFile's result (0, 1, 2) or -1.
+int RunFullIndex(CTallowfinApp& app, IProgress& progress);
+
+}  // namespace tallowfin
