@@ -2,6 +2,10 @@
 // both run modes, proximity, two blocks and the vector file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 #include "SearchTestLibrary.h"
 
 using namespace tallowfin;
@@ -373,4 +377,45 @@ TEST(SearchRun, LogLinesWhileLoggingIsOn) {
                              "\nCheckBlock str=apple currblk=0", "\nGetRawHitCountForSearch with items hits=1"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_EQ(log.find("Register d1.txt"), std::string::npos);
+}
+
+TEST_P(SearchRunBuilt, EveryWordOfARandomCorpusIsFoundExactlyWhereItIs) {
+    // More letter trigrams than the frequent table holds, so words use both the frequent
+    // and the hash rows; documents of several records, words across every boundary.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> letter(0, 25), length(4, 7);
+    std::vector<std::string> vocab;
+    for (int i = 0; i < 150; ++i) {
+        std::string w;
+        for (int k = length(rng); k > 0; --k) w += static_cast<char>('a' + letter(rng));
+        vocab.push_back(w);
+    }
+    std::uniform_int_distribution<size_t> pick(0, vocab.size() - 1);
+    std::uniform_int_distribution<int> sep(0, 9);
+    CSearchTestLibrary lib;
+    std::vector<std::set<std::string>> contents;
+    for (int d = 0; d < 12; ++d) {
+        std::string text;
+        std::set<std::string> words;
+        while (text.size() < 1500) {
+            const std::string& w = vocab[pick(rng)];
+            words.insert(w);
+            text += w;
+            text += sep(rng) == 0 ? "\r\n" : sep(rng) == 1 ? ", " : " ";
+        }
+        contents.push_back(words);
+        lib.Add("d" + std::string(1, static_cast<char>('a' + d)) + ".txt", text);
+    }
+    Build(lib);
+    auto e = lib.Engine();
+    for (size_t v = 0; v < 60; ++v) {
+        Names expected;
+        for (size_t d = 0; d < contents.size(); ++d)
+            if (contents[d].count(vocab[v])) expected.push_back(lib.m_Docs[d].m_strName);
+        std::string expr = "FullText(\"" + vocab[v] + "\")";
+        Names counted = lib.Search(*e, expr, SearchMode::Count);
+        for (const std::string& name : expected)
+            EXPECT_NE(std::find(counted.begin(), counted.end(), name), counted.end()) << vocab[v] << " " << name;
+        EXPECT_EQ(lib.Search(*e, expr), expected) << vocab[v];
+    }
 }
