@@ -94,6 +94,13 @@ int CSearchEngine::OpenBlockFile(int block) {
         m_bBlockFailed = true;
         return -1;
     }
+    // Rows of any other length than the block's vectors would be read as wrong rows.
+    if (m_BlockFile.Size() != int64_t{kBlockRows} * BlockRowBytes(m_nLastRec, block)) {
+        m_BlockFile.Close();
+        m_App.Prompt().Ask(IndexMessageText(609), Buttons::OkCancel);
+        m_bBlockFailed = true;
+        return -1;
+    }
     m_nBlockFileNumber = block;
     return 0;
 }

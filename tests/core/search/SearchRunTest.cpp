@@ -419,3 +419,17 @@ TEST_P(SearchRunBuilt, EveryWordOfARandomCorpusIsFoundExactlyWhereItIs) {
         EXPECT_EQ(lib.Search(*e, expr), expected) << vocab[v];
     }
 }
+
+TEST(SearchRunBlocks, BlockFileOfTheWrongLengthEndsTheRun) {
+    CSearchTestLibrary lib;
+    lib.Add("a.txt", "apple " + Filler(200));
+    lib.Build();
+    auto e = lib.Engine();
+    std::filesystem::resize_file(BlockFilePath(lib.IndexFolder(), 0), kBlockRows * 2);
+    lib.m_Prompt.Answer(IDOK);
+    ASSERT_TRUE(e->ParseSearchExpression("FullText(\"apple\")"));
+    EXPECT_EQ(e->Run(SearchMode::Count), -1);
+    ASSERT_EQ(lib.m_Prompt.Messages().size(), 1u);
+    EXPECT_EQ(lib.m_Prompt.Messages()[0].text, IndexMessageText(609));
+    EXPECT_EQ(e->ResultCount(), 0);
+}
