@@ -257,6 +257,9 @@ bool CStorageSetup::SetupOk(const std::string& localCfg, const std::string& loca
         ClearDefinitionsCopied();
         ApplyLocalLocation(localCfg);  // when it stops early the dialog still goes on
     } else {
+        // The default base folder is created when it is first used.
+        std::string folder = ParentPath(localCfg);
+        if (!folder.empty() && !PathExists(folder)) MakeDirectories(folder);
         CFile f;
         OpenCause cause = OpenCause::None;
         bool opened = f.Open(localCfg, OpenMode::ReadWrite, Share::Shared, &cause) ||

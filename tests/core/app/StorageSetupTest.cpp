@@ -1,6 +1,7 @@
 // Storage locations: defaults, CFG changes with their questions, folder copies,
 // the network rules and the OK handling of the Setup and Start Up dialogs.
 #include "core/app/StorageSetup.h"
+#include "core/platform/Directory.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -291,6 +292,15 @@ TEST_F(StorageSetupTest, SetupOk) {
     EXPECT_FALSE(other.SetupOk(dir / "file/tallowfin.cfg", dir / "root", "5", false));
     EXPECT_EQ(prompt.Texts(), (std::vector<std::string>{"Cannot create the Tallowfin CFG file in the selected "
                                                         "Tallowfin folder.\n\nCorrect the problem and retry."}));
+}
+
+// The default base folder does not exist before the first run; Set Defaults then OK must create it.
+TEST_F(StorageSetupTest, SetupOkCreatesAMissingBaseFolder) {
+    std::string cfg = dir / "share/Tallowfin/tallowfin.cfg";
+    ASSERT_TRUE(setup.SetupOk(cfg, dir / "share/Tallowfin/TFLocalRoot", "5", false));
+    EXPECT_TRUE(PathExists(cfg));
+    EXPECT_EQ(app.m_strLocalCFGLocation, cfg);
+    EXPECT_TRUE(prompt.Texts().empty());
 }
 
 }  // namespace
