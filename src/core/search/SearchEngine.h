@@ -19,9 +19,9 @@
 #include "core/index/ControlFile.h"
 #include "core/index/Trigram.h"
 #include "core/platform/File.h"
-#include "core/search/DocumentText.h"
 #include "core/platform/Time.h"
 #include "core/search/DocumentFilter.h"
+#include "core/search/DocumentText.h"
 #include "core/search/SearchTerm.h"
 
 namespace tallowfin {
@@ -205,7 +205,6 @@ private:
     std::vector<int> m_Results;
     int m_nMatchedCount = 0, m_nExcludedCount = 0, m_nRawHitCount = 0;
     int m_nDocumentsRead = 0;
-    SearchMode m_Mode = SearchMode::Count;
 
     CFileItem m_CurItem;
     int m_nCurFile = -1;

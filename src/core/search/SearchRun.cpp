@@ -443,7 +443,6 @@ void CSearchEngine::ResetRunState() {
 
 int CSearchEngine::Run(SearchMode mode) {
     if (!m_bCreated) return -1;
-    m_Mode = mode;
     m_nVectorSize = BlockRowBytes(m_nLastRec, 0);
     if (!m_pVectorFile) m_pVectorFile = std::make_unique<CVectorFile>();
     if (m_strVectorPath.empty()) m_strVectorPath = CVectorFile::DefaultPath();
