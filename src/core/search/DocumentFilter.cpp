@@ -91,6 +91,9 @@ void CDocumentFilter::Reset() {
 }
 
 bool CDocumentFilter::Parse(const std::string& part, double now) {
+    // The other items are looked for after the name, so that a name holding "Days " or
+    // "Size =>" is not read as an item.
+    size_t itemsFrom = 0;
     size_t at = part.find("Name=");
     if (at != std::string::npos) {
         size_t q = at + 5;
@@ -98,6 +101,7 @@ bool CDocumentFilter::Parse(const std::string& part, double now) {
         size_t e = part.find('"', q + 1);
         if (e == std::string::npos || e == q + 1) return false;
         m_strNamePattern = part.substr(q + 1, e - q - 1);
+        itemsFrom = e + 1;
         // One star at each end is ignored; the rest is a plain substring.
         std::string p = m_strNamePattern;
         if (!p.empty() && p.front() == '*') p.erase(0, 1);
@@ -105,7 +109,7 @@ bool CDocumentFilter::Parse(const std::string& part, double now) {
         m_strNameUpper = Upper(p);
     }
     for (int which = 0; which < 2; ++which) {
-        at = part.find(which == 0 ? "Size =>" : "Size <=");
+        at = part.find(which == 0 ? "Size =>" : "Size <=", itemsFrom);
         if (at == std::string::npos) continue;
         size_t from = at + 8;
         if (from > part.size()) return false;
@@ -121,9 +125,9 @@ bool CDocumentFilter::Parse(const std::string& part, double now) {
             if (m_nSizeMin == -1) m_nSizeMin = 0;
         }
     }
-    if ((at = part.find("Date: ")) != std::string::npos && !ParseDateItem(part, at)) return false;
-    if ((at = part.find("Months ")) != std::string::npos && !ParseMonthsItem(part, at, now)) return false;
-    if ((at = part.find("Days ")) != std::string::npos && !ParseDaysItem(part, at, now)) return false;
+    if ((at = part.find("Date: ", itemsFrom)) != std::string::npos && !ParseDateItem(part, at)) return false;
+    if ((at = part.find("Months ", itemsFrom)) != std::string::npos && !ParseMonthsItem(part, at, now)) return false;
+    if ((at = part.find("Days ", itemsFrom)) != std::string::npos && !ParseDaysItem(part, at, now)) return false;
     return true;
 }
 

@@ -111,3 +111,11 @@ TEST(DocumentFilter, HugeCountsNeverSwitchTheDateTestOff) {
     CDocumentFilter within = Filter("Days <= 99999999", now);
     EXPECT_TRUE(PassesAt(within, At(2025, 6, 1)));
 }
+
+TEST(DocumentFilter, ItemWordsInsideTheNameAreNotItems) {
+    CDocumentFilter f = Filter("Name=\"Days of Size => x\", Size <= 10", At(2025, 1, 1));
+    EXPECT_EQ(f.m_strNamePattern, "Days of Size => x");
+    EXPECT_FALSE(f.HasDate());
+    EXPECT_EQ(f.m_nSizeMin, 0);
+    EXPECT_EQ(f.m_nSizeMax, 10);
+}
