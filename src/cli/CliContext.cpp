@@ -8,17 +8,32 @@
 
 namespace tallowfin::cli {
 
+namespace {
+
+const char* AnswerName(int answer) {
+    switch (answer) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+    }
+    return "?";
+}
+
+}  // namespace
+
 CCliContext::CCliContext(std::ostream& out, std::ostream& err)
     : m_Out(out), m_Err(err), m_Prompt(err, [this](const std::string&, Buttons buttons) {
-          switch (buttons) {
-          case Buttons::Ok:
-          case Buttons::OkCancel:
-              return static_cast<int>(IDOK);
-          case Buttons::YesNo:
-          case Buttons::YesNoCancel:
-              return static_cast<int>(m_bAnswerYes ? IDYES : IDNO);
+          int answer = IDCANCEL;
+          if (m_bAnswerYes) {
+              answer = AffirmativeAnswer(buttons);
+          } else if (buttons == Buttons::Ok || buttons == Buttons::OkCancel) {
+              answer = m_bCancelOnError ? IDCANCEL : IDOK;
+          } else {
+              answer = m_nDefaultYesNo;
           }
-          return static_cast<int>(IDCANCEL);
+          m_Err << "(answered " << AnswerName(answer) << ")\n";
+          return answer;
       }) {}
 
 std::string CCliContext::Absolute(const std::string& path) {
@@ -39,6 +54,34 @@ std::unique_ptr<CTallowfinApp> CCliContext::OpenApp() {
     if (!o.m_strNetworkCfg.empty()) app->m_strNetworkCFGLocation = Absolute(o.m_strNetworkCfg);
     if (!o.m_strNetworkRoot.empty()) app->m_strNetworkIndexRoot = Absolute(o.m_strNetworkRoot);
     app->CheckNetworkAccess();
+    // The settings store may turn the log on; only --log does for this tool.
+    app->m_bCreateLogfile = o.m_bLog;
+    if (o.m_bLog) {
+        if (!app->OpenLog()) return nullptr;
+        app->AttachLibraryErrorOutput();
+    }
+    return app;
+}
+
+std::unique_ptr<CTallowfinApp> CCliContext::LoadApp() {
+    std::unique_ptr<CTallowfinApp> app = OpenApp();
+    if (!app) return nullptr;
+    if (app->m_strLocalCFGLocation.empty()) {
+        m_Err << "No local CFG file is set up: run \"tallowfin-cli setup\" or give --cfg.\n";
+        return nullptr;
+    }
+    if (!app->ReloadLibraries()) return nullptr;
+    return app;
+}
+
+std::unique_ptr<CTallowfinApp> CCliContext::LoadApp(const std::string& libraryName) {
+    std::unique_ptr<CTallowfinApp> app = LoadApp();
+    if (!app) return nullptr;
+    if (!app->FindLibrary(libraryName)) {
+        m_Err << "No Library named \"" << libraryName << "\" is defined in the CFG files.\n";
+        return nullptr;
+    }
+    app->SelectCurrentLibrary(libraryName);
     return app;
 }
 

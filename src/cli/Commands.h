@@ -9,7 +9,11 @@ namespace tallowfin::cli {
 
 // setup: creates the CFG file and index folder and stores the locations.
 void AddSetupCommand(CLI::App& parser, CCliContext& ctx);
-// library list (and the Library commands that follow).
+// library list, show, create, delete, rename.
 void AddLibraryCommands(CLI::App& parser, CCliContext& ctx);
+// index, check, dump-index.
+void AddIndexCommands(CLI::App& parser, CCliContext& ctx);
+// search, history.
+void AddSearchCommands(CLI::App& parser, CCliContext& ctx);
 
 }  // namespace tallowfin::cli

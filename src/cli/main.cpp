@@ -20,10 +20,14 @@ int main(int argc, char** argv) {
     parser.add_option("--index-root", o.m_strIndexRoot, "Local index folder")->type_name("DIR");
     parser.add_option("--network-cfg", o.m_strNetworkCfg, "Network CFG file")->type_name("FILE");
     parser.add_option("--network-root", o.m_strNetworkRoot, "Network index folder")->type_name("DIR");
+    parser.add_flag("--log", o.m_bLog, "Write the log file (logfile.txt beside the local CFG file) for this run");
+    parser.add_flag("--yes", ctx.m_bAnswerYes, "Answer every question with its affirmative button (OK, Yes)");
     parser.fallthrough();  // the global options may also follow the command
 
     AddSetupCommand(parser, ctx);
     AddLibraryCommands(parser, ctx);
+    AddIndexCommands(parser, ctx);
+    AddSearchCommands(parser, ctx);
 
     try {
         parser.parse(argc, argv);

@@ -1,0 +1,137 @@
+// Shared helpers of the commands.
+#include "cli/CliCommon.h"
+
+#include <unistd.h>
+
+#include <ostream>
+#include <vector>
+
+#include "core/index/IndexFolder.h"
+#include "core/platform/Directory.h"
+#include "core/platform/File.h"
+
+namespace tallowfin::cli {
+
+CIndexStatus ReadIndexStatus(const CTallowfinApp& app, const CLibrary& lib) {
+    CIndexStatus status;
+    IndexLocation where = LocationOf(lib);
+    status.m_strFolder = IndexFolderPath(app, where, lib.m_strName);
+    if (!IndexFolderExists(app, where, lib.m_strName)) return status;
+    int flags = CheckIndexFiles(app, where, lib.m_strName);
+    if (flags & kTableFileMissing) {
+        status.m_State = IndexState::NotPreprocessed;
+        return status;
+    }
+    if (flags & kControlFileMissing) {
+        status.m_State = IndexState::Incomplete;
+        return status;
+    }
+    CFile control;
+    if (OpenControlFile(control, ControlFilePath(status.m_strFolder), status.m_Counters, OpenMode::Read) != 0) {
+        status.m_State = IndexState::Unreadable;
+        return status;
+    }
+    control.Close();
+    int check = CheckControlCounters(status.m_Counters);
+    if (check == kControlNotIndexed)
+        status.m_State = IndexState::Preprocessed;
+    else if (check != kControlValid)
+        status.m_State = IndexState::Unreadable;
+    else
+        status.m_State = (flags & kBlockFile0Missing) ? IndexState::Incomplete : IndexState::Indexed;
+    return status;
+}
+
+std::string IndexStateText(IndexState state) {
+    switch (state) {
+    case IndexState::NoFolder: return "no index folder";
+    case IndexState::NotPreprocessed: return "not preprocessed";
+    case IndexState::Preprocessed: return "preprocessed, not indexed";
+    case IndexState::Incomplete: return "incomplete (index files missing)";
+    case IndexState::Unreadable: return "control file unreadable or unsound";
+    case IndexState::Indexed: return "indexed";
+    }
+    return "";
+}
+
+bool CanWriteFolder(const std::string& path) {
+    return IsDirectory(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+bool CanWriteFile(const std::string& path) {
+    if (PathExists(path)) return access(path.c_str(), W_OK) == 0 && CanWriteFolder(ParentPath(path));
+    return CanWriteFolder(ParentPath(path));
+}
+
+bool CheckWritableLocations(CCliContext& ctx, const CTallowfinApp& app, const CLibrary& lib, bool indexRoot) {
+    // The CFG file is replaced through a temp file beside it, so its folder must take
+    // new files as well.
+    std::vector<std::string> files{app.m_strLocalCFGLocation};
+    if (lib.IsNetwork()) files.push_back(app.m_strNetworkCFGLocation);
+    for (const std::string& file : files)
+        if (file.empty() || !CanWriteFile(file)) {
+            ctx.Err() << "The CFG file cannot be written: " << file << "\n";
+            return false;
+        }
+    if (indexRoot) {
+        const std::string& root = IndexRoot(app, LocationOf(lib));
+        if (root.empty() || !CanWriteFolder(root)) {
+            ctx.Err() << "The index folder cannot be written: " << root << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+int CountIndexFolders(const std::string& root) {
+    if (root.empty()) return 0;
+    std::vector<DirEntry> entries;
+    if (!ListDirectory(root, entries)) return 0;
+    int n = 0;
+    for (const DirEntry& e : entries)
+        if (e.isDir && !e.name.empty() && e.name[0] != '.') ++n;
+    return n;
+}
+
+}  // namespace
+
+bool SearchReadinessCheck(CTallowfinApp& app) {
+    IPrompt& prompt = app.Prompt();
+    CLibrary* lib = app.m_pCurLibrary;
+    if (!lib || lib->m_strName.empty()) {
+        prompt.Show("No Library has been selected!");
+        return false;
+    }
+    IndexLocation where = LocationOf(*lib);
+    std::vector<DirEntry> entries;
+    const std::string& root = IndexRoot(app, where);
+    if (root.empty() || !ListDirectory(root, entries) || entries.empty()) {
+        prompt.Show(std::string(where == IndexLocation::Network ? "The Network Index folder does not exist in the\n"
+                                                                : "The Local Index folder does not exist in the\n") +
+                    "assigned location. Check the Tallowfin Setup parameters\n" +
+                    "under the menu item File/Tallowfin Setup.");
+        return false;
+    }
+    if (!app.m_pLibraries.empty() &&
+        CountIndexFolders(app.m_strLocalIndexRoot) + CountIndexFolders(app.m_strNetworkIndexRoot) == 0) {
+        prompt.Show(std::string("The Tallowfin system currently does not have either an\n") +
+                    "local or network Library defined\n" + "Check the Tallowfin Setup parameters under the menu\n" +
+                    "item File/Tallowfin Setup.");
+        return false;
+    }
+    int flags = CheckIndexFiles(app, where, lib->m_strName);
+    if (flags != 0) {
+        prompt.Show(CheckIndexFilesMessage(flags, lib->m_strName));
+        return false;
+    }
+    int check = CheckControlFile(app, where, lib->m_strName);
+    if (check != kControlValid) {
+        prompt.Show(CheckControlFileMessage(check, lib->m_strName));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tallowfin::cli

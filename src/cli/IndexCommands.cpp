@@ -1,0 +1,166 @@
+// tallowfin-cli index, check and dump-index: index runs of a Library, the tests a
+// search makes before it starts, and a listing of what the control file holds.
+#include <ostream>
+
+#include "cli/CliCommon.h"
+#include "cli/Commands.h"
+#include "cli/TerminalProgress.h"
+#include "core/app/LibraryEditing.h"
+#include "core/index/IncrementalIndex.h"
+#include "core/index/IndexFolder.h"
+#include "core/index/LibraryIndexer.h"
+#include "core/platform/Format.h"
+
+namespace tallowfin::cli {
+
+namespace {
+
+struct CIndexOptions {
+    std::string m_strName;
+    bool m_bFull = false, m_bIncremental = false, m_bCancelOnError = false;
+};
+
+int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
+    ctx.m_bCancelOnError = o.m_bCancelOnError;
+    ctx.m_nDefaultYesNo = IDNO;  // the reorganisation question
+    std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(o.m_strName);
+    if (!app) return kExitFailure;
+    IPrompt& prompt = app->Prompt();
+    CLibrary& lib = *app->m_pCurLibrary;
+    IndexLocation where = LocationOf(lib);
+    if (lib.m_Folders.empty()) {
+        prompt.Show(Format("There are no document folders assigned to the Library:\n      \"%s\"\n",
+                           lib.m_strName.c_str()) +
+                    "Correct the problem or delete the Library and recreate it.");
+        return kExitFailure;
+    }
+    if (NetworkActionDenied(*app, lib)) {
+        prompt.Show(NetworkDeniedMessage("index"));
+        return kExitFailure;
+    }
+    if (!IndexFolderExists(*app, where, lib.m_strName)) {
+        prompt.Show(Format("The Tallowfin Index folder for the Library:\n     \"%s\"\n", lib.m_strName.c_str()) +
+                    Format("is missing from the Tallowfin Index folder:\n     \"%s\"\n",
+                           IndexRoot(*app, where).c_str()) +
+                    "Delete the Library and re-create it.");
+        return kExitFailure;
+    }
+    if (!TableFileExists(*app, where, lib.m_strName)) {
+        prompt.Show(Format("One of the required Index files for the Library:\n      \"%s\"\n", lib.m_strName.c_str()) +
+                    "has been deleted or does not exist!!\n" + "Delete the Library and recreate it.");
+        return kExitFailure;
+    }
+    if (!CheckWritableLocations(ctx, *app, lib, true)) return kExitFailure;
+
+    const bool complete = ReadIndexStatus(*app, lib).m_State == IndexState::Indexed;
+    if (o.m_bIncremental && !complete) {
+        ctx.Err() << "The Library " << lib.m_strName
+                  << " has no complete index to update; run a full index (--full).\n";
+        return kExitFailure;
+    }
+    bool full = o.m_bFull || !complete;
+    const bool draw = CTerminalProgress::StderrIsTerminal();
+    int result = 0;
+    if (!full) {
+        app->LogWrite("\nIncrementalIndex called from select OnIndexLibrary");
+        CTerminalProgress dialog(ctx.Err(), "Incremental indexing " + lib.m_strName, draw);
+        result = IncrementalIndex(*app, dialog);
+        // 1: the reorganisation test asked for a full index and the answer was Yes.
+        full = result == 1;
+    }
+    if (full) {
+        app->SelectCurrentLibrary(o.m_strName);
+        CTerminalProgress progress(ctx.Err(), "Indexing " + o.m_strName, draw);
+        result = RunFullIndex(*app, progress);
+        if (result == 1) {
+            ctx.Err() << "Indexing was cancelled.\n";
+            return kExitFailure;
+        }
+    }
+    // The runs end with 0 after their own messages too: the index itself tells.
+    app->ReloadLibraries();
+    CLibrary* after = app->FindLibrary(o.m_strName);
+    CIndexStatus status = after ? ReadIndexStatus(*app, *after) : CIndexStatus{};
+    if (result < 0 || status.m_State != IndexState::Indexed) return kExitFailure;
+    const CControlCounters& c = status.m_Counters;
+    ctx.Out() << o.m_strName << ": " << (full ? "full index" : "incremental index") << ", "
+              << c.m_nCtlCount - c.m_nDelCount << " documents indexed (" << c.m_nCtlCount << " file items, "
+              << c.m_nDelCount << " voided), " << after->m_strLibrarySize << "\n";
+    return kExitOk;
+}
+
+int RunCheck(CCliContext& ctx, const std::string& name) {
+    std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(name);
+    if (!app) return kExitFailure;
+    if (!SearchReadinessCheck(*app)) return kExitFailure;
+    CIndexStatus status = ReadIndexStatus(*app, *app->m_pCurLibrary);
+    const CControlCounters& c = status.m_Counters;
+    ctx.Out() << name << ": ready to search, " << c.m_nCtlCount - c.m_nDelCount << " documents ("
+              << c.m_nCtlCount << " file items, " << c.m_nDelCount << " voided), " << c.m_nBlkCount + 1
+              << " block files, last record " << c.m_nLastRec << "\n";
+    return kExitOk;
+}
+
+int RunDumpIndex(CCliContext& ctx, const std::string& name) {
+    std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(name);
+    if (!app) return kExitFailure;
+    const std::string folder = IndexFolderPath(*app, *app->m_pCurLibrary);
+    CFile control;
+    CControlCounters counters;
+    int message = OpenControlFile(control, ControlFilePath(folder), counters, OpenMode::Read);
+    if (message != 0) {
+        app->Prompt().Show(IndexMessageText(message));
+        return kExitFailure;
+    }
+    std::ostream& out = ctx.Out();
+    out << "ctlcount\t" << counters.m_nCtlCount << "\ndelcount\t" << counters.m_nDelCount << "\nblkcount\t"
+        << counters.m_nBlkCount << "\nlastrec\t" << counters.m_nLastRec << "\ndircount\t" << counters.m_nDirCount
+        << "\n";
+    if (CheckControlCounters(counters) == kControlNotIndexed) {
+        out << "preprocessed, not indexed\n";
+        return kExitOk;
+    }
+    CControlFileData data;
+    if (ReadControlFile(control, data, false) != 0) {
+        app->Prompt().Show(CheckControlFileMessage(kControlBadCounter, name));
+        return kExitFailure;
+    }
+    for (size_t i = 0; i < data.m_Folders.size(); ++i) out << "folder\t" << i << "\t" << data.m_Folders[i] << "\n";
+    // file number, status, type, folder, first and last record, size, name
+    for (size_t i = 0; i < data.m_Items.size(); ++i) {
+        const CFileItem& item = data.m_Items[i];
+        out << "item\t" << i << "\t" << item.m_cStatus << "\t" << static_cast<int>(item.m_cType) << "\t"
+            << item.m_nFolder << "\t" << item.m_nFirstRecord << "\t" << item.m_nLastRecord << "\t" << item.m_nSize
+            << "\t" << item.m_strName << "\n";
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddIndexCommands(CLI::App& parser, CCliContext& ctx) {
+    static CIndexOptions index;
+    CLI::App* cmd = parser.add_subcommand(
+        "index",
+        "Index a Library: a full index when it has no complete index, else an incremental run.\n"
+        "The reorganisation question is answered No unless --yes; documents that cannot be\n"
+        "indexed are dropped unless --cancel-on-error");
+    cmd->add_option("NAME", index.m_strName, "Library name")->required();
+    CLI::Option* full = cmd->add_flag("--full", index.m_bFull, "Reindex the entire Library");
+    cmd->add_flag("--incremental", index.m_bIncremental, "Index only changed or added files")->excludes(full);
+    cmd->add_flag("--cancel-on-error", index.m_bCancelOnError, "Cancel the run at a document that cannot be indexed");
+    cmd->callback([&ctx] { ctx.m_Action = [&ctx] { return RunIndex(ctx, index); }; });
+
+    static std::string name;
+    CLI::App* check = parser.add_subcommand("check", "Test that a Library's index is ready to be searched");
+    check->add_option("NAME", name, "Library name")->required();
+    check->callback([&ctx] { ctx.m_Action = [&ctx] { return RunCheck(ctx, name); }; });
+
+    CLI::App* dump = parser.add_subcommand(
+        "dump-index", "Print a Library's control file: counters, folder records and file items\n"
+                      "(item, file number, status, type, folder, first record, last record, size, name)");
+    dump->add_option("NAME", name, "Library name")->required();
+    dump->callback([&ctx] { ctx.m_Action = [&ctx] { return RunDumpIndex(ctx, name); }; });
+}
+
+}  // namespace tallowfin::cli

@@ -1,0 +1,205 @@
+// tallowfin-cli search and history: the search run of the search pages' OK without
+// the pages, printing the result files in the Files view's order.
+#include <algorithm>
+#include <ctime>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CliCommon.h"
+#include "cli/Commands.h"
+#include "core/platform/Format.h"
+#include "core/platform/Time.h"
+#include "core/search/SearchEngine.h"
+
+namespace tallowfin::cli {
+
+namespace {
+
+struct CSearchOptions {
+    std::string m_strName, m_strExpression;
+    bool m_bCount = false, m_bHits = false, m_bJson = false, m_bNoHistory = false;
+};
+
+struct CHit {
+    int m_nTerm = 0;
+    int64_t m_nPosition = 0;
+    std::string m_strText;
+};
+
+// A row of the Files view.
+struct CFileEntry {
+    CSearchResult m_Result;
+    int m_nHitCount = 0;
+    int m_nRank = -1;  // -1: no rank (every hit count is 0)
+    std::vector<CHit> m_Hits;
+};
+
+// A last-write time in ISO 8601, local time with its offset.
+std::string IsoLocalTime(FileTime ft) {
+    timespec ts = TimespecFromFileTime(ft);
+    std::tm tm{};
+    localtime_r(&ts.tv_sec, &tm);
+    char buf[64];
+    size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S%z", &tm);
+    std::string s(buf, n);
+    // +hhmm -> +hh:mm
+    if (s.size() >= 5) s.insert(s.size() - 2, ":");
+    return s;
+}
+
+// A hit string on one line of the text output.
+std::string OneLine(std::string s) {
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    return s;
+}
+
+// The history rule of a search: every equal entry goes, the expression goes first.
+void RecordHistory(CLibrary& lib, const std::string& expression) {
+    auto& h = lib.m_SearchHistory;
+    h.erase(std::remove(h.begin(), h.end(), expression), h.end());
+    h.insert(h.begin(), expression);
+}
+
+int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
+    std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(o.m_strName);
+    if (!app) return kExitFailure;
+    IPrompt& prompt = app->Prompt();
+    CLibrary& lib = *app->m_pCurLibrary;
+    if (!o.m_bNoHistory && !CheckWritableLocations(ctx, *app, lib, false)) return kExitFailure;
+    if (!SearchReadinessCheck(*app)) return kExitFailure;
+
+    CSearchEngine engine(*app);
+    if (engine.Create() != 1) return kExitFailure;
+    app->LogFormat("\nSEARCHSCREEN");
+    if (engine.CloseFiles() != 1) {
+        prompt.Show(std::string("Problem closing Tallowfin work files.\n") + "Close the program and try again.");
+        return kExitFailure;
+    }
+    if (!engine.ParseSearchExpression(o.m_strExpression)) {
+        prompt.Show(std::string("Improper search criteria.\n") + "Try again.");
+        return kExitFailure;
+    }
+    if (!o.m_bNoHistory) {
+        RecordHistory(lib, o.m_strExpression);
+        if (!app->SaveAllLibraries()) return kExitFailure;
+    }
+
+    if (engine.Run(SearchMode::Count) < 0) return kExitFailure;
+    if (o.m_bCount) {
+        int matched = engine.MatchedCount();
+        if (o.m_bJson)
+            ctx.Out() << nlohmann::json{{"library", o.m_strName}, {"expression", o.m_strExpression}, {"count", matched}}
+                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                      << "\n";
+        else
+            ctx.Out() << matched << "\n";
+        return matched > 0 ? kExitOk : kExitNoMatch;
+    }
+    // The search threshold's question has Continue as its default: a command line has
+    // no search criteria to refine, so the verify run always follows.
+    if (engine.Run(SearchMode::Verify) < 0) {
+        prompt.Show(std::string("Could not access one or more of the document files.\n") +
+                    "Correct the problem and try again.");
+        return kExitFailure;
+    }
+    const int count = engine.ResultCount();
+    app->LogFormat("\n\nSelected file count = %d", count);
+
+    std::vector<CFileEntry> entries;
+    entries.reserve(static_cast<size_t>(count));
+    const bool fullText = engine.TermCount() > 0;
+    int largest = 0;
+    for (int i = 0; i < count; ++i) {
+        CFileEntry e;
+        e.m_Result = engine.ResultEntry(i);
+        e.m_nHitCount = fullText ? engine.CountFileHits(e.m_Result.m_strPath) : 1;
+        largest = std::max(largest, e.m_nHitCount);
+        entries.push_back(std::move(e));
+    }
+    // Hit count descending; equal counts keep the result list's order.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const CFileEntry& a, const CFileEntry& b) { return a.m_nHitCount > b.m_nHitCount; });
+    for (CFileEntry& e : entries) {
+        if (largest > 0) e.m_nRank = static_cast<int>(static_cast<double>(e.m_nHitCount) / largest * 100.0);
+        if (!o.m_bHits || !fullText) continue;
+        if (engine.PrepareHits(e.m_Result.m_strPath) >= 0) {
+            CHit hit;
+            std::string text;
+            while (engine.GetNextHitInFile(hit.m_nTerm, text, hit.m_nPosition) == 0) {
+                hit.m_strText = text;
+                e.m_Hits.push_back(hit);
+            }
+        }
+        engine.ReleaseDocument();
+    }
+
+    std::ostream& out = ctx.Out();
+    if (o.m_bJson) {
+        nlohmann::json results = nlohmann::json::array();
+        for (const CFileEntry& e : entries) {
+            nlohmann::json j{{"path", e.m_Result.m_strPath},
+                             {"size", e.m_Result.m_nSize},
+                             {"modified", IsoLocalTime(e.m_Result.m_ftModified)},
+                             {"hit_count", e.m_nHitCount},
+                             {"rank", e.m_nRank < 0 ? nlohmann::json(nullptr) : nlohmann::json(e.m_nRank)}};
+            if (o.m_bHits) {
+                nlohmann::json hits = nlohmann::json::array();
+                for (const CHit& h : e.m_Hits)
+                    hits.push_back({{"term", engine.TermText(h.m_nTerm)}, {"position", h.m_nPosition},
+                                    {"text", h.m_strText}});
+                j["hits"] = std::move(hits);
+            }
+            results.push_back(std::move(j));
+        }
+        nlohmann::json doc{{"library", o.m_strName},
+                           {"expression", o.m_strExpression},
+                           {"count", count},
+                           {"results", std::move(results)}};
+        out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    } else {
+        for (const CFileEntry& e : entries) {
+            out << e.m_Result.m_strPath << "\n";
+            for (const CHit& h : e.m_Hits) out << "\t" << h.m_nPosition << "\t" << OneLine(h.m_strText) << "\n";
+        }
+    }
+    if (count == 0) {
+        prompt.Show(std::string("No files match the selection criteria!\n") + "Try a new search.");
+        return kExitNoMatch;
+    }
+    return kExitOk;
+}
+
+int RunHistory(CCliContext& ctx, const std::string& name) {
+    std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(name);
+    if (!app) return kExitFailure;
+    for (const std::string& expression : app->m_pCurLibrary->m_SearchHistory) ctx.Out() << expression << "\n";
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddSearchCommands(CLI::App& parser, CCliContext& ctx) {
+    static CSearchOptions search;
+    CLI::App* cmd = parser.add_subcommand(
+        "search",
+        "Search a Library and print the matching files, most hits first.\n"
+        "EXPRESSION is a search expression, for example\n"
+        "  'FullText(\"lynx\" AND \"bobcat\"), Document(Name=\"*.txt\", Days <= 30)'\n"
+        "Exit status: 0 files found, 1 none, 2 failure");
+    cmd->add_option("NAME", search.m_strName, "Library name")->required();
+    cmd->add_option("EXPRESSION", search.m_strExpression, "Search expression")->required();
+    cmd->add_flag("--count", search.m_bCount, "Stop after the count run and print the candidate file count");
+    cmd->add_flag("--hits", search.m_bHits, "Print each file's hits (position, hit string) under it");
+    cmd->add_flag("--json", search.m_bJson, "Print the results as one JSON document");
+    cmd->add_flag("--no-history", search.m_bNoHistory, "Leave the Library's search history as it is");
+    cmd->callback([&ctx] { ctx.m_Action = [&ctx] { return RunSearch(ctx, search); }; });
+
+    static std::string name;
+    CLI::App* history = parser.add_subcommand("history", "Print a Library's search history, most recent first");
+    history->add_option("NAME", name, "Library name")->required();
+    history->callback([&ctx] { ctx.m_Action = [&ctx] { return RunHistory(ctx, name); }; });
+}
+
+}  // namespace tallowfin::cli
