@@ -155,11 +155,12 @@ int CLibraryIndexer::OpenLibrary(IndexLocation location) {
     m_Library = *m_App.m_pCurLibrary;
     m_strIndexFolder = IndexFolderPath(m_App, location, m_Library.m_strName);
     CloseIndexSet();
-    if (!m_Block.IsAllocated() && !m_Block.Allocate()) {
+    if (m_Block.IsAllocated()) {
+        m_Block.Clear();
+    } else if (!m_Block.Allocate()) {  // zero-filled
         m_App.Prompt().Show("Not enough memory to operate the program.");
         return -1;
     }
-    m_Block.Clear();
     if (!m_pCodeWindow) m_pCodeWindow.reset(new (std::nothrow) uint8_t[CTextScanner<CScanSink<false>>::kWindowBytes]);
     if (!m_pReadBuffer) m_pReadBuffer.reset(new (std::nothrow) uint8_t[CFileStreamCodes::kBufferBytes]);
     if (!m_pCodeWindow || !m_pReadBuffer) {
@@ -226,7 +227,8 @@ void CLibraryIndexer::BuildFolderEntries() {
     // a link back up the tree cannot make the list endless.
     struct Walker {
         CLibraryIndexer& ix;
-        void Add(const std::string& path, int libFolder) {
+        // path by value: the list it came from grows while its sub-folders are added.
+        void Add(const std::string path, int libFolder) {
             std::vector<DirEntry> entries;
             if (!ListDirectory(path, entries)) return;
             for (const DirEntry& e : entries) {
@@ -473,7 +475,11 @@ int CLibraryIndexer::IndexLibrary(int mode) {
         return -1;
     }
     BuildRowTable();
-    m_Block.Clear();
+    if (!m_Block.IsAllocated() && !m_Block.Allocate()) {  // freed by an earlier run of this indexer
+        prompt.Show("Not enough memory to operate the program.");
+        CloseIndexSet();
+        return -1;
+    }
 
     if (mode == FULLINDEX) {
         m_ControlFile.Close();

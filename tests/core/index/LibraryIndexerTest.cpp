@@ -59,6 +59,27 @@ TEST_F(LibraryIndexerTest, PreprocessingTakesTheLibrarysDocumentsAndLeavesThePre
     EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlNotIndexed);
 }
 
+TEST_F(LibraryIndexerTest, SubFoldersAreListedDepthFirst) {
+    // Enough folders for the list to grow while a folder's sub-folders are added.
+    std::vector<std::string> expected{m_strDocs};
+    for (int i = 10; i < 50; ++i) {
+        std::string top = "t" + std::to_string(i);
+        expected.push_back(m_strDocs + "/" + top);
+        for (int j = 0; j < 3; ++j) {
+            Doc(top + "/s" + std::to_string(j) + "/f.txt", "words");
+            expected.push_back(m_strDocs + "/" + top + "/s" + std::to_string(j));
+        }
+    }
+    std::filesystem::create_symlink(m_strDocs + "/t10", m_strDocs + "/t10/s0/loop");  // not followed
+    CSilentProgress progress;
+    CLibraryIndexer indexer(m_App, progress);
+    ASSERT_EQ(indexer.PreprocessLibrary(), 0);
+    std::vector<std::string> folders;
+    for (const CFolderEntry& f : indexer.Folders()) folders.push_back(f.m_strPath);
+    EXPECT_EQ(folders, expected);
+    EXPECT_EQ(indexer.FilesFound(), 120);
+}
+
 TEST_F(LibraryIndexerTest, PreprocessingAnEmptyLibraryLeavesNoIndex) {
     Doc("empty.txt", "");
     Doc("other.dat", "not taken");
