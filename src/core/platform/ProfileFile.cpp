@@ -96,7 +96,9 @@ void CProfileFile::Parse(const std::string& text) {
 
         std::string_view trimmed = Trim(raw);
         if (trimmed.size() >= 2 && trimmed.front() == '[') {
-            size_t close = trimmed.find(']');
+            // The last "]" closes the name: a folder section's name is a path, which
+            // may hold "]" itself.
+            size_t close = trimmed.rfind(']');
             if (close != std::string_view::npos) {
                 m_Sections.push_back(Section{});
                 m_Sections.back().name = std::string(Trim(trimmed.substr(1, close - 1)));

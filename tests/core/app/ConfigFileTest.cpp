@@ -216,6 +216,26 @@ TEST_F(ConfigFileTest, FoldersThatAreGoneAreDroppedButTheRootStays) {
     EXPECT_NE(saved.find("[L]\nFolders=2\nFolder1=L|/\nFolder2=L|" + docs + "\n"), std::string::npos);
 }
 
+// A folder's path names its section; brackets in the path must not cut that name.
+TEST_F(ConfigFileTest, AFolderPathWithBracketsSurvivesSaveAndLoad) {
+    std::string odd = dir / "Docs [2006]/a]b";
+    std::filesystem::create_directories(odd);
+    auto lib = MakeLibrary("L", "2");
+    lib->m_Folders[0].m_strPath = odd;
+    lib->m_Folders[0].m_bSubDirs = true;
+    app.m_pLibraries.push_back(std::move(lib));
+    ASSERT_TRUE(app.SaveAllLibraries());
+    ASSERT_TRUE(app.ReloadLibraries());
+    EXPECT_TRUE(prompt.Texts().empty());
+    ASSERT_EQ(app.m_pLibraries.size(), 1u);
+    ASSERT_EQ(app.m_pLibraries[0]->m_Folders.size(), 1u);
+    const CLibraryFolder& f = app.m_pLibraries[0]->m_Folders[0];
+    EXPECT_EQ(f.m_strPath, odd);
+    EXPECT_TRUE(f.m_bSubDirs);
+    ASSERT_EQ(f.m_Extensions.size(), 1u);
+    EXPECT_EQ(f.m_Extensions[0].m_strPattern, "*.TXT");
+}
+
 TEST_F(ConfigFileTest, FolderAndExtensionErrors) {
     const std::string head = "[Tallowfin Libraries]\nLibraries=1\n" + LibraryLines(1, "L", "2");
     const std::string folderMsg = "One of the FolderN= parameters in the Tallowfin\n"

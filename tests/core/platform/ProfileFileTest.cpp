@@ -27,6 +27,16 @@ TEST(ProfileFile, LookupsIgnoreCaseTrimBlanksAndTakeTheFirstOfTwins) {
     EXPECT_EQ(v, "unchanged");
 }
 
+// A folder's section is named by its path, and a path may hold "]".
+TEST(ProfileFile, ASectionNameEndsAtItsLastBracket) {
+    CProfileFile p;
+    p.WriteString("L|/data/old]x [2]", "SubDirs", "Y");
+    CProfileFile q;
+    q.Parse(p.Text());
+    EXPECT_EQ(q.Sections(), (std::vector<std::string>{"L|/data/old]x [2]"}));
+    EXPECT_EQ(q.GetString("L|/data/old]x [2]", "SubDirs"), "Y");
+}
+
 TEST(ProfileFile, ValuesAreReadWholeWhateverTheirLength) {
     std::string longPath = "/home/user/" + std::string(1000, 'd') + "/end";
     CProfileFile p;
