@@ -11,11 +11,16 @@ namespace tallowfin {
 
 bool CTallowfinApp::OpenLog() {
     std::string folder;
-    if (m_strLocalCFGLocation.find('/') != std::string::npos)
+    if (m_strLocalCFGLocation.find('/') != std::string::npos) {
         folder = ParentPath(m_strLocalCFGLocation);
-    else
-        folder = m_szStartupDir;  // no CFG location yet: the default base folder
-    m_strLogPath = JoinPath(folder.empty() ? "." : folder, "logfile.txt");
+    } else {
+        // No CFG location yet (the first run): the default base folder, which is
+        // created when first used.
+        folder = m_szStartupDir.empty() ? JoinPath(XdgDirectory("XDG_DATA_HOME", ".local/share"), "Tallowfin")
+                                        : m_szStartupDir;
+        MakeDirectories(folder);
+    }
+    m_strLogPath = JoinPath(folder, "logfile.txt");
 
     if (!m_pLogFile) {
         m_pLogFile = std::fopen(m_strLogPath.c_str(), "w+");

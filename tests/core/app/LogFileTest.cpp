@@ -87,6 +87,16 @@ TEST_F(LogFileTest, WithoutACfgLocationTheLogGoesToTheBaseFolder) {
     EXPECT_EQ(app->m_strLogPath, dir / "Data/logfile.txt");
 }
 
+// On the first run the base folder does not exist yet; checking the box must not fail.
+TEST_F(LogFileTest, TheFirstRunCreatesTheBaseFolderForTheLog) {
+    app->m_strLocalCFGLocation.clear();
+    app->m_szStartupDir = dir / "share/Tallowfin";
+    ASSERT_TRUE(app->OpenLog());
+    EXPECT_TRUE(prompt.Texts().empty());
+    EXPECT_EQ(app->m_strLogPath, dir / "share/Tallowfin/logfile.txt");
+    EXPECT_EQ(TempDir::Read(dir / "share/Tallowfin/logfile.txt").rfind("This is the beginning of the log.\n", 0), 0u);
+}
+
 TEST_F(LogFileTest, TheClosingLineIsWrittenOnlyWhileLoggingIsOn) {
     for (bool on : {false, true}) {
         auto a = std::make_unique<CTallowfinApp>(prompt);

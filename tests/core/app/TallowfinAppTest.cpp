@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "core/app/StorageSetup.h"
 #include "core/app/TallowfinApp.h"
 #include "support/TempDir.h"
 
@@ -89,6 +91,54 @@ TEST_F(StartUpTest, FirstRunTurnsEveryTipOnAndSavesThem) {
     EXPECT_EQ(app.m_nNetworkAccess, 0);
     EXPECT_TRUE(app.m_bNoLibrariesReminder);
     EXPECT_FALSE(app.LogIsOpen());
+}
+
+// The whole first-run road from a home folder where nothing exists yet: every
+// file lands in the default folders below that home, and nowhere else.
+TEST(FirstRun, FromAnEmptyHomeEverythingLandsInTheDefaultFolders) {
+    TempDir home;
+    struct Env {
+        const char* name;
+        bool had;
+        std::string value;
+    } env[] = {{"HOME", false, {}}, {"XDG_CONFIG_HOME", false, {}}, {"XDG_DATA_HOME", false, {}}};
+    for (auto& e : env)
+        if (const char* v = std::getenv(e.name)) e.had = true, e.value = v;
+    ::setenv("HOME", home.Path().c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    {
+        CScriptedPrompt prompt;
+        CTallowfinApp app(prompt);
+        ASSERT_TRUE(app.StartUp());
+        EXPECT_TRUE(app.m_bFirstRun);
+        EXPECT_EQ(app.m_szStartupDir, home / ".local/share/Tallowfin");
+        EXPECT_EQ(CSettingsStore(home / ".config/Hollowmere/Tallowfin.conf").GetInt("Environment", "StartupTips", 0), 1);
+
+        ASSERT_TRUE(app.OpenLog());  // "Create Logfile" checked before any location exists
+        app.CloseLog();
+        CStorageSetup setup(app);
+        ASSERT_TRUE(setup.StartUpOk(setup.DefaultLocalCFG(), setup.DefaultLocalIndexRoot()));
+        EXPECT_FALSE(app.m_bFirstRun);
+        app.m_strLocalCFGLocation = setup.DefaultLocalCFG();
+        EXPECT_TRUE(app.ReloadLibraries());  // the empty CFG file: the reminder, no Library
+        app.ExitInstance();
+        EXPECT_EQ(prompt.Texts().size(), 1u);
+    }
+    std::vector<std::string> made;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.Path()))
+        made.push_back(e.path().string().substr(home.Path().size()));
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"/.config", "/.config/Hollowmere", "/.config/Hollowmere/Tallowfin.conf",
+                                              "/.local", "/.local/share", "/.local/share/Tallowfin",
+                                              "/.local/share/Tallowfin/TFLocalRoot",
+                                              "/.local/share/Tallowfin/logfile.txt",
+                                              "/.local/share/Tallowfin/tallowfin.cfg"}));
+    CSettingsStore stored(home / ".config/Hollowmere/Tallowfin.conf");
+    EXPECT_EQ(stored.GetString("Environment", "LocalCFGLocation"), home / ".local/share/Tallowfin/tallowfin.cfg");
+    EXPECT_EQ(stored.GetString("Environment", "LocalIndexRoot"), home / ".local/share/Tallowfin/TFLocalRoot");
+    for (auto& e : env)
+        if (e.had) ::setenv(e.name, e.value.c_str(), 1); else ::unsetenv(e.name);
 }
 
 TEST_F(StartUpTest, AMissingLocalCfgFileIsReportedAndTheProgramRunsOn) {
