@@ -185,7 +185,8 @@ std::string CProfileFile::GetString(const std::string& section, const std::strin
 
 int CProfileFile::GetInt(const std::string& section, const std::string& key, int def) const {
     std::string v;
-    if (!GetString(section, key, v)) return def;
+    // An empty value counts as missing, as with the profile functions.
+    if (!GetString(section, key, v) || v.empty()) return def;
     size_t i = 0;
     bool negative = false;
     if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';

@@ -48,7 +48,7 @@ public:
     std::string GetString(const std::string& section, const std::string& key,
                           const std::string& def = {}) const;
     // Reads a decimal integer (an optional sign, then digits; what follows is
-    // ignored; no digits read as 0). A missing key gives def.
+    // ignored; no digits read as 0). A missing key or an empty value gives def.
     int GetInt(const std::string& section, const std::string& key, int def) const;
 
     bool HasSection(const std::string& section) const;

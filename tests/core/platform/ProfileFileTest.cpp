@@ -45,11 +45,12 @@ TEST(ProfileFile, ValuesAreReadWholeWhateverTheirLength) {
     EXPECT_EQ(p.GetString("L", "Expr"), "a=b=c");  // only the first "=" separates
 }
 
+// An empty value gives the default ("SearchCount=" keeps 5 saved searches, not 0).
 TEST(ProfileFile, IntegersReadLeadingDigits) {
     struct Case {
         const char* text;
         int expected;
-    } cases[] = {{"12", 12}, {"-3", -3}, {"7a", 7}, {"abc", 0}, {"", 0}, {"99999999999999", INT_MAX}};
+    } cases[] = {{"12", 12}, {"-3", -3}, {"7a", 7}, {"abc", 0}, {"", 42}, {"  ", 42}, {"99999999999999", INT_MAX}};
     for (const auto& c : cases) {
         CProfileFile p;
         p.Parse(std::string("[S]\nK=") + c.text + "\n");
