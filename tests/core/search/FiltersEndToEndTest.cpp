@@ -1,0 +1,214 @@
+// The filters end to end: a Library of PDF and WordPerfect documents is preprocessed
+// and indexed by the indexer, then searched; each document's words are found, and
+// the hit strings show the text the filter made of it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app/TallowfinApp.h"
+#include "core/index/ControlFile.h"
+#include "core/index/LibraryIndexer.h"
+#include "core/platform/Progress.h"
+#include "core/platform/Prompt.h"
+#include "core/search/SearchEngine.h"
+#include "support/TempDir.h"
+
+namespace tallowfin {
+namespace {
+
+using testing::TempDir;
+
+std::string Fixture(const std::string& name) { return std::string(TALLOWFIN_TEST_DATA) + "/core/index/fixtures/" + name; }
+
+std::string Le32(uint32_t v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
+            static_cast<char>((v >> 24) & 0xFF)};
+}
+
+std::string B(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s += static_cast<char>(b);
+    return s;
+}
+
+// Words of a WordPerfect document area: 0x80 between words, 0xCC at line ends.
+std::string WpWords(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == ' ' ? '\x80' : c == '\n' ? '\xCC' : c;
+    return out;
+}
+
+// A WordPerfect file with a footnote sub-document (index entry 0) referenced in the
+// middle of a text long enough to fill several records.
+std::string MakeMemo() {
+    std::string f = "\xFF" "WPC" + Le32(0) + "\x01";
+    f.resize(512 + 14, '\0');
+    const std::string note = WpWords("Footnote about the marmalade recipe.");
+    f.replace(512 + 10, 4, Le32(static_cast<uint32_t>(f.size())));
+    f += B({0, 0}) + Le32(10) + Le32(static_cast<uint32_t>(note.size())) + note;
+    f.replace(4, 4, Le32(static_cast<uint32_t>(f.size())));
+    std::string body;
+    for (int i = 0; i < 12; ++i) body += "Line " + std::to_string(i) + " of the quarterly memo text.\n";
+    f += WpWords(body);
+    f += WpWords("The cherry") + B({0xD7, 0x00, 12, 0, 0, 0, 0, 0, 'y', 'y', 'y', 'y'}) + WpWords(" orchard.\n");
+    body.clear();
+    for (int i = 0; i < 12; ++i) body += "Closing line " + std::to_string(i) + " with more words.\n";
+    f += WpWords(body);
+    // A subgroup code whose next byte is above 28: that byte is text.
+    f += WpWords("Tang") + B({0xD0, 'e', 0x05}) + WpWords("rine grove.");
+    return f;
+}
+
+class FiltersEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_strDocs = m_Dir / "docs";
+        for (const char* name : {"two-pages.pdf", "title-literal.pdf", "title-hex.pdf", "long.pdf", "encrypted.pdf",
+                                 "nocopy.pdf", "damaged.pdf"}) {
+            m_Dir.Write(std::string("docs/") + name, TempDir::Read(Fixture(name)));
+        }
+        m_Dir.Write("docs/memo.wpd", MakeMemo());
+        m_Dir.Write("docs/notes.wpd", "Plain text notes about the walnut harvest.\n");
+
+        m_App.m_strLocalCFGLocation = m_Dir / "tallowfin.cfg";
+        m_App.m_strLocalIndexRoot = m_Dir / "index";
+        auto lib = std::make_unique<CLibrary>();
+        lib->m_strName = "Filters";
+        lib->m_strOwner = "o";
+        lib->m_strDateCreated = "01/02/2003";
+        lib->m_strScope = "2";
+        lib->m_strIndexUpdate = "M";
+        lib->m_strRefineType = "N";
+        CLibraryFolder folder;
+        folder.m_strPath = m_strDocs;
+        folder.m_Extensions = {{"*.PDF"}, {"*.WPD"}};
+        lib->m_Folders.push_back(folder);
+        m_App.m_pLibraries.push_back(std::move(lib));
+        m_App.m_pCurLibrary = m_App.m_pLibraries.back().get();
+        ASSERT_TRUE(m_App.SaveAllLibraries());
+        m_App.SelectCurrentLibrary("Filters");
+        ASSERT_NE(m_App.m_pCurLibrary, nullptr);
+
+        // Every document the filters refuse is dropped with OK, in both runs.
+        for (int i = 0; i < 3; ++i) m_Prompt.Answer(IDOK);
+        {
+            CSilentProgress progress;  // each run has its own progress dialog
+            CLibraryIndexer pre(m_App, progress);
+            ASSERT_EQ(pre.PreprocessLibrary(), 0);
+        }
+        m_Prompt.Clear();
+        for (int i = 0; i < 3; ++i) m_Prompt.Answer(IDOK);
+        CSilentProgress progress;
+        ASSERT_EQ(RunFullIndex(m_App, progress), 0);
+        m_IndexMessages = m_Prompt.Texts();
+        EXPECT_TRUE(m_Prompt.Unexpected().empty());
+        m_Prompt.Clear();
+    }
+
+    // One search at a time: the engine of the last search is closed first.
+    CSearchEngine& Search(const std::string& expression) {
+        m_pEngine.reset();
+        m_pEngine = std::make_unique<CSearchEngine>(m_App);
+        CSearchEngine* engine = m_pEngine.get();
+        engine->SetVectorFilePath(m_Dir / "tfindex.###");
+        EXPECT_EQ(engine->Create(), 1);
+        EXPECT_TRUE(engine->ParseSearchExpression(expression));
+        EXPECT_EQ(engine->Run(SearchMode::Verify), 1);
+        return *engine;
+    }
+
+    // The file names a search finds.
+    std::vector<std::string> Found(CSearchEngine& engine) {
+        std::vector<std::string> names;
+        for (int i = 0; i < engine.ResultCount(); ++i)
+            names.push_back(std::filesystem::path(engine.ResultEntry(i).m_strPath).filename().string());
+        return names;
+    }
+
+    // The hit strings of one result file.
+    std::vector<std::string> Hits(CSearchEngine& engine, const std::string& name) {
+        std::vector<std::string> hits;
+        const std::string path = m_strDocs + "/" + name;
+        EXPECT_GE(engine.PrepareHits(path), 0);
+        int term = 0;
+        std::string hit;
+        int64_t pos = 0;
+        while (engine.GetNextHitInFile(term, hit, pos) == 0 && hits.size() < 10) hits.push_back(hit);
+        engine.ReleaseDocument();
+        return hits;
+    }
+
+    TempDir m_Dir;
+    std::string m_strDocs;
+    CScriptedPrompt m_Prompt;
+    CTallowfinApp m_App{m_Prompt};
+    std::vector<std::string> m_IndexMessages;
+    std::unique_ptr<CSearchEngine> m_pEngine;
+};
+
+TEST_F(FiltersEndToEndTest, RefusedPdfsAreReportedAndDropped) {
+    using ::testing::StartsWith;
+    auto cannot = [&](const std::string& name) {
+        return "Cannot index the document file\n\n      " + m_strDocs + "/" + name + "\n";
+    };
+    // PDFs are indexed in file-name order; each refusal is dropped with OK.
+    ASSERT_EQ(m_IndexMessages.size(), 5u);
+    EXPECT_EQ(m_IndexMessages[0], "PDF file was damaged and couldn't be repaired.");
+    EXPECT_THAT(m_IndexMessages[1], StartsWith(cannot("damaged.pdf")));
+    EXPECT_EQ(m_IndexMessages[2], "PDF file was encrypted and password was incorrect or not supplied.");
+    EXPECT_THAT(m_IndexMessages[3], StartsWith(cannot("encrypted.pdf")));
+    EXPECT_THAT(m_IndexMessages[4], StartsWith(cannot("nocopy.pdf")));  // no message of its own
+}
+
+TEST_F(FiltersEndToEndTest, PdfTextIsFoundAndShownInHits) {
+    // The encrypted and copy-protected copies hold the same words but were dropped.
+    CSearchEngine* engine = &Search("FullText(\"zeppelin\")");
+    EXPECT_EQ(Found(*engine), std::vector<std::string>{"two-pages.pdf"});
+    EXPECT_EQ(Hits(*engine, "two-pages.pdf"),
+              std::vector<std::string>{"Zeppelin airship balloon on the second page."});
+
+    engine = &Search("FullText(\"xylophone\")");
+    EXPECT_EQ(Found(*engine), std::vector<std::string>{"long.pdf"});
+    EXPECT_EQ(Hits(*engine, "long.pdf"), std::vector<std::string>{"The xylophone player waited for the cue."});
+
+    engine = &Search("FullText(\"obsidian\")");
+    EXPECT_EQ(Found(*engine), std::vector<std::string>{"title-literal.pdf"});
+    EXPECT_EQ(Hits(*engine, "title-literal.pdf"), std::vector<std::string>{"Obsidian report text."});
+    EXPECT_EQ(engine->PdfTitle(m_strDocs + "/title-literal.pdf"), "Annual Report");
+
+    engine = &Search("FullText(\"pumice\")");
+    EXPECT_EQ(Found(*engine), std::vector<std::string>{"title-hex.pdf"});
+    EXPECT_EQ(Hits(*engine, "title-hex.pdf"), std::vector<std::string>{"Pumice curriculum vitae text."});
+    EXPECT_EQ(engine->PdfTitle(m_strDocs + "/title-hex.pdf"), "R\xC3\xA9sum\xC3\xA9 2001");
+    EXPECT_TRUE(m_Prompt.Messages().empty());
+}
+
+TEST_F(FiltersEndToEndTest, WordPerfectTextIsFoundAndShownInHits) {
+    // The sub-document's text stands at its reference, inside the main sentence.
+    CSearchEngine* engine = &Search("FullText(\"marmalade\")");
+    EXPECT_EQ(Found(*engine), std::vector<std::string>{"memo.wpd"});
+    EXPECT_EQ(Hits(*engine, "memo.wpd"),
+              std::vector<std::string>{"The cherryFootnote about the marmalade recipe. orchard."});
+
+    engine = &Search("FullText(\"tangerine\")");
+    EXPECT_EQ(Found(*engine), std::vector<std::string>{"memo.wpd"});
+    EXPECT_EQ(Hits(*engine, "memo.wpd"), std::vector<std::string>{"Tangerine grove."});
+
+    // Blanks written as 0x80 separate words; the text is found record by record.
+    engine = &Search("FullText(\"closing line 11\")");
+    EXPECT_EQ(Found(*engine), std::vector<std::string>{"memo.wpd"});
+    EXPECT_EQ(Hits(*engine, "memo.wpd"), std::vector<std::string>{"Closing line 11 with more words."});
+
+    // A .wpd file without the signature is indexed as plain text.
+    engine = &Search("FullText(\"walnut\")");
+    EXPECT_EQ(Found(*engine), std::vector<std::string>{"notes.wpd"});
+    EXPECT_EQ(Hits(*engine, "notes.wpd"), std::vector<std::string>{"Plain text notes about the walnut harvest."});
+    EXPECT_TRUE(m_Prompt.Messages().empty());
+}
+
+}  // namespace
+}  // namespace tallowfin
