@@ -95,15 +95,13 @@ void CProfileFile::Parse(const std::string& text) {
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 
         std::string_view trimmed = Trim(raw);
-        if (trimmed.size() >= 2 && trimmed.front() == '[') {
-            // The last "]" closes the name: a folder section's name is a path, which
-            // may hold "]" itself.
-            size_t close = trimmed.rfind(']');
-            if (close != std::string_view::npos) {
-                m_Sections.push_back(Section{});
-                m_Sections.back().name = std::string(Trim(trimmed.substr(1, close - 1)));
-                continue;
-            }
+        // A section line is a name in brackets and nothing else: a folder section's
+        // name is a path that may hold "]", and a history key begins with a Library
+        // name that may begin with "[" ("[Old]Values=2" is a key line).
+        if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
+            m_Sections.push_back(Section{});
+            m_Sections.back().name = std::string(Trim(trimmed.substr(1, trimmed.size() - 2)));
+            continue;
         }
         if (m_Sections.empty()) {
             m_Prelude.emplace_back(raw);

@@ -4,8 +4,9 @@
 //
 // The file, line by line ("\n" ends a line; a "\r" before it is ignored on reading):
 //
-//   [Section]          a section line: the name between the "[" and the last "]"
-//                      (blanks around the name are dropped)
+//   [Section]          a section line: a line that begins with "[" and ends with "]"
+//                      (blanks around it ignored); the name is what lies between,
+//                      blanks around it dropped
 //   Key=Value          a key line of the section above it; key and value are the
 //                      text before and after the first "=", blanks around each dropped
 //   anything else      kept as it stands (blank lines, comments, text without "=")

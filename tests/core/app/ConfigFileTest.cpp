@@ -236,6 +236,23 @@ TEST_F(ConfigFileTest, AFolderPathWithBracketsSurvivesSaveAndLoad) {
     EXPECT_EQ(f.m_Extensions[0].m_strPattern, "*.TXT");
 }
 
+// A Library name may begin with "["; its history keys then do too, and must not
+// read as sections that hide the history of the Libraries after it.
+TEST_F(ConfigFileTest, ANameInBracketsKeepsItsHistoryAndTheOthers) {
+    app.m_pLibraries.push_back(MakeLibrary("[Old]", "2"));
+    app.m_pLibraries.push_back(MakeLibrary("B", "2"));
+    app.m_pLibraries[0]->m_SearchHistory = {"FullText(\"old\")"};
+    app.m_pLibraries[1]->m_SearchHistory = {"FullText(\"b\")"};
+    ASSERT_TRUE(app.SaveAllLibraries());
+    ASSERT_TRUE(app.ReloadLibraries());
+    EXPECT_TRUE(prompt.Texts().empty());
+    ASSERT_EQ(app.m_pLibraries.size(), 2u);
+    EXPECT_EQ(app.m_pLibraries[0]->m_strName, "[Old]");
+    EXPECT_EQ(app.m_pLibraries[0]->m_Folders.size(), 1u);
+    EXPECT_EQ(app.m_pLibraries[0]->m_SearchHistory, (std::vector<std::string>{"FullText(\"old\")"}));
+    EXPECT_EQ(app.m_pLibraries[1]->m_SearchHistory, (std::vector<std::string>{"FullText(\"b\")"}));
+}
+
 TEST_F(ConfigFileTest, FolderAndExtensionErrors) {
     const std::string head = "[Tallowfin Libraries]\nLibraries=1\n" + LibraryLines(1, "L", "2");
     const std::string folderMsg = "One of the FolderN= parameters in the Tallowfin\n"

@@ -37,6 +37,21 @@ TEST(ProfileFile, ASectionNameEndsAtItsLastBracket) {
     EXPECT_EQ(q.GetString("L|/data/old]x [2]", "SubDirs"), "Y");
 }
 
+// The history keys begin with the Library's name, which may begin with "[".
+TEST(ProfileFile, AKeyThatBeginsWithABracketIsNoSection) {
+    CProfileFile p;
+    p.WriteString("Search Values", "Library1", "[Old]");
+    p.WriteInt("Search Values", "[Old]Values", 1);
+    p.WriteString("Search Values", "[Old]Value1", "FullText(\"a]b\")");
+    p.WriteString("Search Values", "Library2", "B");
+    CProfileFile q;
+    q.Parse(p.Text());
+    EXPECT_EQ(q.Sections(), (std::vector<std::string>{"Search Values"}));
+    EXPECT_EQ(q.GetInt("Search Values", "[Old]Values", 0), 1);
+    EXPECT_EQ(q.GetString("Search Values", "[Old]Value1"), "FullText(\"a]b\")");
+    EXPECT_EQ(q.GetString("Search Values", "Library2"), "B");
+}
+
 TEST(ProfileFile, ValuesAreReadWholeWhateverTheirLength) {
     std::string longPath = "/home/user/" + std::string(1000, 'd') + "/end";
     CProfileFile p;
