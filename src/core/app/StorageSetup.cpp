@@ -153,7 +153,8 @@ bool CStorageSetup::CopyIndexFolders(const std::string& oldRoot, const std::stri
 bool CStorageSetup::ApplyLocalLocation(const std::string& cfgPath) {
     if (!ChangeCFGLocation(false, cfgPath, m_App.m_strLocalCFGLocation)) return false;
     std::string root = LocalIndexRootFor(cfgPath);
-    if (!PathExists(root) && !MakeDirectory(root)) {
+    // A file of that name is no index root: the folder cannot be created there.
+    if (!IsDirectory(root) && !MakeDirectory(root)) {
         m_App.Prompt().Show("Cannot create the local Tallowfin Index folder.");
         return false;
     }
@@ -295,7 +296,7 @@ bool CStorageSetup::StartUpOk(const std::string& cfgPath, const std::string& ind
             return false;
         }
     }
-    if (!PathExists(indexRoot) && !MakeDirectories(indexRoot)) {
+    if (!IsDirectory(indexRoot) && !MakeDirectories(indexRoot)) {
         prompt.Show("Cannot create the Tallowfin Index folder.");
         return false;
     }

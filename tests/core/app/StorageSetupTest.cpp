@@ -186,6 +186,47 @@ TEST_F(StorageSetupTest, ALocationThatStopsChangesNoMember) {
     EXPECT_EQ(app.m_strLocalCFGLocation, dir / "old/tallowfin.cfg");
 }
 
+// What cannot be created is reported with its message, and the location is refused.
+TEST_F(StorageSetupTest, WhatCannotBeCreatedIsReported) {
+    const std::string cannotCreateCfg = "Cannot create the Tallowfin CFG file.Correct the problem and try again.";
+    std::string old = dir.Write("old/tallowfin.cfg", "[Setup Values]\n");
+
+    prompt.Answer(IDOK);  // create it: the folder is missing
+    EXPECT_FALSE(setup.ChangeCFGLocation(false, dir / "missing/tallowfin.cfg", old));
+    EXPECT_EQ(prompt.Texts(), (std::vector<std::string>{kCreateQuestion, cannotCreateCfg}));
+
+    fs::create_directories(dir / "taken/tallowfin.cfg");  // a folder stands where the file would be recreated
+    prompt.Clear();
+    prompt.Answer(IDYES);
+    EXPECT_FALSE(setup.ChangeCFGLocation(false, dir / "taken/tallowfin.cfg", old));
+    EXPECT_EQ(prompt.Texts(), (std::vector<std::string>{kReplaceQuestion, cannotCreateCfg}));
+    EXPECT_FALSE(setup.DefinitionsCopied());
+
+    dir.Write("from/a.ctl", "A");
+    fs::create_directories(dir / "to/a.ctl");
+    prompt.Clear();
+    EXPECT_FALSE(setup.CopyStorageFolder(dir / "to", dir / "from", true));
+    EXPECT_EQ(prompt.Texts(), (std::vector<std::string>{"Cannot create a file in the new Tallowfin folder.\n\n"
+                                                        "Correct the problem and retry."}));
+    EXPECT_TRUE(fs::exists(dir / "from/a.ctl"));  // nothing is removed from the old folder
+
+    // A file where the index root belongs: the root is refused, the members stay.
+    app.m_strLocalCFGLocation = old;
+    app.m_strLocalIndexRoot = dir / "old/TFLocalRoot";
+    dir.Write("new/tallowfin.cfg", "");
+    dir.Write("new/TFLocalRoot", "a file");
+    prompt.Clear();
+    prompt.Answer(IDNO);
+    EXPECT_FALSE(setup.ApplyLocalLocation(dir / "new/tallowfin.cfg"));
+    EXPECT_EQ(prompt.Texts().back(), "Cannot create the local Tallowfin Index folder.");
+    EXPECT_EQ(app.m_strLocalCFGLocation, old);
+    EXPECT_EQ(app.m_strLocalIndexRoot, dir / "old/TFLocalRoot");
+    prompt.Clear();
+    EXPECT_FALSE(setup.StartUpOk(dir / "new/tallowfin.cfg", dir / "new/TFLocalRoot"));
+    EXPECT_EQ(prompt.Texts(), (std::vector<std::string>{"Cannot create the Tallowfin Index folder."}));
+    EXPECT_TRUE(prompt.Unexpected().empty());
+}
+
 TEST_F(StorageSetupTest, CopyStorageFolderMovesFilesWhenAsked) {
     dir.Write("old/a.ctl", "A");
     dir.Write("old/empty", "");
