@@ -85,6 +85,13 @@ CTallowfinApp::CTallowfinApp(IPrompt& prompt) : m_pPrompt(&prompt) {
         m_Layouts.push_back(std::move(l));
     }
     m_nUnits = DefaultUnits(LocaleIsMetric());
+
+    // The display names of the two places the folder tree starts from, and the log
+    // lines that say where they came from.
+    m_strMyComputerName = "Computer";
+    m_strNetworkName = "Network";
+    m_strMyComputerLogLine = "\nLoadString 9216=<" + m_strMyComputerName + ">";
+    m_strNetworkLogLine = "\nLoadString 9217=<" + m_strNetworkName + ">";
 }
 
 CTallowfinApp::~CTallowfinApp() {
@@ -121,13 +128,9 @@ bool CTallowfinApp::StartUp(const std::string& os) {
     m_bRefineSearch = false;
     m_nResultsView = 0;
     m_bNoLibrariesReminder = true;
-
-    // The display names of the two places the folder tree starts from, and the log
-    // lines that say where they came from (the program's own strings).
-    m_strMyComputerName = "Computer";
-    m_strNetworkName = "Network";
-    m_strMyComputerLogLine = "\nLoadString 9216=<" + m_strMyComputerName + ">";
-    m_strNetworkLogLine = "\nLoadString 9217=<" + m_strNetworkName + ">";
+    // The shell folder names and their log lines are the program's own strings,
+    // set at construction (a tool that opens the log without this start-up writes
+    // the same four header lines).
     return true;
 }
 

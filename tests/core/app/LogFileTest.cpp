@@ -47,6 +47,17 @@ TEST_F(LogFileTest, OpeningWritesTheHeaderBesideTheCfgFile) {
     EXPECT_TRUE(std::regex_match(Log(), header)) << Log();
 }
 
+// A program that opens the log without the desktop start-up (the command-line
+// tool) writes the same four header lines.
+TEST_F(LogFileTest, TheHeaderHasItsFourLinesWithoutTheStartUp) {
+    CTallowfinApp fresh(prompt);
+    fresh.m_strLocalCFGLocation = app->m_strLocalCFGLocation;
+    ASSERT_TRUE(fresh.OpenLog());
+    std::string log = Log();
+    EXPECT_EQ(log.rfind("This is the beginning of the log.\nTallowfin log: ", 0), 0u);
+    EXPECT_EQ(log.substr(log.find('\n', 34)), "\n\nLoadString 9216=<Computer>\nLoadString 9217=<Network>");
+}
+
 TEST_F(LogFileTest, WritersWriteOnlyWhileLoggingIsOnAndLinesStayWhole) {
     ASSERT_TRUE(app->OpenLog());
     size_t headerSize = Log().size();
