@@ -31,8 +31,20 @@ CIndexStatus ReadIndexStatus(const CTallowfinApp& app, const CLibrary& lib) {
         status.m_State = IndexState::Unreadable;
         return status;
     }
-    control.Close();
     int check = CheckControlCounters(status.m_Counters);
+    if (check == kControlValid) {
+        CControlFileData data;
+        if (ReadControlFile(control, data, false) != 0) {
+            status.m_State = IndexState::Unreadable;
+            return status;
+        }
+        for (const CFileItem& item : data.m_Items)
+            if (item.m_cStatus == kStatusIndexed)
+                ++status.m_nLiveItems;
+            else if (item.m_cStatus == kStatusVoided)
+                ++status.m_nVoidedItems;
+    }
+    control.Close();
     if (check == kControlNotIndexed)
         status.m_State = IndexState::Preprocessed;
     else if (check != kControlValid)

@@ -15,6 +15,8 @@ enum class IndexState { NoFolder, NotPreprocessed, Preprocessed, Incomplete, Unr
 struct CIndexStatus {
     IndexState m_State = IndexState::NoFolder;
     CControlCounters m_Counters;  // read when the control file opened
+    int m_nLiveItems = 0;         // items of indexed documents (status 'A'), when indexed
+    int m_nVoidedItems = 0;       // voided items (status 'D'): changed, deleted or dropped documents
     std::string m_strFolder;
 };
 CIndexStatus ReadIndexStatus(const CTallowfinApp& app, const CLibrary& lib);

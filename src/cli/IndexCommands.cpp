@@ -84,8 +84,8 @@ int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
     if (result < 0 || status.m_State != IndexState::Indexed) return kExitFailure;
     const CControlCounters& c = status.m_Counters;
     ctx.Out() << o.m_strName << ": " << (full ? "full index" : "incremental index") << ", "
-              << c.m_nCtlCount - c.m_nDelCount << " documents indexed (" << c.m_nCtlCount << " file items, "
-              << c.m_nDelCount << " voided), " << after->m_strLibrarySize << "\n";
+              << status.m_nLiveItems << " documents indexed (" << c.m_nCtlCount << " file items, "
+              << status.m_nVoidedItems << " voided), " << after->m_strLibrarySize << "\n";
     return kExitOk;
 }
 
@@ -95,8 +95,8 @@ int RunCheck(CCliContext& ctx, const std::string& name) {
     if (!SearchReadinessCheck(*app)) return kExitFailure;
     CIndexStatus status = ReadIndexStatus(*app, *app->m_pCurLibrary);
     const CControlCounters& c = status.m_Counters;
-    ctx.Out() << name << ": ready to search, " << c.m_nCtlCount - c.m_nDelCount << " documents ("
-              << c.m_nCtlCount << " file items, " << c.m_nDelCount << " voided), " << c.m_nBlkCount + 1
+    ctx.Out() << name << ": ready to search, " << status.m_nLiveItems << " documents ("
+              << c.m_nCtlCount << " file items, " << status.m_nVoidedItems << " voided), " << c.m_nBlkCount + 1
               << " block files, last record " << c.m_nLastRec << "\n";
     return kExitOk;
 }

@@ -55,7 +55,7 @@ int RunShow(CCliContext& ctx, const std::string& name) {
         << "Index\t" << IndexStateText(status.m_State);
     if (status.m_State == IndexState::Indexed)
         out << Format(", %d file items, %d voided, last record %d", status.m_Counters.m_nCtlCount,
-                      status.m_Counters.m_nDelCount, status.m_Counters.m_nLastRec);
+                      status.m_nVoidedItems, status.m_Counters.m_nLastRec);
     out << "\n";
     return kExitOk;
 }

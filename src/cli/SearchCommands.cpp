@@ -48,10 +48,11 @@ std::string IsoLocalTime(FileTime ft) {
     return s;
 }
 
-// A hit string on one line of the text output.
+// A hit string on one line of the text output, without the blanks it ends with.
 std::string OneLine(std::string s) {
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }
 

@@ -1,24 +1,13 @@
 // tallowfin-cli driven as a user runs it, with its own home, settings and data folders.
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
-#include "core/platform/SettingsStore.h"
-#include "support/TempDir.h"
+#include "cli/CliFixture.h"
 
 namespace tallowfin {
 namespace {
 
-using testing::TempDir;
 namespace fs = std::filesystem;
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using Result = CliResult;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     size_t at = text.find(from);
@@ -26,43 +15,23 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-class CliTest : public ::testing::Test {
-protected:
-    Result Run(const std::vector<std::string>& args) {
-        std::string cmd = "cd " + Quote(dir.Path()) + " && HOME=" + Quote(dir / "home") +
-                          " XDG_CONFIG_HOME=" + Quote(dir / "config") + " XDG_DATA_HOME=" + Quote(dir / "data") +
-                          " " + Quote(TALLOWFIN_CLI);
-        for (const auto& a : args) cmd += " " + Quote(a);
-        cmd += " >" + Quote(dir / "out") + " 2>" + Quote(dir / "err");
-        int raw = std::system(cmd.c_str());
-        Result r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = TempDir::Read(dir / "out");
-        r.err = TempDir::Read(dir / "err");
-        return r;
-    }
-    std::string Stored(const char* name) {
-        return CSettingsStore(dir / "config/Hollowmere/Tallowfin.conf").GetString("Environment", name);
-    }
-
-    TempDir dir;
-};
+using CliTest = CliFixture;
 
 TEST_F(CliTest, HelpOnEveryCommandAndBadUsage) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"setup", "--help"},
-                                          {"library", "--help"}, {"library", "list", "--help"}}) {
+                                          {"library", "--help"}, {"library", "list", "--help"},
+                                          {"library", "create", "--help"}, {"library", "show", "--help"},
+                                          {"library", "delete", "--help"}, {"library", "rename", "--help"},
+                                          {"index", "--help"}, {"search", "--help"}, {"check", "--help"},
+                                          {"history", "--help"}, {"dump-index", "--help"}}) {
         Result r = Run(args);
         EXPECT_EQ(r.status, 0) << args.back();
         EXPECT_NE(r.out.find("Usage: tallowfin-cli"), std::string::npos) << r.out;
     }
     for (std::vector<std::string> args : {std::vector<std::string>{"--no-such-option"}, {"nonsense"}, {"library"},
-                                          {"setup", "--cfg"}}) {
+                                          {"setup", "--cfg"}, {"search", "Docs"},
+                                          {"index", "Docs", "--full", "--incremental"},
+                                          {"library", "create", "X", "--scope", "5", "--folder", "."}}) {
         Result r = Run(args);
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_FALSE(r.err.empty());

@@ -1,0 +1,349 @@
+// A Library's life through tallowfin-cli: create, list, show, index, search,
+// incremental runs after edits, rename and delete; the exit statuses, the JSON output,
+// the answers to questions, and bad input that must leave every file as it was.
+#include <filesystem>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CliFixture.h"
+
+namespace tallowfin {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) out.push_back(text.substr(at, nl - at));
+    return out;
+}
+
+class CliWorkflowTest : public CliFixture {
+protected:
+    void SetUp() override {
+        docs = dir / "docs";
+        dir.Write("docs/fox.txt", "The quick brown fox jumps over the lazy dog.\n");
+        // Three records hold the word: the most hits.
+        dir.Write("docs/many.txt", "fox one." + std::string(300, ' ') + "fox two." + std::string(300, ' ') +
+                                       "fox three.\n");
+        dir.Write("docs/README", "A lynx without an extension.\n");
+        dir.Write("docs/skip.log", "fox in a file of another extension\n");
+        dir.Write("docs/sub/deep.txt", "Deep down a lynx and a fox.\n");
+        dir.Write("notes/n.doc", "Notes on the bobcat.\n");
+        ASSERT_EQ(Run({"--cfg", dir / "lib.cfg", "--index-root", dir / "index", "setup"}).status, 0);
+    }
+
+    CliResult Create(const std::string& name) {
+        return Run({"library", "create", name, "--folder", docs, "--subdirs", "--ext", "txt,.", "--folder",
+                    dir / "notes", "--ext", "DOC", "--owner", "Ann", "--reorg", "5"});
+    }
+
+    // Every file below the temp folder and its bytes.
+    std::map<std::string, std::string> Snapshot() {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path())) {
+            std::string rel = fs::relative(e.path(), dir.Path()).string();
+            if (rel.rfind("run", 0) == 0) continue;  // the search vector file's folder
+            files[rel] = e.is_regular_file() ? testing::TempDir::Read(e.path().string()) : "<dir>";
+        }
+        return files;
+    }
+
+    std::string docs;
+};
+
+TEST_F(CliWorkflowTest, CreateListShowIndexSearch) {
+    CliResult r = Create("Docs");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "5 documents found")) << r.out;  // skip.log is not taken
+    EXPECT_TRUE(fs::exists(dir / "index/Docs/tfindex.tbl"));
+
+    std::string cfg = testing::TempDir::Read(dir / "lib.cfg");
+    EXPECT_TRUE(Has(cfg, "Library1=Docs\n")) << cfg;
+    EXPECT_TRUE(Has(cfg, "Owner1=Ann\n"));
+    EXPECT_TRUE(Has(cfg, "ReorgPercent1=5\n"));
+    EXPECT_TRUE(Has(cfg, "Reindex1=Y\n"));
+    EXPECT_TRUE(Has(cfg, "[Docs|" + docs + "]\nSubDirs=Y\nExtensions=2\nExtension1=Docs|" + docs +
+                             "|*.TXT\nExtension2=Docs|" + docs + "|*.\n"))
+        << cfg;
+    EXPECT_TRUE(Has(cfg, "[Docs|" + dir / "notes" + "]\nSubDirs=N\nExtensions=1\n"));
+
+    r = Run({"library", "list"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "Docs\tAnn\tLocal Drives\t")) << r.out;
+
+    r = Run({"library", "show", "Docs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "Folder\t" + docs + "\tsub-folders\t*.TXT *.\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Index\tpreprocessed, not indexed\n")) << r.out;
+
+    // Not indexed yet: the search start's message and a failure.
+    r = Run({"search", "Docs", "FullText(\"fox\")"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "is missing or has not been created.")) << r.err;
+    EXPECT_EQ(Run({"check", "Docs"}).status, 2);
+
+    r = Run({"index", "Docs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "Docs: full index, 5 documents indexed")) << r.out;
+    EXPECT_EQ(Run({"check", "Docs"}).status, 0);
+    EXPECT_TRUE(Has(Run({"library", "show", "Docs"}).out, "Index\tindexed, 5 file items, 0 voided"));
+
+    // Most hits first; equal counts in file-number order.
+    r = Run({"search", "Docs", "FullText(\"fox\")"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{docs + "/many.txt", docs + "/fox.txt", docs + "/sub/deep.txt"}));
+
+    r = Run({"search", "Docs", "FullText(\"lynx\")", "--hits"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{docs + "/README", "\t0\tA lynx without an extension.",
+                                                      docs + "/sub/deep.txt", "\t0\tDeep down a lynx and a fox."}));
+
+    r = Run({"search", "Docs", "FullText(\"bobcat\" OR \"lynx\"), Document(Name=\"*.doc\")", "--count"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n");
+
+    // The history: most recent first, a repeated search moved to the head.
+    r = Run({"history", "Docs"});
+    EXPECT_EQ(Lines(r.out),
+              (std::vector<std::string>{"FullText(\"bobcat\" OR \"lynx\"), Document(Name=\"*.doc\")",
+                                        "FullText(\"lynx\")", "FullText(\"fox\")"}));
+    EXPECT_EQ(Run({"search", "Docs", "FullText(\"fox\")", "--count"}).status, 0);
+    EXPECT_EQ(Lines(Run({"history", "Docs"}).out).front(), "FullText(\"fox\")");
+    EXPECT_EQ(Lines(Run({"history", "Docs"}).out).size(), 3u);
+    EXPECT_EQ(Run({"search", "Docs", "FullText(\"dog\")", "--no-history"}).status, 0);
+    EXPECT_EQ(Lines(Run({"history", "Docs"}).out).front(), "FullText(\"fox\")");
+
+    r = Run({"dump-index", "Docs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "ctlcount\t5\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "\tA\t1\t")) << r.out;
+}
+
+TEST_F(CliWorkflowTest, ExitStatusesAndJson) {
+    ASSERT_EQ(Create("Docs").status, 0);
+    ASSERT_EQ(Run({"index", "Docs"}).status, 0);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;  // on stderr
+    };
+    const Case cases[] = {
+        {{"search", "Docs", "FullText(\"zebra\")"}, 1, "No files match the selection criteria!\nTry a new search."},
+        {{"search", "Docs", "FullText(\"zebra\")", "--count"}, 1, ""},
+        {{"search", "Docs", "FullText(\"fox\""}, 2, "Improper search criteria.\nTry again."},
+        {{"search", "Nope", "FullText(\"fox\")"}, 2, "No Library named \"Nope\""},
+        {{"index", "Nope"}, 2, "No Library named \"Nope\""},
+        {{"check", "Nope"}, 2, "No Library named \"Nope\""},
+        {{"library", "show", "Nope"}, 2, "No Library named \"Nope\""},
+        {{"search", "Docs", "FullText(\"fox\")"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        CliResult r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << " " << c.args.back() << "\n" << r.err;
+        EXPECT_TRUE(Has(r.err, c.message)) << r.err;
+    }
+
+    CliResult r = Run({"search", "Docs", "FullText(\"fox\")", "--json", "--hits"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["count"], 3);
+    ASSERT_EQ(doc["results"].size(), 3u);
+    const auto& first = doc["results"][0];
+    EXPECT_EQ(first["path"], docs + "/many.txt");
+    EXPECT_EQ(first["hit_count"], 3);
+    EXPECT_EQ(first["rank"], 100);
+    EXPECT_EQ(first["size"], fs::file_size(docs + "/many.txt"));
+    EXPECT_EQ(first["hits"].size(), 3u);
+    EXPECT_EQ(first["hits"][1]["text"].get<std::string>().substr(0, 8), "fox two.");
+    EXPECT_EQ(first["hits"][1]["term"], "fox");
+    EXPECT_EQ(doc["results"][1]["rank"], 33);  // 1 of 3 hits
+    // ISO 8601 local time with its offset.
+    std::string modified = first["modified"];
+    EXPECT_EQ(modified.size(), 25u) << modified;
+    EXPECT_EQ(modified[10], 'T');
+
+    r = Run({"search", "Docs", "FullText(\"zebra\")", "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(r.out)["results"].size(), 0u);
+    r = Run({"search", "Docs", "FullText(\"fox\")", "--json", "--count"});
+    EXPECT_EQ(nlohmann::json::parse(r.out)["count"], 3);
+
+    // A search of document parameters only: every file counts one hit, no rank stars.
+    r = Run({"search", "Docs", "Document(Name=\"*.doc\")", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    doc = nlohmann::json::parse(r.out);
+    ASSERT_EQ(doc["results"].size(), 1u);
+    EXPECT_EQ(doc["results"][0]["hit_count"], 1);
+}
+
+TEST_F(CliWorkflowTest, IncrementalRunsAfterEditsAndTheReorganisationAnswer) {
+    ASSERT_EQ(Create("Docs").status, 0);
+    ASSERT_EQ(Run({"index", "Docs"}).status, 0);
+
+    // Nothing changed: an incremental run that indexes nothing.
+    CliResult r = Run({"index", "Docs", "--incremental"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "incremental index, 5 documents indexed (5 file items, 0 voided)")) << r.out;
+
+    // A new document, a changed one and a deleted one.
+    dir.Write("docs/new.txt", "A wolverine arrived.\n");
+    dir.Write("docs/fox.txt", "The quick brown fox met an ocelot.\n");
+    fs::remove(docs + "/README");
+    r = Run({"index", "Docs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The voided share of the bytes is above 5 %, and the question is answered No.
+    EXPECT_TRUE(Has(r.err, "The library has reached the reorganization percent point.")) << r.err;
+    EXPECT_TRUE(Has(r.err, "(answered No)")) << r.err;
+    EXPECT_TRUE(Has(r.out, "incremental index, 5 documents indexed (7 file items, 2 voided)")) << r.out;
+
+    EXPECT_EQ(Lines(Run({"search", "Docs", "FullText(\"wolverine\")"}).out),
+              std::vector<std::string>{docs + "/new.txt"});
+    EXPECT_EQ(Lines(Run({"search", "Docs", "FullText(\"ocelot\")"}).out), std::vector<std::string>{docs + "/fox.txt"});
+    EXPECT_EQ(Lines(Run({"search", "Docs", "FullText(\"lynx\")"}).out),
+              std::vector<std::string>{docs + "/sub/deep.txt"});
+    EXPECT_EQ(Run({"search", "Docs", "FullText(\"lazy\")"}).status, 1);  // the old text of fox.txt
+
+    // --yes answers Yes: the full index follows and drops the voided items.
+    dir.Write("docs/new.txt", "A wolverine left.\n");
+    r = Run({"--yes", "index", "Docs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "(answered Yes)")) << r.err;
+    EXPECT_TRUE(Has(r.out, "full index, 5 documents indexed (5 file items, 0 voided)")) << r.out;
+
+    // --full always rebuilds; --incremental needs a complete index.
+    EXPECT_TRUE(Has(Run({"index", "Docs", "--full"}).out, "full index"));
+    fs::remove(dir / "index/Docs/tfindex00.tdx");
+    r = Run({"index", "Docs", "--incremental"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "has no complete index")) << r.err;
+    EXPECT_TRUE(Has(Run({"index", "Docs"}).out, "full index"));
+}
+
+TEST_F(CliWorkflowTest, ADocumentThatCannotBeIndexedIsDroppedOrCancelsTheRun) {
+    dir.Write("pdf/bad.pdf", "this is not a PDF document at all\n");
+    dir.Write("pdf/good.txt", "a good text\n");
+    ASSERT_EQ(Run({"library", "create", "Pdf", "--folder", dir / "pdf", "--ext", "PDF,TXT"}).status, 0);
+
+    CliResult r = Run({"index", "Pdf", "--cancel-on-error"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_TRUE(Has(r.err, "(answered Cancel)")) << r.err;
+    EXPECT_EQ(Run({"check", "Pdf"}).status, 2);
+
+    r = Run({"index", "Pdf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "(answered OK)")) << r.err;
+    EXPECT_TRUE(Has(r.out, "1 documents indexed (2 file items, 1 voided)")) << r.out;
+    EXPECT_EQ(Lines(Run({"search", "Pdf", "FullText(\"good\")"}).out), std::vector<std::string>{dir / "pdf/good.txt"});
+}
+
+TEST_F(CliWorkflowTest, RenameAndDelete) {
+    ASSERT_EQ(Create("Docs").status, 0);
+    ASSERT_EQ(Run({"index", "Docs"}).status, 0);
+    ASSERT_EQ(Run({"search", "Docs", "FullText(\"fox\")"}).status, 0);
+
+    CliResult r = Run({"library", "rename", "Docs", "Papers"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "index/Docs"));
+    EXPECT_TRUE(fs::exists(dir / "index/Papers/tfindex.ctl"));
+    EXPECT_EQ(Run({"search", "Docs", "FullText(\"fox\")"}).status, 2);
+    EXPECT_EQ(Run({"search", "Papers", "FullText(\"fox\")"}).status, 0);
+    // The history went with the name.
+    EXPECT_EQ(Lines(Run({"history", "Papers"}).out), std::vector<std::string>{"FullText(\"fox\")"});
+    std::string cfg = testing::TempDir::Read(dir / "lib.cfg");
+    EXPECT_FALSE(Has(cfg, "Docs")) << cfg;
+
+    r = Run({"library", "delete", "Papers"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "You are about to delete the library\n      Papers.\nAre you sure?")) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "index/Papers"));
+    EXPECT_EQ(Run({"library", "list"}).out, "");
+    cfg = testing::TempDir::Read(dir / "lib.cfg");
+    EXPECT_FALSE(Has(cfg, "Papers")) << cfg;
+    EXPECT_TRUE(fs::exists(docs + "/fox.txt"));  // the documents stay
+}
+
+TEST_F(CliWorkflowTest, BadInputChangesNothing) {
+    ASSERT_EQ(Create("Docs").status, 0);
+    ASSERT_EQ(Run({"index", "Docs"}).status, 0);
+    dir.Write("afile", "x");
+    const std::string name35(35, 'n');
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    auto create = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"library", "create"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    };
+    const Case cases[] = {
+        {create({"a/b", "--folder", docs, "--ext", "TXT"}), "cannot name a folder"},
+        {create({".hidden", "--folder", docs, "--ext", "TXT"}), "cannot name a folder"},
+        {create({name35, "--folder", docs, "--ext", "TXT"}), "The Library name is limited to 34 characters."},
+        {create({"New", "--folder", docs, "--ext", "TXT", "--owner", name35}),
+         "The Owner name is limited to 34 characters."},
+        {create({"Docs", "--folder", docs, "--ext", "TXT"}), "A Library named \"Docs\" already exists."},
+        {create({"New", "--folder", dir / "missing", "--ext", "TXT"}), "is not an acceptable folder name!"},
+        {create({"New", "--folder", dir / "afile", "--ext", "TXT"}), "is not an acceptable folder name!"},
+        {create({"New", "--folder", docs}), "needs --ext"},
+        {create({"New", "--folder", docs, "--ext", ","}), "needs --ext"},
+        {create({"New", "--folder", docs, "--ext", "T*T"}), "needs --ext"},
+        {create({"New", "--ext", "TXT", "--folder", docs}), "--ext must follow the --folder"},
+        {create({"New", "--folder", docs, "--ext", "TXT", "--ext", "DOC"}), "Give one --ext for each --folder"},
+        {create({"New", "--folder", docs, "--ext", "TXT", "--reorg", "101"}),
+         "Index Reorganization greater than 100 percent!"},
+        {create({"New", "--folder", docs, "--ext", "TXT", "--reorg", "1x"}),
+         "Index Reorganization Percentage value is not numeric!"},
+        {create({"New", "--folder", docs, "--ext", "TXT", "--refine", "L:101"}),
+         "Refine Search Level Percentage is greater than 100 percent!"},
+        {create({"New", "--folder", docs, "--ext", "TXT", "--refine", "F:"}),
+         "Refine Search File Count value not entered or zero!"},
+        {create({"New", "--folder", docs, "--ext", "TXT", "--refine", "X"}), "--refine takes"},
+        {create({"New", "--folder", docs, "--ext", "TXT", "--scope", "4"}), "an Network library"},
+        {create({"New", "--folder", docs, "--ext", "TXT", "--scope", "3"}), "does not contain a Tallowfin"},
+        {create({"New", "--folder", docs, "--ext", "TXT", "--index-root", dir / "missing"}),
+         "The index folder cannot be written"},
+        {create({"New", "--folder", dir / "sub-empty", "--ext", "TXT"}), "There are no files in the Library"},
+        {{"library", "rename", "Docs", "Docs"}, "A Library named \"Docs\" already exists."},
+        {{"library", "rename", "Docs", ""}, "No name was entered for the name change."},
+        {{"library", "rename", "Docs", "x|y"}, "cannot name a folder"},
+        {{"library", "rename", "Nope", "Other"}, "No Library named \"Nope\""},
+        {{"library", "delete", "Nope"}, "No Library named \"Nope\""},
+        {{"search", "Docs", "FullText(\"fox\" AND)"}, "Improper search criteria."},
+        {{"search", "Docs", "fox"}, "Improper search criteria."},
+        {{"index", "Docs", "--index-root", dir / "missing"}, "is missing from the Tallowfin Index folder"},
+    };
+    fs::create_directories(dir / "sub-empty");
+    const auto before = Snapshot();
+    for (const Case& c : cases) {
+        CliResult r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[1] << " " << c.args[2] << "\n" << r.err;
+        EXPECT_TRUE(Has(r.err, c.message)) << c.message << "\n" << r.err;
+        EXPECT_EQ(Snapshot(), before) << c.args[1] << " " << c.args[2];
+    }
+}
+
+TEST_F(CliWorkflowTest, LogFileOnlyWithTheOption) {
+    ASSERT_EQ(Create("Docs").status, 0);
+    ASSERT_EQ(Run({"index", "Docs"}).status, 0);
+    EXPECT_FALSE(fs::exists(dir / "logfile.txt"));
+    ASSERT_EQ(Run({"--log", "index", "Docs", "--full"}).status, 0);
+    std::string log = testing::TempDir::Read(dir / "logfile.txt");
+    EXPECT_TRUE(Has(log, "Index routine mode=FULLINDEX")) << log;
+    ASSERT_EQ(Run({"search", "Docs", "FullText(\"fox\")", "--log"}).status, 0);
+    log = testing::TempDir::Read(dir / "logfile.txt");
+    EXPECT_TRUE(Has(log, "SEARCHSCREEN")) << log;
+    EXPECT_TRUE(Has(log, "Selected file count = 3")) << log;
+}
+
+}  // namespace
+}  // namespace tallowfin
