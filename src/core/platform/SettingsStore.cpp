@@ -1,6 +1,12 @@
 // The settings store over one profile file.
 #include "core/platform/SettingsStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "core/platform/Directory.h"
 
 namespace tallowfin {
@@ -22,8 +28,34 @@ void CSettingsStore::EnsureLoaded() {
     if (m_bLoaded) return;
     std::string error;
     if (!m_Profile.Load(&error)) m_strLastError = error;  // an unreadable store reads as empty
+    // Values of an open batch stay visible.
+    for (const auto& w : m_Pending) m_Profile.WriteString(w.section, w.name, w.value);
     m_bLoaded = true;
 }
+
+namespace {
+
+// An exclusive lock on a folder, held while the store in it is read, changed and
+// replaced; released when it goes out of scope.
+class CFolderLock {
+public:
+    explicit CFolderLock(const std::string& folder) {
+        m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) return;  // no lock to be had: write as before
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~CFolderLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    CFolderLock(const CFolderLock&) = delete;
+    CFolderLock& operator=(const CFolderLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace
 
 void CSettingsStore::Reload() {
     m_bLoaded = false;
@@ -55,12 +87,25 @@ bool CSettingsStore::Has(const std::string& section, const std::string& name) {
 
 bool CSettingsStore::Commit() {
     if (m_nBatch > 0) return true;
+    std::vector<PendingWrite> pending = std::move(m_Pending);
+    m_Pending.clear();
     std::string folder = ParentPath(m_Profile.Path());
     if (!folder.empty() && !MakeDirectories(folder)) {
         m_strLastError = "cannot create the folder " + folder;
         return false;
     }
+    // Start from the file as it is now: another program may have written other
+    // values since this one read it.
+    CFolderLock lock(folder);
     std::string error;
+    if (!m_Profile.Load(&error)) {
+        // A store that cannot be read is not replaced by one that holds only these values.
+        m_strLastError = error;
+        m_bLoaded = false;
+        return false;
+    }
+    m_bLoaded = true;
+    for (const auto& w : pending) m_Profile.WriteString(w.section, w.name, w.value);
     if (!m_Profile.Save(&error)) {
         m_strLastError = error;
         return false;
@@ -69,9 +114,8 @@ bool CSettingsStore::Commit() {
 }
 
 bool CSettingsStore::WriteString(const std::string& section, const std::string& name, const std::string& value) {
-    // Outside a batch, start from the file as it is now: another instance of the
-    // program may have written other values since this one read it.
-    if (m_nBatch == 0) Reload();
+    EnsureLoaded();
+    m_Pending.push_back(PendingWrite{section, name, value});
     m_Profile.WriteString(section, name, value);
     return Commit();
 }

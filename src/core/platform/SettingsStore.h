@@ -2,7 +2,10 @@
 // values in one profile file, by default $XDG_CONFIG_HOME/Hollowmere/Tallowfin.conf
 // (~/.config when the variable is unset). Binary values are stored as upper-case
 // hex digits, two per byte. Every write reaches the file at once, unless a batch
-// is open; the batch is then written whole when it closes.
+// is open; the batch is then written whole when it closes. A write takes the file
+// as it is at that moment (under an exclusive lock of its folder, so that another
+// program writing the store at the same time loses none of its values either),
+// applies this program's values and replaces the file whole.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +52,14 @@ public:
     static bool FromHex(const std::string& text, std::vector<uint8_t>& bytes);
 
 private:
+    struct PendingWrite {
+        std::string section, name, value;
+    };
     void EnsureLoaded();
     bool Commit();
 
     CProfileFile m_Profile;
+    std::vector<PendingWrite> m_Pending;  // written since the last commit
     bool m_bLoaded = false;
     int m_nBatch = 0;
     std::string m_strLastError;

@@ -1,7 +1,11 @@
 // The settings store: typed values that reach the file, batches, and the default place.
 #include "core/platform/SettingsStore.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,52 @@ TEST(SettingsStore, AWriteKeepsWhatAnotherInstanceWrote) {
     EXPECT_EQ(first.GetInt("A", "x", 0), 0);  // first has read the (empty) store
     second.WriteInt("A", "y", 2);
     first.WriteInt("A", "x", 1);
+    CSettingsStore check(path);
+    EXPECT_EQ(check.GetInt("A", "x", 0), 1);
+    EXPECT_EQ(check.GetInt("A", "y", 0), 2);
+}
+
+// Two programs writing the store at the same time: each write is made on the file
+// as it then is, so neither loses a value to the other.
+TEST(SettingsStore, TwoWritersAtTheSameTimeLoseNoValue) {
+    TempDir dir;
+    std::string path = dir / "Hollowmere/Tallowfin.conf";
+    constexpr int kWrites = 60;
+    pid_t kids[2];
+    for (int k = 0; k < 2; ++k) {
+        kids[k] = ::fork();
+        ASSERT_GE(kids[k], 0);
+        if (kids[k] == 0) {
+            CSettingsStore s(path);
+            bool ok = true;
+            for (int i = 0; i < kWrites; ++i)
+                ok = s.WriteInt("S", "w" + std::to_string(k) + "_" + std::to_string(i), i) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t kid : kids) {
+        int status = -1;
+        ::waitpid(kid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    CSettingsStore check(path);
+    int lost = 0;
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < kWrites; ++i)
+            if (check.GetInt("S", "w" + std::to_string(k) + "_" + std::to_string(i), -1) != i) ++lost;
+    EXPECT_EQ(lost, 0);
+}
+
+// A batch is applied to the file as it is when the batch ends.
+TEST(SettingsStore, ABatchKeepsWhatAnotherInstanceWroteMeanwhile) {
+    TempDir dir;
+    std::string path = dir / "s.conf";
+    CSettingsStore first(path), second(path);
+    first.BeginBatch();
+    first.WriteInt("A", "x", 1);
+    EXPECT_EQ(first.GetInt("A", "x", 0), 1);  // visible inside the batch
+    second.WriteInt("A", "y", 2);
+    EXPECT_TRUE(first.EndBatch());
     CSettingsStore check(path);
     EXPECT_EQ(check.GetInt("A", "x", 0), 1);
     EXPECT_EQ(check.GetInt("A", "y", 0), 2);
