@@ -43,14 +43,6 @@ bool SameExtension(const std::string& ext, const char* wanted) {
     return UpperAscii(ext) == UpperAscii(wanted);
 }
 
-// The letter index of a folded code ('A' = 0 .. 'Z' = 25), 0xFF for every other code.
-struct CLetterIndex {
-    uint8_t m_Index[256];
-    CLetterIndex() {
-        for (int c = 0; c < 256; ++c) m_Index[c] = (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c - 'A') : 0xFF;
-    }
-};
-const CLetterIndex kLetters;
 
 }  // namespace
 
@@ -65,14 +57,12 @@ public:
         Position();
     }
 
-    void Trigram(uint8_t c1, uint8_t c2, uint8_t c3) {
-        const uint8_t l1 = kLetters.m_Index[c1], l2 = kLetters.m_Index[c2], l3 = kLetters.m_Index[c3];
-        const bool letters = (l1 | l2 | l3) < 0x80;
+    void Trigram(uint8_t c1, uint8_t c2, uint8_t c3, int letters) {
         if constexpr (kPreprocessing) {
             // The sample only counts the letter trigrams; no block is written.
-            if (letters) m_Ix.m_pCounts->Count(c1, c2, c3, HashRow(c1, c2, c3));
+            if (letters >= 0) m_Ix.m_pCounts->Count(c1, c2, c3, HashRow(c1, c2, c3));
         } else {
-            int row = letters ? m_pRowTable[l1 * 676 + l2 * 26 + l3] : HashRow(c1, c2, c3);
+            int row = letters >= 0 ? m_pRowTable[letters] : HashRow(c1, c2, c3);
             uint8_t& b = m_pColumn[static_cast<size_t>(row) * kRowBytes];
             b = static_cast<uint8_t>(b | m_nMask);
         }
@@ -506,7 +496,7 @@ int CLibraryIndexer::IndexLibrary(int mode) {
 
     m_bSomethingIndexed = false;
     m_nRunStartRecord = m_nReccnt;
-    Log(Format("\nCall IndexFiles lastrec=%d", m_Counters.m_nLastRec));
+    m_App.LogFormat("\nCall IndexFiles lastrec=%d", m_Counters.m_nLastRec);
 
     int result = IndexFiles(mode);
     if (result < 0 || result == 1) {
@@ -515,7 +505,7 @@ int CLibraryIndexer::IndexLibrary(int mode) {
         return result;
     }
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    Log(Format("\nBack from IndexFiles elapsed_time=%f", elapsed));
+    m_App.LogFormat("\nBack from IndexFiles elapsed_time=%f", elapsed);
     if (mode == FULLINDEX && m_Progress.Exists()) m_Progress.Destroy();
 
     // The last block is written whenever the run used records, also when the document
@@ -525,7 +515,7 @@ int CLibraryIndexer::IndexLibrary(int mode) {
     if (m_bSomethingIndexed || m_nReccnt != m_nRunStartRecord) {
         m_Counters.m_nLastRec = static_cast<int32_t>(m_nReccnt - 1);
         Log("\nWrite last block of index.");
-        Log(Format("\nlastrec=%d reccnt=%d\n", m_Counters.m_nLastRec, static_cast<int>(m_nReccnt)));
+        m_App.LogFormat("\nlastrec=%d reccnt=%d\n", m_Counters.m_nLastRec, static_cast<int>(m_nReccnt));
         if (WriteBlock(m_nRecPos) != 0) {
             DeleteIndex();
             m_Block.Free();
@@ -568,7 +558,7 @@ void CLibraryIndexer::SortByType(int start, int end) {
 int CLibraryIndexer::IndexFiles(int mode) {
     int start = m_nRunStart;
     int end = static_cast<int>(m_Items.size());
-    Log(Format("\nIndexFiles routine start=%d end=%d", start, end));
+    m_App.LogFormat("\nIndexFiles routine start=%d end=%d", start, end);
     Log("\nFunct  fileitem fileitem                    fileitem         num");
     Log("\n          Start      End                    pFileString     recs");
     AssignTypes(start, end);
@@ -578,7 +568,7 @@ int CLibraryIndexer::IndexFiles(int mode) {
     for (int fn = start; fn < end; ++fn) {
         CFileItem& item = m_Items[static_cast<size_t>(fn)];
         std::string fullPath = JoinPath(m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath, item.m_strName);
-        Log(Format("\n\nNext: %s", fullPath.c_str()));
+        m_App.LogFormat("\n\nNext: %s", fullPath.c_str());
         if (item.m_cType == kTypeWordPerfect && !IsWordPerfectFile(fullPath)) item.m_cType = kTypeText;
 
         m_nDocBytesBase = m_nBytesDone;
@@ -654,7 +644,7 @@ void CLibraryIndexer::FreeDocument() {
 }
 
 int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPath) {
-    Log(Format("\nAddOne routine workptr=%d dosname=%s", fileNumber, fullPath.c_str()));
+    m_App.LogFormat("\nAddOne routine workptr=%d dosname=%s", fileNumber, fullPath.c_str());
     FreeDocument();
     CFileItem& item = m_Items[static_cast<size_t>(fileNumber)];
 
@@ -684,11 +674,11 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
         OpenCause cause = OpenCause::None;
         if (!file.Open(fullPath, OpenMode::Read, Share::Shared, &cause)) {
             switch (cause) {
-            case OpenCause::NotFound: Log(Format("\nFile not found:\n\t%s", fullPath.c_str())); break;
+            case OpenCause::NotFound: m_App.LogFormat("\nFile not found:\n\t%s", fullPath.c_str()); break;
             case OpenCause::TooManyOpenFiles: Log("\nToo many open files."); break;
-            case OpenCause::AccessDenied: Log(Format("\nAccess denied to file:\n\t%s", fullPath.c_str())); break;
-            case OpenCause::SharingViolation: Log(Format("\nSharing violation on file:\n\t%s", fullPath.c_str())); break;
-            default: Log(Format("\nUnspecified error opening file:\n\t%s", fullPath.c_str())); break;
+            case OpenCause::AccessDenied: m_App.LogFormat("\nAccess denied to file:\n\t%s", fullPath.c_str()); break;
+            case OpenCause::SharingViolation: m_App.LogFormat("\nSharing violation on file:\n\t%s", fullPath.c_str()); break;
+            default: m_App.LogFormat("\nUnspecified error opening file:\n\t%s", fullPath.c_str()); break;
             }
             return -1;
         }
@@ -697,7 +687,7 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
         for (;;) {
             int64_t n = file.Read(buf, sizeof buf);
             if (n < 0) {
-                Log(Format("\nUnspecified error opening file:\n\t%s", fullPath.c_str()));
+                m_App.LogFormat("\nUnspecified error opening file:\n\t%s", fullPath.c_str());
                 return -1;
             }
             if (n == 0) break;
@@ -732,8 +722,8 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
     item.m_nFirstRecord = static_cast<int32_t>(m_nDocFirstRecord);
     item.m_nLastRecord = static_cast<int32_t>(m_nDocLastRecord);
     item.m_cStatus = kStatusIndexed;
-    Log(Format("\nAddOne %8d %8d %30s %8d", item.m_nFirstRecord, item.m_nLastRecord, item.m_strName.c_str(),
-               item.m_nLastRecord - item.m_nFirstRecord + 1));
+    m_App.LogFormat("\nAddOne %8d %8d %30s %8d", item.m_nFirstRecord, item.m_nLastRecord, item.m_strName.c_str(),
+                    item.m_nLastRecord - item.m_nFirstRecord + 1);
     return 0;
 }
 
@@ -798,14 +788,14 @@ int CLibraryIndexer::IndexDoc(int type, int fileNumber) {
     // A document whose estimated records do not fit into the rest of a non-empty
     // block starts at record 0 of the next block.
     if (m_nRecPos != 0 && m_nReccnt % kRecordsPerBlock + item.m_nSize / kRecordSize + 1 > kRecordsPerBlock) {
-        Log(Format("\n%s would overflow current block.", m_strDocName.c_str()));
+        m_App.LogFormat("\n%s would overflow current block.", m_strDocName.c_str());
         if (StartNewBlock(true) < 0) return ProcessingError();
-        Log(Format("\nreccnt=%d\n", static_cast<int>(m_nReccnt)));
+        m_App.LogFormat("\nreccnt=%d\n", static_cast<int>(m_nReccnt));
     }
     m_nDocFirstRecord = m_nReccnt;
 
     bool stream = type == kTypeText;
-    if (!stream) Log(Format("\nWORDPOINT docSize=%d bp=%d", static_cast<int>(m_strText.size()), m_nRecPos));
+    if (!stream) m_App.LogFormat("\nWORDPOINT docSize=%d bp=%d", static_cast<int>(m_strText.size()), m_nRecPos);
     int rc;
     if (m_bPreprocessing) {
         CScanSink<true> sink(*this);
@@ -826,7 +816,7 @@ int CLibraryIndexer::IndexDoc(int type, int fileNumber) {
         return -1;
     }
     if (rc != kScanDone) return -1;  // the sink showed its message
-    Log(Format("\nEOF on %s", m_strDocName.c_str()));
+    m_App.LogFormat("\nEOF on %s", m_strDocName.c_str());
     return 0;
 }
 

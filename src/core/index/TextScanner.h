@@ -44,6 +44,7 @@ struct CCodeTables {
     uint8_t m_Punct[256];
     uint8_t m_NotSpace[256];  // 0xFF when the byte is not white space
     uint8_t m_Memory[256];
+    uint8_t m_Letter[256];    // 'A'-'Z' as 0-25, 0xFF for every other code
     CCodeTables();
 };
 const CCodeTables& CodeTables();
@@ -90,7 +91,11 @@ enum : int { kScanDone = 0, kScanReadError = -1, kScanSinkError = -2 };
 
 // The scanner over a code source. Sink receives the events:
 //   static constexpr bool kWantsTrigrams;
-//   void Trigram(uint8_t c1, uint8_t c2, uint8_t c3);          a trigram of the current record
+//   void Trigram(uint8_t c1, uint8_t c2, uint8_t c3, int letters);
+//                                                              a trigram of the current record;
+//                                                              letters is its letter-trigram index
+//                                                              (first x 676 + second x 26 + third)
+//                                                              when all three are 'A'-'Z', else -1
 //   int NewRecord();                                           the current record ended and the
 //                                                              next number begins; <0 stops the scan
 //   void RecordStarted(int64_t record, int64_t start, int64_t previousEnd);
@@ -156,15 +161,24 @@ int CTextScanner<Sink>::Run(Sink& sink) {
     int64_t end = 0;       // where the text ended for the scanner
     int run = 0;
     uint8_t c1 = 0, c2 = 0;
+    // Letter indexes of the last two codes ('A' = 0, 0xFF for any other code) and their
+    // pair index, rolled along so that a trigram needs one table lookup.
+    const uint8_t* const letter = CodeTables().m_Letter;
+    unsigned lb = 0xFF, pair = 0, pairOk = 0xFF;
     bool cutoff = stream && sink.CutOff();
 
     auto word = [&](uint8_t c) {
         if (c) {
+            unsigned l = letter[c];
             if (run >= 2) {
-                if constexpr (Sink::kWantsTrigrams) sink.Trigram(c1, c2, c);
+                if constexpr (Sink::kWantsTrigrams)
+                    sink.Trigram(c1, c2, c, (pairOk | l) < 0x80 ? static_cast<int>(pair * 26 + l) : -1);
             } else {
                 ++run;
             }
+            pair = lb * 26 + l;
+            pairOk = lb | l;
+            lb = l;
             c1 = c2;
             c2 = c;
         } else {
@@ -192,11 +206,15 @@ int CTextScanner<Sink>::Run(Sink& sink) {
                     for (; i < lim; ++i) {
                         uint8_t c = p[i];
                         if (c) {
+                            unsigned l = letter[c];
                             if (run >= 2) {
-                                sink.Trigram(c1, c2, c);
+                                sink.Trigram(c1, c2, c, (pairOk | l) < 0x80 ? static_cast<int>(pair * 26 + l) : -1);
                             } else {
                                 ++run;
                             }
+                            pair = lb * 26 + l;
+                            pairOk = lb | l;
+                            lb = l;
                             c1 = c2;
                             c2 = c;
                         } else {

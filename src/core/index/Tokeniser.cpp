@@ -5,6 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/index/TextScanner.h"
 
 namespace tallowfin {
@@ -17,6 +21,7 @@ CCodeTables::CCodeTables() {
         m_Punct[b] = charclass::IsPunct(f) ? f : 0;
         m_NotSpace[b] = charclass::IsSpace(c) ? 0 : 0xFF;
         m_Memory[b] = MemoryWordCode(c);
+        m_Letter[b] = (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b - 'A') : 0xFF;
     }
 }
 
@@ -24,6 +29,40 @@ const CCodeTables& CodeTables() {
     static const CCodeTables tables;
     return tables;
 }
+
+namespace {
+
+// Stream codes of p[0..n-1]; p[n] must be readable (it is the byte after the last).
+// Sixteen ASCII bytes at a time; a group holding a byte of 0x80 or more goes through
+// the tables.
+void StreamCodes(const uint8_t* p, size_t n, uint8_t* out) {
+    const CCodeTables& t = CodeTables();
+    size_t i = 0;
+#if defined(__SSE2__)
+    auto range = [](__m128i v, char lo, char hi) {
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                             _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(hi + 1))));
+    };
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(v) != 0) {
+            for (size_t k = i; k < i + 16; ++k) out[k] = static_cast<uint8_t>(t.m_Alnum[p[k]] | (t.m_Punct[p[k]] & t.m_NotSpace[p[k + 1]]));
+            continue;
+        }
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        __m128i lower = range(v, 'a', 'z');
+        __m128i alnum = _mm_or_si128(_mm_or_si128(lower, range(v, 'A', 'Z')), range(v, '0', '9'));
+        __m128i punct = _mm_andnot_si128(alnum, range(v, 0x21, 0x7E));
+        __m128i nextSpace = _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8(' ')), range(next, 0x09, 0x0D));
+        __m128i word = _mm_or_si128(alnum, _mm_andnot_si128(nextSpace, punct));
+        __m128i folded = _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(folded, word));
+    }
+#endif
+    for (; i < n; ++i) out[i] = static_cast<uint8_t>(t.m_Alnum[p[i]] | (t.m_Punct[p[i]] & t.m_NotSpace[p[i + 1]]));
+}
+
+}  // namespace
 
 int64_t CMemoryCodes::Fill(uint8_t* out, int64_t max) {
     const CCodeTables& t = CodeTables();
@@ -35,7 +74,11 @@ int64_t CMemoryCodes::Fill(uint8_t* out, int64_t max) {
         for (; i < end; ++i) *out++ = t.m_Memory[text[i]];
     } else {
         size_t last = std::min(end, len - 1);  // positions with a following byte
-        for (; i < last; ++i) *out++ = static_cast<uint8_t>(t.m_Alnum[text[i]] | (t.m_Punct[text[i]] & t.m_NotSpace[text[i + 1]]));
+        if (last > i) {
+            StreamCodes(text + i, last - i, out);
+            out += last - i;
+            i = last;
+        }
         if (i < end) *out++ = t.m_Alnum[text[i]];  // the text's last byte
     }
     m_nPos = end;
@@ -97,7 +140,7 @@ int64_t CFileStreamCodes::Fill(uint8_t* out, int64_t max) {
         size_t n = std::min(avail - 1, static_cast<size_t>(max - done));
         uint8_t* o = out + done;
         const uint8_t* p = raw + m_nStart;
-        for (size_t k = 0; k < n; ++k) o[k] = static_cast<uint8_t>(t.m_Alnum[p[k]] | (t.m_Punct[p[k]] & t.m_NotSpace[p[k + 1]]));
+        StreamCodes(p, n, o);
         m_nStart += n;
         done += static_cast<int64_t>(n);
     }
@@ -110,7 +153,7 @@ struct CSpanSink {
     static constexpr bool kWantsTrigrams = false;
     std::vector<RecordSpan>& m_Spans;
 
-    void Trigram(uint8_t, uint8_t, uint8_t) {}
+    void Trigram(uint8_t, uint8_t, uint8_t, int) {}
     int NewRecord() { return 0; }
     void RecordStarted(int64_t record, int64_t start, int64_t previousEnd) {
         m_Spans.back().end = previousEnd;
@@ -130,7 +173,7 @@ struct CTrigramSink {
     const TrigramCallback& m_Fn;
     int64_t m_nRecord = 0;
 
-    void Trigram(uint8_t c1, uint8_t c2, uint8_t c3) { m_Fn(m_nRecord, c1, c2, c3); }
+    void Trigram(uint8_t c1, uint8_t c2, uint8_t c3, int) { m_Fn(m_nRecord, c1, c2, c3); }
     int NewRecord() { return 0; }
     void RecordStarted(int64_t record, int64_t, int64_t) { m_nRecord = record; }
     void ChunkRead(int64_t) {}
