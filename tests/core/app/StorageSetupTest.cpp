@@ -286,6 +286,17 @@ TEST_F(StorageSetupTest, NetworkLocationNeedsTFIndexRootAndAccess) {
 }
 
 TEST_F(StorageSetupTest, NetworkAccessTest) {
+    // A share that cannot be reached can be neither written, created nor read.
+    app.m_nNetworkAccess = 0;
+    EXPECT_FALSE(setup.ApplyNetworkLocation(dir / "unreachable/TFIndexRoot", "tallowfin.cfg"));
+    EXPECT_EQ(prompt.Texts(), (std::vector<std::string>{
+                                  "You are attempting to setup a new Tallowfin Index location and\n"
+                                  "you do not have the proper access permissions for this task.\n\n"
+                                  "The function selected is denied!!"}));
+    EXPECT_TRUE(app.m_strNetworkCFGLocation.empty());
+    EXPECT_FALSE(fs::exists(dir / "unreachable"));
+    prompt.Clear();
+
     fs::create_directories(dir / "TFIndexRoot");
     std::string cfg = dir / "TFIndexRoot/tallowfin.cfg";
     ASSERT_TRUE(setup.TestNetworkAccess(cfg));  // can be created: read-write, and the test file is gone again
