@@ -332,6 +332,25 @@ TEST_F(CliWorkflowTest, BadInputChangesNothing) {
     }
 }
 
+TEST_F(CliWorkflowTest, ProgressLineOnlyOnATerminal) {
+    ASSERT_EQ(Create("Docs").status, 0);
+    CliResult r = Run({"index", "Docs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(Has(r.err, "Indexing Docs")) << r.err;  // stderr is a file here
+
+    // Under a pseudo-terminal (script(1) from util-linux) the line is drawn.
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script(1) is not installed";
+    std::string inner = "HOME=" + ShellQuote(dir / "home") + " XDG_CONFIG_HOME=" + ShellQuote(dir / "config") +
+                        " XDG_DATA_HOME=" + ShellQuote(dir / "data") + " XDG_RUNTIME_DIR=" + ShellQuote(dir / "run") +
+                        " " + ShellQuote(TALLOWFIN_CLI) + " index Docs --full";
+    std::string cmd = "script -qec " + ShellQuote(inner) + " /dev/null </dev/null >" + ShellQuote(dir / "tty");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string tty = testing::TempDir::Read(dir / "tty");
+    EXPECT_TRUE(Has(tty, "\rIndexing Docs 100%")) << tty;
+    EXPECT_TRUE(Has(tty, "MB/s  5 documents")) << tty;
+    EXPECT_TRUE(Has(tty, "Docs: full index, 5 documents indexed")) << tty;
+}
+
 TEST_F(CliWorkflowTest, LogFileOnlyWithTheOption) {
     ASSERT_EQ(Create("Docs").status, 0);
     ASSERT_EQ(Run({"index", "Docs"}).status, 0);
