@@ -6,7 +6,9 @@
 #include "core/app/TallowfinApp.h"
 #include "core/platform/Prompt.h"
 #include "gui/app/StartUpDlg.h"
+#include "gui/frame/BarLayout.h"
 #include "gui/frame/CommandBar.h"
+#include "gui/frame/CommandPictures.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/frame/SplashWnd.h"
 #include "gui/results/MyListView.h"
@@ -14,6 +16,10 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -40,6 +46,15 @@ std::unique_ptr<CLibrary> MakeLibrary(const std::string& name, const std::string
     lib->m_strName = name;
     lib->m_strScope = scope;
     return lib;
+}
+
+QImage IconImage(const QIcon& icon) { return icon.pixmap(32).toImage(); }
+
+QStringList MenuTexts(CMainFrame& frame, const char* menu) {
+    QStringList out;
+    for (QAction* a : Find<QMenu>(&frame, menu)->actions())
+        if (!a->isSeparator()) out << a->text();
+    return out;
 }
 
 }  // namespace
@@ -266,6 +281,145 @@ private slots:
         frame.OnIndex();
         QVERIFY(s.prompt.Texts().empty());
         QCOMPARE(modes, (QList<bool>{true, false}));
+        s.app.m_pCurLibrary = nullptr;
+    }
+
+    void menusAndTheirFewAccelerators() {
+        Started s;
+        s.app.m_bFirstRun = false;
+        CMainFrame frame(s.app);
+        QVERIFY(MenuTexts(frame, "menuFile").contains(QStringLiteral("Tallowfin &Setup\tCtrl+Q")));
+        QCOMPARE(MenuTexts(frame, "menuEdit").mid(4, 4),
+                 (QStringList{"&Find...\tCtrl+F", "Find &Next\tF3", "&Beginning of File\tF5", "&End of File\tF6"}));
+        QVERIFY(MenuTexts(frame, "menuView").join('|').endsWith(QStringLiteral("&View Files|View &Hits|View &Document")));
+        QCOMPARE(MenuTexts(frame, "menuHelp"), (QStringList{"Contents and &Index\tCtrl+I", "&What's This?\tShift+F1",
+                                                            "Show &Tips\tCtrl+T", "&About Tallowfin\tCtrl+A"}));
+        // Print and Print Preview are offered but stay disabled.
+        frame.UpdateCommandStates();
+        for (const char* name : {"actionFilePrint", "actionFilePrintPreview"}) {
+            auto* a = frame.findChild<QAction*>(QLatin1String(name));
+            QVERIFY2(Find<QMenu>(&frame, "menuFile")->actions().contains(a), name);
+            QVERIFY2(!a->isEnabled(), name);
+        }
+        // The keys the menu texts name are shown, not bound: only Alt+L, F1 and Shift+F1
+        // reach the commands of the window (Ctrl+N, Ctrl+O, Ctrl+S are the editor's).
+        QMap<QString, QString> bound;
+        for (QAction* a : frame.findChildren<QAction*>())
+            if (!a->shortcut().isEmpty()) bound.insert(a->shortcut().toString(), a->objectName());
+        QCOMPARE(bound, (QMap<QString, QString>{{"Alt+L", "actionLibrary"},
+                                                 {"F1", "actionHelp"},
+                                                 {"Shift+F1", "actionWhatsThis"},
+                                                 {"Ctrl+N", "actionFileNew"},
+                                                 {"Ctrl+O", "actionFileOpen"},
+                                                 {"Ctrl+S", "actionFileSave"}}));
+        int opened = 0;
+        frame.m_fnLibrarySelectDialog = [&](CMainFrame&) { ++opened; };
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QTest::keyClick(&frame, Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(opened, 1);
+        QTest::keyClick(&frame, Qt::Key_T, Qt::ControlModifier);  // no Show Tips dialog
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void barLayoutOfEachDocumentType() {
+        Started s;
+        s.app.m_bFirstRun = false;
+        {
+            CMainFrame frame(s.app);
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            auto* standard = Find<QToolBar>(&frame, "standardBar");
+            auto* statusAction = frame.findChild<QAction*>(QStringLiteral("actionStatusBar"));
+            QCOMPARE(IconImage(frame.windowIcon()), IconImage(DocTypeIcon(kIconDefault)));
+
+            // Plain text: no standard toolbar, no status bar.
+            standard->hide();
+            statusAction->setChecked(false);
+            QCOMPARE(frame.OnBarLayoutMessage(0, kDocTypeText), 0);
+            // Rich text has no layout yet: the layout as built.
+            frame.OnBarLayoutMessage(1, kDocTypeRichText);
+            QVERIFY(!standard->isHidden());
+            QVERIFY(!frame.statusBar()->isHidden());
+            // MS-DOS text shares the plain-text layout and icon; Write has its own icon.
+            frame.OnBarLayoutMessage(1, kDocTypeOemText);
+            QVERIFY(standard->isHidden());
+            QVERIFY(frame.statusBar()->isHidden());
+            QCOMPARE(IconImage(frame.windowIcon()), IconImage(DocTypeIcon(kIconPlainText)));
+            frame.OnBarLayoutMessage(1, kDocTypeWrite);
+            QCOMPARE(IconImage(frame.windowIcon()), IconImage(DocTypeIcon(kIconWrite)));
+            QVERIFY(!standard->isHidden());
+            frame.OnBarLayoutMessage(1, kDocTypeNone);  // does nothing
+            QCOMPARE(IconImage(frame.windowIcon()), IconImage(DocTypeIcon(kIconWrite)));
+
+            // The type with the format bar and ruler hidden first.
+            int hidden = 0;
+            frame.m_fnHideFormatBars = [&](CMainFrame&) { ++hidden; };
+            frame.OnBarLayoutMessage(1, kDocTypeWordPad);
+            QCOMPARE(hidden, 1);
+            frame.OnBarLayoutMessage(1, kDocTypeRichText);
+            QCOMPARE(hidden, 1);
+
+            // A type without a section keeps its layout while the program runs, unstored.
+            standard->hide();
+            frame.OnBarLayoutMessage(0, kDocTypeAll);
+            frame.OnBarLayoutMessage(1, kDocTypeRichText);
+            QVERIFY(!standard->isHidden());
+            frame.OnBarLayoutMessage(1, kDocTypeExe);
+            QVERIFY(standard->isHidden());
+            QStringList stored;
+            for (const CDocLayout& l : s.app.m_Layouts)
+                if (l.m_bHasLayout2) stored << QString::fromStdString(l.m_strSection);
+            QCOMPARE(stored, QStringList{"Text"});
+            QVERIFY(s.app.SaveSettings());
+        }
+        // The next start restores the plain-text layout from the settings store.
+        CScriptedPrompt prompt;
+        CTallowfinApp app(prompt);
+        app.StartUp();
+        CMainFrame frame(app);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* standard = Find<QToolBar>(&frame, "standardBar");
+        QVERIFY(!standard->isHidden());
+        frame.OnBarLayoutMessage(1, kDocTypeText);
+        QVERIFY(standard->isHidden());
+        QVERIFY(frame.statusBar()->isHidden());
+        frame.OnBarLayoutMessage(1, kDocTypeWinWord6);
+        QVERIFY(!standard->isHidden());
+    }
+
+    void librarySetupCancelAndIndexAtOnce() {
+        Started s;
+        s.app.m_bFirstRun = false;
+        CMainFrame frame(s.app);
+        s.app.m_pLibraries.push_back(MakeLibrary("Contracts", "2"));
+        s.app.SelectCurrentLibrary("Contracts");
+        QList<bool> modes;
+        frame.m_fnLibrarySelectDialog = [&](CMainFrame& f) { modes << f.App().m_bLibraryIndexMode; };
+        frame.OnFiles();
+        // Cancel: no current Library, and the Library itself keeps its name.
+        QWidget* viewUnderSheet = nullptr;
+        frame.m_fnLibrarySetupSheet = [&](CMainFrame& f) {
+            viewUnderSheet = f.CurrentView();
+            return false;
+        };
+        frame.OpenLibrarySetup();
+        QCOMPARE(viewUnderSheet, static_cast<QWidget*>(frame.DocView()));
+        QCOMPARE(s.app.m_pLibraries[0]->m_strName, std::string("Contracts"));
+        QVERIFY(!s.app.m_pCurLibrary);
+        frame.UpdateCommandStates();
+        QCOMPARE(frame.LibraryPane()->text(), QString());
+        QVERIFY(modes.isEmpty());
+
+        // OK on a Library preprocessed but not indexed (2): indexed at once; otherwise nothing.
+        s.app.SelectCurrentLibrary("Contracts");
+        frame.m_fnLibrarySetupSheet = [](CMainFrame&) { return true; };
+        for (int check : {1, 2}) {
+            frame.m_fnCheckIndexFiles = [check](CTallowfinApp&) { return check; };
+            frame.OpenLibrarySetup();
+        }
+        QCOMPARE(modes, QList<bool>{true});
         s.app.m_pCurLibrary = nullptr;
     }
 

@@ -10,23 +10,40 @@
 #include "gui/app/SelectFilesDlg.h"
 #include "gui/frame/CommandBar.h"
 #include "gui/frame/CommandPictures.h"
+#include "gui/frame/BarLayout.h"
 #include "gui/frame/HelpWindow.h"
+#include "gui/frame/IdleUpdate.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/results/wordproc/TallowfinView.h"
 #include "core/platform/Prompt.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressDialog>
 #include <QFile>
 #include <QImage>
 #include <QTest>
 
 using namespace tallowfin::gui;
+
+namespace {
+
+// Lets the event loop go idle once: the point where it would wait for more events.
+void GoIdle() {
+    QCoreApplication::processEvents();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    dispatcher->wakeUp();  // so that the wait ends at once
+    dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+}  // namespace
 
 class PiecesTest : public QObject {
     Q_OBJECT
@@ -171,6 +188,69 @@ private slots:
         // The captions draw different glyphs.
         QVERIFY(ToolbarPicture("TOP", 16, false).toImage() != ToolbarPicture("BOTTOM", 16, false).toImage());
         QCOMPARE(PictureName("LIBRARY", PictureState::Disabled), QStringLiteral("LIBRARYX"));
+    }
+
+    // Mouse moves do not start the idle refresh of the command states; other input does.
+    void idleRefreshSkipsMouseMoves() {
+        for (QEvent::Type t : {QEvent::MouseMove, QEvent::NonClientAreaMouseMove, QEvent::HoverMove, QEvent::Enter,
+                               QEvent::Leave, QEvent::Paint})
+            QVERIFY2(!StartsIdleProcessing(t), qPrintable(QString::number(t)));
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::Wheel,
+                               QEvent::FocusIn, QEvent::Timer, QEvent::MetaCall, QEvent::WindowActivate})
+            QVERIFY2(StartsIdleProcessing(t), qPrintable(QString::number(t)));
+
+        int refreshed = 0;
+        CIdleUpdate idle([&] { ++refreshed; });
+        QWidget target;
+        target.resize(200, 100);
+        target.show();
+        QVERIFY(QTest::qWaitForWindowActive(&target));
+        GoIdle();
+        QCOMPARE(refreshed, 1);
+        QVERIFY(!idle.Due());
+        for (int i = 0; i < 5; ++i) QTest::mouseMove(&target, QPoint(10 + i * 7, 10 + i * 5));
+        QVERIFY(!idle.Due());
+        GoIdle();
+        QCOMPARE(refreshed, 1);
+        // The program's own notifications are no messages.
+        QObject child(&target);
+        QVERIFY(!idle.Due());
+        QTest::keyClick(&target, Qt::Key_A);
+        QVERIFY(idle.Due());
+        GoIdle();
+        QCOMPARE(refreshed, 2);
+        QTest::mouseClick(&target, Qt::LeftButton);
+        GoIdle();
+        QCOMPARE(refreshed, 3);
+        // A queued call is a message as well.
+        QMetaObject::invokeMethod(&target, [] {}, Qt::QueuedConnection);
+        GoIdle();
+        QCOMPARE(refreshed, 4);
+    }
+
+    void documentTypesLayoutSectionsAndIcons() {
+        const QList<QPair<int, QString>> sections = {
+            {kDocTypeWinWord2, "Word6"}, {kDocTypeWinWord6, "Word6"}, {kDocTypeWordPad, "Word6"},
+            {kDocTypeWord97, "Word6"},   {kDocTypeWrite, "Write"},    {kDocTypeRichText, "RTF"},
+            {kDocTypeText, "Text"},      {kDocTypeOemText, "Text"},   {kDocTypeEmbedded, "IP"},
+            {kDocTypeAll, QString()},    {kDocTypeExe, QString()},
+        };
+        for (const auto& [type, section] : sections)
+            QCOMPARE(QString::fromLatin1(LayoutSection(type)), section);
+        QCOMPARE(DocTypeIconId(kDocTypeWrite), int(kIconWrite));
+        QCOMPARE(DocTypeIconId(kDocTypeText), int(kIconPlainText));
+        QCOMPARE(DocTypeIconId(kDocTypeOemText), int(kIconPlainText));
+        QCOMPARE(DocTypeIconId(kDocTypeRichText), int(kIconDefault));
+        QCOMPARE(DocTypeIconId(kDocTypeWinWord6), int(kIconDefault));
+        // Three different pictures, each drawn at every size.
+        QSet<QByteArray> seen;
+        for (int id : {int(kIconDefault), int(kIconPlainText), int(kIconWrite)}) {
+            const QIcon icon = DocTypeIcon(id);
+            for (int size : {16, 32, 48}) QCOMPARE(icon.pixmap(size).size(), QSize(size, size));
+            const QImage img = icon.pixmap(32).toImage();
+            seen.insert(QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes()));
+        }
+        QCOMPARE(seen.size(), 3);
     }
 
     void commandBarOrderAndButtons() {

@@ -1,5 +1,6 @@
 #include "gui/app/SelectFilesDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -86,7 +87,12 @@ QList<QPair<QString, QStringList>> ParseFileFilter(const QString& filter) {
 }
 
 bool RunSelectFilesDialog(QWidget* owner, const CSelectFilesRequest& request, CSelectFilesResult& result) {
+    // The network tree lists the mounted shares, which can take a moment: the wait
+    // cursor shows while the dialog builds.
+    const bool wait = request.m_nDomain == kDomainNetwork;
+    if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
     CSelectFilesDlg dlg(request, owner);
+    if (wait) QApplication::restoreOverrideCursor();
     if (dlg.exec() != QDialog::Accepted) return false;
     result = dlg.Result();
     return true;

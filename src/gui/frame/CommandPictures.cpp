@@ -247,6 +247,35 @@ void DrawGlyph(QPainter& p, const QString& caption, const QRectF& rect, GlyphInk
         p.setPen(hands);
         p.drawLine(QPointF(8, 8), QPointF(8, 3.5));
         p.drawLine(QPointF(8, 8), QPointF(11, 9.5));
+    } else if (k == "ICONDEFAULT") {
+        // The program's own document: a page with a picture block, text and an orange fin.
+        Page(p, c, QRectF(2.5, 0.5, 11, 15));
+        p.setBrush(c.blue);
+        p.drawRect(QRectF(4.5, 3, 4, 3));
+        TextLines(p, 4.5, 12, 8, 3, 2);
+        p.setBrush(c.orange);
+        QPolygonF fin;
+        fin << QPointF(7.5, 15.5) << QPointF(10, 11.5) << QPointF(15.5, 10.5) << QPointF(13.5, 15.5);
+        p.drawPolygon(fin);
+    } else if (k == "ICONTEXT") {
+        // Plain text: a grey page of even lines and no formatting.
+        p.setBrush(c.grey);
+        p.drawRect(QRectF(2.5, 0.5, 11, 15));
+        for (int i = 0; i < 6; ++i) p.drawLine(QPointF(4, 2.5 + i * 2.2), QPointF(12, 2.5 + i * 2.2));
+    } else if (k == "ICONWRITE") {
+        // A Write document: a page with a pen laid across it.
+        Page(p, c, QRectF(1.5, 0.5, 11, 15));
+        TextLines(p, 3.5, 10.5, 3, 5, 2);
+        p.save();
+        p.translate(14.5, 2);
+        p.rotate(35);
+        p.setBrush(c.yellow);
+        p.drawRect(QRectF(-1.5, 0, 3, 10));
+        p.setBrush(c.ink);
+        QPolygonF nib;
+        nib << QPointF(-1.5, 10) << QPointF(1.5, 10) << QPointF(0, 13);
+        p.drawPolygon(nib);
+        p.restore();
     } else if (k == "ABOUT" || k == "WHATSTHIS") {
         p.setBrush(c.blue);
         p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
@@ -340,6 +369,13 @@ QPixmap ToolbarPicture(const QString& caption, int glyphSize, bool disabled) {
         DrawGlyph(p, caption, QRectF(0, 0, glyphSize, glyphSize), GlyphInk::Normal);
     }
     return pm;
+}
+
+QIcon DocTypeIcon(int iconId) {
+    const char* caption = iconId == kIconPlainText ? "ICONTEXT" : iconId == kIconWrite ? "ICONWRITE" : "ICONDEFAULT";
+    QIcon icon;
+    for (int size : {16, 24, 32, 48}) icon.addPixmap(ToolbarPicture(QLatin1String(caption), size, false));
+    return icon;
 }
 
 }  // namespace tallowfin::gui

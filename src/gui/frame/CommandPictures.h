@@ -2,6 +2,7 @@
 // itself: one glyph per caption, rendered in the four button states.
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 
@@ -33,6 +34,11 @@ QSize CommandPictureSize(const QString& caption, int glyphSize);
 
 // A plain toolbar icon (glyph only) with its disabled form.
 QPixmap ToolbarPicture(const QString& caption, int glyphSize, bool disabled);
+
+// The window's large icons for the word processor's document types: 154 the default,
+// 155 the plain-text types, 165 Write.
+enum : int { kIconDefault = 154, kIconPlainText = 155, kIconWrite = 165 };
+QIcon DocTypeIcon(int iconId);
 
 // The picture name as the resources know it: caption + state letter.
 QString PictureName(const QString& caption, PictureState state);

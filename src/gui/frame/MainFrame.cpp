@@ -3,15 +3,16 @@
 #include "core/platform/Format.h"
 #include "gui/app/SetupDlg.h"
 #include "gui/app/StartUpDlg.h"
+#include "gui/frame/BarLayout.h"
 #include "gui/frame/CommandBar.h"
 #include "gui/frame/CommandPictures.h"
 #include "gui/frame/HelpWindow.h"
+#include "gui/frame/IdleUpdate.h"
 #include "gui/frame/ShowTip.h"
 #include "gui/frame/SplashWnd.h"
 #include "gui/results/MyListView.h"
 #include "gui/results/wordproc/TallowfinView.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -90,7 +91,7 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
     setObjectName(QStringLiteral("TallowfinClass"));
     setWindowTitle(QStringLiteral("Tallowfin"));
     setAcceptDrops(true);
-    setWindowIcon(QIcon(ToolbarPicture(QStringLiteral("DOC"), 24, false)));
+    setWindowIcon(DocTypeIcon(kIconDefault));
 
     m_pPane = new QStackedWidget(this);
     m_pPane->setObjectName(QStringLiteral("viewPane"));
@@ -185,9 +186,10 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
 
     m_Flags.m_bSpelling = m_Flags.m_bSynonyms = app.m_bWordAvailable;
     LoadRecentFiles();
-    // The idle update of the command states: whenever the program is about to wait.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            &CMainFrame::UpdateCommandStates);
+    m_AsBuiltLayout = saveState();
+    // The idle update of the command states: whenever the program is about to wait,
+    // unless only mouse moves came in since the last one.
+    m_pIdleUpdate = new CIdleUpdate([this] { UpdateCommandStates(); }, this);
     UpdateCommandStates();
 }
 
@@ -233,7 +235,7 @@ void CMainFrame::CreateMenus() {
     QAction* commandBar = m_pCommandBar->toggleViewAction();
     commandBar->setText(QStringLiteral("&Command Bar"));
     commandBar->setData(int(ID_VIEW_COMMAND_BAR));
-    auto* statusBarAction = new QAction(QStringLiteral("&Status Bar"), this);
+    auto* statusBarAction = m_pStatusBarAction = new QAction(QStringLiteral("&Status Bar"), this);
     statusBarAction->setObjectName(QStringLiteral("actionStatusBar"));
     statusBarAction->setData(int(ID_VIEW_STATUS_BAR));
     statusBarAction->setCheckable(true);
@@ -367,6 +369,7 @@ void CMainFrame::OnLibrary() {
 }
 
 void CMainFrame::OpenLibrarySelect() {
+    if (m_fnHideFormatBars) m_fnHideFormatBars(*this);
     m_App.m_nResultsView = 0;
     if (m_fnCloseExternalViewer) m_fnCloseExternalViewer(*this);
     if (CurrentView() == m_pFilesView) ShowView(m_pDocView);
@@ -378,7 +381,10 @@ void CMainFrame::OpenLibrarySetup() {
     if (CurrentView() == m_pFilesView) ShowView(m_pDocView);
     const bool ok = m_fnLibrarySetupSheet && m_fnLibrarySetupSheet(*this);
     if (!ok) {
-        if (m_App.m_pCurLibrary) m_App.m_pCurLibrary->m_strName.clear();
+        // No current Library any more. The current Library is an entry of the loaded
+        // list, so its name itself must not be emptied: that would rename the Library
+        // in the CFG file at the next save.
+        m_App.ClearCurrentLibrary();
         return;
     }
     // Preprocessed but not yet indexed: index it at once.
@@ -386,6 +392,31 @@ void CMainFrame::OpenLibrarySetup() {
         m_App.m_bLibraryIndexMode = true;
         OpenLibrarySelect();
     }
+}
+
+int CMainFrame::OnBarLayoutMessage(int save, int docType) {
+    if (docType == kDocTypeNone) return 0;
+    CDocLayout* slot = &m_OtherLayout;
+    if (const char* section = LayoutSection(docType))
+        for (CDocLayout& l : m_App.m_Layouts)
+            if (l.m_strSection == section) slot = &l;
+    if (save == 0) {
+        // Layout2: the docking state of the bars; LayoutAux2: whether the status bar shows.
+        const QByteArray state = saveState();
+        slot->m_Layout2.assign(state.begin(), state.end());
+        slot->m_bHasLayout2 = true;
+        slot->m_LayoutAux2.assign(1, m_pStatusBarAction->isChecked() ? 1 : 0);
+        slot->m_bHasLayoutAux2 = true;
+        return 0;
+    }
+    if (docType == kDocTypeWordPad && m_fnHideFormatBars) m_fnHideFormatBars(*this);
+    setWindowIcon(DocTypeIcon(DocTypeIconId(docType)));
+    const QByteArray state = slot->m_bHasLayout2 ? QByteArray(reinterpret_cast<const char*>(slot->m_Layout2.data()),
+                                                              static_cast<qsizetype>(slot->m_Layout2.size()))
+                                                 : m_AsBuiltLayout;
+    if (!restoreState(state)) restoreState(m_AsBuiltLayout);  // bytes of another build: the layout as built
+    m_pStatusBarAction->setChecked(!slot->m_bHasLayoutAux2 || slot->m_LayoutAux2.empty() || slot->m_LayoutAux2[0] != 0);
+    return 0;
 }
 
 void CMainFrame::PostSelectLibrary() {
@@ -431,6 +462,7 @@ void CMainFrame::OnRefine() {
 void CMainFrame::OnFiles() {
     if (CurrentView() == m_pFilesView) return;  // the Files view handles its own command
     m_pDocView->NewDocument();
+    if (m_fnHideFormatBars) m_fnHideFormatBars(*this);
     m_pDocView->m_bOpenedFromResults = true;
     m_pDocView->m_strHitPosition.clear();
     m_App.m_nResultsView = 1;
@@ -443,6 +475,7 @@ void CMainFrame::OnFiles() {
 void CMainFrame::OnHits() {
     if (CurrentView() == m_pFilesView) return;
     m_pDocView->NewDocument();
+    if (m_fnHideFormatBars) m_fnHideFormatBars(*this);
     m_pDocView->m_bOpenedFromResults = true;
     m_pDocView->m_strHitPosition.clear();
     m_App.m_nResultsView = 2;
@@ -467,9 +500,6 @@ void CMainFrame::OnFind() {
                                                QLineEdit::Normal, QString(), &ok);
     if (!ok) return;
     m_pDocView->Find(text, false, false);
-    const bool found = !text.isEmpty();
-    m_Flags.m_bFind = true;
-    m_Flags.m_bNext = m_Flags.m_bTop = m_Flags.m_bBottom = found;
 }
 
 void CMainFrame::OnNext() {

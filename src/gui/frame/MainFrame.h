@@ -23,6 +23,7 @@ class CCommandBar;
 class CMyListView;
 class CTallowfinView;
 class CSplashWnd;
+class CIdleUpdate;
 
 // One flag per command of the command bar and its menu twins; a command is enabled
 // exactly when its flag is set. Setup and LIBRARY are on from start-up, the rest off;
@@ -97,6 +98,9 @@ public:
     void OpenLibrarySelect();
     // The Library Select dialog's Setup and Add Library.
     void OpenLibrarySetup();
+    // The word processor's layout message when its document type changes: save (0) or
+    // restore (any other value) the bar layout of docType; -1 does nothing. Answers 0.
+    int OnBarLayoutMessage(int save, int docType);
     // UWM_SELECT_LIBRARY: reopen the Library Select dialog without the Libraries tip.
     void PostSelectLibrary();
 
@@ -124,6 +128,8 @@ public:
     std::function<void(CMainFrame&)> m_fnCloseExternalViewer;
     std::function<bool(CMainFrame&, int command)> m_fnExternalNavigation;
     std::function<void(CMainFrame&)> m_fnDocCommand;
+    // Hides the word processor's format bar and ruler when they are visible.
+    std::function<void(CMainFrame&)> m_fnHideFormatBars;
     // The blocks of a large file shown in the Doc view; false when no such file is shown.
     enum class BlockStep { First, Last, Previous, Next };
     std::function<bool(CMainFrame&, BlockStep)> m_fnLargeFileBlock;
@@ -172,8 +178,14 @@ private:
     QMenu* m_pRecentMenu = nullptr;
     QStringList m_RecentFiles;
     int m_nLastMenuItem = -1;
+    QAction* m_pStatusBarAction = nullptr;
+    // The layout of the document types whose layout is not stored, and the layout as
+    // built (restored for a type that has none yet).
+    CDocLayout m_OtherLayout;
+    QByteArray m_AsBuiltLayout;
     QPointer<CSplashWnd> m_pSplash;
     QPointer<QWidget> m_pHelpWindow;
+    CIdleUpdate* m_pIdleUpdate = nullptr;
 };
 
 }  // namespace tallowfin::gui
