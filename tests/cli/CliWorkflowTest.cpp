@@ -244,6 +244,42 @@ TEST_F(CliWorkflowTest, ADocumentThatCannotBeIndexedIsDroppedOrCancelsTheRun) {
     EXPECT_EQ(Lines(Run({"search", "Pdf", "FullText(\"good\")"}).out), std::vector<std::string>{dir / "pdf/good.txt"});
 }
 
+TEST_F(CliWorkflowTest, TheSearchThresholdWarnsAndContinues) {
+    // 5 file items; "fox" has 3 candidates.
+    ASSERT_EQ(Run({"library", "create", "F2", "--folder", docs, "--subdirs", "--ext", "TXT,.", "--folder",
+                   dir / "notes", "--ext", "DOC", "--refine", "F:2"})
+                  .status,
+              0);
+    ASSERT_EQ(Run({"library", "create", "F3", "--folder", docs, "--subdirs", "--ext", "TXT,.", "--folder",
+                   dir / "notes", "--ext", "DOC", "--refine", "F:3"})
+                  .status,
+              0);
+    ASSERT_EQ(Run({"library", "create", "L59", "--folder", docs, "--subdirs", "--ext", "TXT,.", "--folder",
+                   dir / "notes", "--ext", "DOC", "--refine", "L:59"})
+                  .status,
+              0);
+    for (const char* name : {"F2", "F3", "L59"}) ASSERT_EQ(Run({"index", name}).status, 0);
+    const char* warning = "Search Threshold Exceeded: The Search file threshold has been exceeded.";
+    struct Case {
+        const char* library;
+        const char* expression;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"F2", "FullText(\"fox\")", true},
+        {"F3", "FullText(\"fox\")", false},
+        {"L59", "FullText(\"fox\")", true},  // 300 > 295
+        {"F2", "FullText(\"fox\" OR \"lynx\")", false},
+        {"F2", "FullText(\"fox\" PROX[9] \"dog\")", false},
+    };
+    for (const Case& c : cases) {
+        CliResult r = Run({"search", c.library, c.expression});
+        EXPECT_EQ(r.status, 0) << c.library << " " << c.expression << "\n" << r.err;
+        EXPECT_EQ(Has(r.err, warning), c.warned) << c.library << " " << c.expression << "\n" << r.err;
+        EXPECT_FALSE(r.out.empty());
+    }
+}
+
 TEST_F(CliWorkflowTest, RenameAndDelete) {
     ASSERT_EQ(Create("Docs").status, 0);
     ASSERT_EQ(Run({"index", "Docs"}).status, 0);
