@@ -32,6 +32,7 @@ CCliContext::CCliContext(std::ostream& out, std::ostream& err)
           } else {
               answer = m_nDefaultYesNo;
           }
+          if (answer == IDCANCEL) ++m_nCancelAnswers;
           m_Err << "(answered " << AnswerName(answer) << ")\n";
           return answer;
       }) {}

@@ -37,6 +37,8 @@ public:
     bool m_bAnswerYes = false;
     bool m_bCancelOnError = false;
     int m_nDefaultYesNo = IDNO;
+    // Questions answered Cancel so far (a run that ends with 0 after a Cancel was still cancelled).
+    int m_nCancelAnswers = 0;
 
     std::ostream& Out() { return m_Out; }
     std::ostream& Err() { return m_Err; }

@@ -51,6 +51,7 @@ int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
         return kExitFailure;
     }
     if (!CheckWritableLocations(ctx, *app, lib, true)) return kExitFailure;
+    if (!ControlFileAvailable(prompt, IndexFolderPath(*app, where, lib.m_strName))) return kExitFailure;
 
     const bool complete = ReadIndexStatus(*app, lib).m_State == IndexState::Indexed;
     if (o.m_bIncremental && !complete) {
@@ -76,6 +77,10 @@ int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
             ctx.Err() << "Indexing was cancelled.\n";
             return kExitFailure;
         }
+    }
+    if (ctx.m_nCancelAnswers > 0) {
+        ctx.Err() << "Indexing was cancelled.\n";
+        return kExitFailure;
     }
     // The runs end with 0 after their own messages too: the index itself tells.
     app->ReloadLibraries();

@@ -236,15 +236,7 @@ int RunRename(CCliContext& ctx, const std::string& oldName, const std::string& n
     }
     if (!CheckWritableLocations(ctx, *app, lib, true)) return kExitFailure;
     // An index in use by a search or an index run holds the control file's lock.
-    {
-        CFile probe;
-        OpenCause cause = OpenCause::None;
-        if (PathExists(ControlFilePath(oldFolder)) &&
-            !probe.Open(ControlFilePath(oldFolder), OpenMode::ReadWrite, Share::Exclusive, &cause)) {
-            prompt.Show(IndexMessageText(OpenFailureMessage(IndexFile::Control, cause)));
-            return kExitFailure;
-        }
-    }
+    if (!ControlFileAvailable(prompt, oldFolder)) return kExitFailure;
 
     // The index folder moves first: a rename within the index root, so the index is
     // never found half in one folder and half in the other.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliFixture.h"
+#include "core/platform/File.h"
 
 namespace tallowfin {
 namespace {
@@ -242,6 +243,28 @@ TEST_F(CliWorkflowTest, ADocumentThatCannotBeIndexedIsDroppedOrCancelsTheRun) {
     EXPECT_TRUE(Has(r.err, "(answered OK)")) << r.err;
     EXPECT_TRUE(Has(r.out, "1 documents indexed (2 file items, 1 voided)")) << r.out;
     EXPECT_EQ(Lines(Run({"search", "Pdf", "FullText(\"good\")"}).out), std::vector<std::string>{dir / "pdf/good.txt"});
+
+    // The incremental run ends with 0 after a Cancel as well: still a cancelled run.
+    dir.Write("pdf/bad2.pdf", "neither is this one\n");
+    r = Run({"index", "Pdf", "--cancel-on-error"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_TRUE(Has(r.err, "Indexing was cancelled.")) << r.err;
+}
+
+TEST_F(CliWorkflowTest, AnIndexInUseIsLeftAlone) {
+    ASSERT_EQ(Create("Docs").status, 0);
+    ASSERT_EQ(Run({"index", "Docs"}).status, 0);
+    const auto before = Snapshot();
+    CFile held;
+    ASSERT_TRUE(held.Open(dir / "index/Docs/tfindex.ctl", OpenMode::Read, Share::Exclusive));
+    for (std::vector<std::string> args : {std::vector<std::string>{"index", "Docs"},
+                                          {"index", "Docs", "--full"},
+                                          {"library", "rename", "Docs", "Other"}}) {
+        CliResult r = Run(args);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_TRUE(Has(r.err, "A sharing violation has occured on the Control file")) << r.err;
+    }
+    EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(CliWorkflowTest, TheSearchThresholdWarnsAndContinues) {
