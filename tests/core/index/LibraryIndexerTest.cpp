@@ -235,6 +235,45 @@ TEST_F(LibraryIndexerTest, DocumentThatCannotBeOpenedAsksOnce) {
     }
 }
 
+TEST_F(LibraryIndexerTest, LastrecCoversTheRecordsOfADroppedLastDocument) {
+    // b.txt is estimated not to fit into block 0, which is written at its full length;
+    // then it cannot be read and is dropped. lastrec must still cover block 0 whole, so
+    // that the rows on disk and lastrec agree for the search and the next run.
+    m_App.m_pCurLibrary->m_strReorgPercent = "99";
+    Doc("a.txt", std::string(40000 * 256, ' ') + "alpha");
+    std::string b = Doc("b.txt", std::string(30000 * 256, ' '));
+    ASSERT_EQ(Preprocess(), 0);
+    m_Prompt.Answer(IDOK);
+    {
+        CSilentProgress progress;
+        CLibraryIndexer indexer(m_App, progress);
+        ASSERT_EQ(indexer.OpenLibrary(), 0);
+        ASSERT_EQ(indexer.BuildFolderList(FULLINDEX), 0);
+        ASSERT_EQ(indexer.EnumerateFiles(FULLINDEX), 0);
+        std::filesystem::resize_file(b, 0);
+        ASSERT_EQ(indexer.IndexLibrary(FULLINDEX), 0);
+        ASSERT_EQ(indexer.WriteControlFile(), 0);
+    }
+    ASSERT_EQ(m_Prompt.Texts().size(), 2u);
+    EXPECT_EQ(m_Prompt.Texts()[0], std::string("Cannot read the document file:\n      \"b.txt\"\n") +
+                                       "File is possibly in use by another program.\n" +
+                                       "Exit the program and resolve any file\n" + "problem(s) that may exist.");
+    EXPECT_EQ(m_Prompt.Texts()[1].rfind("Cannot index the document file", 0), 0u);
+    CControlFileData ctl = ReadControl();
+    EXPECT_EQ(ctl.m_Counters.m_nLastRec, 65535);
+    EXPECT_EQ(ctl.m_Counters.m_nBlkCount, 1);
+    EXPECT_EQ(Block(0).size(), static_cast<size_t>(kBlockRows) * BlockRowBytes(ctl.m_Counters.m_nLastRec, 0));
+    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlValid);
+
+    // The next incremental run continues in block 1.
+    m_Prompt.Clear();
+    std::filesystem::remove(b);
+    Doc("c.txt", "gamma");
+    EXPECT_EQ(Incremental(), 0);
+    EXPECT_TRUE(m_Prompt.Texts().empty());
+    EXPECT_EQ(ReadControl().m_Items.back().m_nFirstRecord, 65536);
+}
+
 TEST_F(LibraryIndexerTest, CancelInTheProgressDialogLeavesTheLibraryNotIndexed) {
     Doc("a.txt", "alpha words");
     Doc("b.txt", "beta words");
