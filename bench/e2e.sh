@@ -77,7 +77,7 @@ mb=$(awk -v b="$bytes" 'BEGIN {printf "%.1f", b / 1e6}')
 say "Corpus: $folder, $nfiles files, $mb MB"
 
 now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", b - a}'; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f\n", b - a}'; }
 # Seconds one command takes (its output discarded; its exit status ignored).
 timeit() {
     local t0 t1
