@@ -5,6 +5,8 @@
 
 #include "core/app/TallowfinApp.h"
 #include "core/platform/Prompt.h"
+#include "gui/app/DesktopStartUp.h"
+#include "gui/app/SingleInstance.h"
 #include "gui/app/StartUpDlg.h"
 #include "gui/frame/BarLayout.h"
 #include "gui/frame/CommandBar.h"
@@ -95,6 +97,41 @@ private slots:
             QVERIFY(frame.CommandBar()->Button(ID_SEARCH)->isEnabled());
             QVERIFY(!frame.CommandBar()->Button(ID_REFINE)->isEnabled());
         }
+    }
+
+    void startUpWithAFileAndShutdown() {
+        qputenv("TALLOWFIN_OFFICE", "0");
+        const QString doc = m_pHome->Path("notes.txt");
+        QFile f(doc);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("notes\n");
+        f.close();
+        {
+            CDesktopStartUp startUp;
+            QVERIFY(startUp.InitInstance({QStringLiteral("-t"), doc}));
+            CMainFrame* frame = startUp.Frame();
+            QVERIFY(frame && frame->isVisible());
+            QVERIFY(frame->Splash());
+            delete frame->Splash();  // no tips in this test
+            QVERIFY(startUp.App().m_bFirstRun);
+            QCOMPARE(frame->DocView()->DocPath(), doc);
+            QVERIFY(frame->DocView()->m_bForcePlainText);
+            QCOMPARE(frame->RecentFiles(), QStringList{doc});
+            QVERIFY(!frame->Action(ID_SEARCH)->isEnabled());
+            // Listening for the files that later starts offer.
+            QVERIFY(QFile::exists(InstanceSocketFolder() + QStringLiteral("/TallowfinClass.") +
+                                  QString::number(QCoreApplication::applicationPid())));
+            startUp.ExitInstance();
+        }
+        // What shutdown saved: the settings, then the recent-file list.
+        CScriptedPrompt prompt;
+        CTallowfinApp app(prompt);
+        app.Settings().Reload();
+        QCOMPARE(app.Settings().GetString("Recent File List", "File1"), doc.toStdString());
+        QCOMPARE(app.Settings().GetInt("Environment", "StartupTips", -1), 1);
+        QVERIFY(app.Settings().GetString("Options", "FrameRect").size() > 0);
+        // The document types were registered on the worker thread.
+        QVERIFY(QFile::exists(m_pHome->Path("data") + QStringLiteral("/applications/tallowfin.desktop")));
     }
 
     void statusPaneTexts() {

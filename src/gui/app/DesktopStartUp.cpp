@@ -155,7 +155,11 @@ bool CDesktopStartUp::InitInstance(const QStringList& args) {
 }
 
 void CDesktopStartUp::ExitInstance() {
-    if (m_pApp) m_pApp->ExitInstance();
+    if (!m_pApp) return;
+    m_pApp->ExitInstance();
+    // Then the recent-file list, as the platform saves it last (only after a start
+    // that loaded the settings, as the main window exists only then).
+    if (m_pFrame && m_pApp->SettingsLoaded()) m_pFrame->SaveRecentFiles();
 }
 
 }  // namespace tallowfin::gui

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -684,11 +683,6 @@ CSplashWnd* CMainFrame::ShowSplash() {
 }
 
 CSplashWnd* CMainFrame::Splash() const { return m_pSplash; }
-
-void CMainFrame::closeEvent(QCloseEvent* event) {
-    SaveRecentFiles();
-    event->accept();
-}
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();

@@ -112,6 +112,8 @@ public:
     // Dropped files: the first local file is opened, the others are ignored.
     bool OpenDroppedFiles(const QList<QUrl>& urls);
     const QStringList& RecentFiles() const { return m_RecentFiles; }
+    // Writes the recent-file list to the settings store (at shutdown).
+    void SaveRecentFiles();
 
     // Places the window by the remembered rectangle, or leaves the default place.
     void PlaceFromSettings();
@@ -141,7 +143,6 @@ signals:
     void PrinterChanged();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -157,7 +158,6 @@ private:
     void RememberPlacement();
     void AddRecentFile(const QString& path);
     void LoadRecentFiles();
-    void SaveRecentFiles();
     void RebuildRecentMenu();
     void ShowHelpTopic(int context);
     void OnSelectLibraryMessage();
