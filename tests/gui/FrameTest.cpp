@@ -256,6 +256,47 @@ private slots:
         QCOMPARE(selectOpened, 2);
     }
 
+    void setupCommandThenLibrary() {
+        Started s;
+        s.app.m_bSetupTips = false;
+        CMainFrame frame(s.app);
+        int selectOpened = 0;
+        frame.m_fnLibrarySelectDialog = [&](CMainFrame&) { ++selectOpened; };
+        // Cancelled at the first run: the Start Up dialog still comes before the Library dialog.
+        QStringList dialogs;
+        WhenModal(QStringLiteral("setupDialog"), [&](QDialog* d) {
+            dialogs << d->objectName();
+            Find<QPushButton>(d, "cancelButton")->click();
+            WhenModal(QStringLiteral("startUpDialog"), [&](QDialog* d2) {
+                dialogs << d2->objectName();
+                QTest::keyClick(d2, Qt::Key_Escape);
+            });
+        });
+        frame.Action(ID_SETUP)->trigger();
+        QCOMPARE(dialogs, (QStringList{"setupDialog", "startUpDialog"}));
+        QVERIFY(s.app.m_bFirstRun);
+        QCOMPARE(selectOpened, 1);
+
+        // OK ends the first run: the Library dialog follows directly.
+        dialogs.clear();
+        WhenModal(QStringLiteral("setupDialog"), [&](QDialog* d) {
+            dialogs << d->objectName();
+            Find<QPushButton>(d, "setDefaultsButton")->click();
+            Find<QPushButton>(d, "okButton")->click();
+            WhenModal(QStringLiteral("startUpDialog"), [&](QDialog* d2) {
+                dialogs << d2->objectName();
+                d2->reject();
+            }, 300);
+        });
+        frame.Action(ID_SETUP)->trigger();
+        QTest::qWait(400);
+        QCOMPARE(dialogs, QStringList{"setupDialog"});
+        QVERIFY(!s.app.m_bFirstRun);
+        QCOMPARE(selectOpened, 2);
+        QVERIFY(QFile::exists(m_pHome->Path("data") + QStringLiteral("/Tallowfin/tallowfin.cfg")));
+        QVERIFY(s.prompt.Texts().empty());
+    }
+
     void startUpDialogRefusesTypingAndCreationFailures() {
         Started s;
         CStartUpDlg dlg(s.app);
