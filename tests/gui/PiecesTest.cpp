@@ -334,6 +334,12 @@ private slots:
         QVERIFY(view.OpenDocument(path));
         QCOMPARE(view.toPlainText(), QString::fromLatin1("caf\xe9 one\ntwo one\n"));
         QCOMPARE(title, QStringLiteral("Tallowfin - ") + path);
+        // Saved back, a Latin-1 document keeps its bytes.
+        const QString latinCopy = dir.path() + QStringLiteral("/latin1-copy.txt");
+        QVERIFY(view.SaveDocument(latinCopy));
+        QFile latinSaved(latinCopy);
+        QVERIFY(latinSaved.open(QIODevice::ReadOnly));
+        QCOMPARE(latinSaved.readAll(), QByteArray("caf\xe9 one\ntwo one\n"));
         QVERIFY(!view.OpenDocument(dir.path() + QStringLiteral("/missing.txt")));
         QCOMPARE(prompt.Texts().size(), size_t(1));
         prompt.Clear();

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace tallowfin::gui {
 
@@ -25,6 +26,7 @@ void CTallowfinView::NewDocument() {
     clear();
     document()->setModified(false);
     m_strDocPath.clear();
+    m_bLatin1 = false;
     InitialUpdate();
 }
 
@@ -37,7 +39,8 @@ bool CTallowfinView::OpenDocument(const QString& path) {
     const QByteArray bytes = file.readAll();
     // Text is single-byte or UTF-8; bytes that are not UTF-8 are shown as Latin-1.
     QString text = QString::fromUtf8(bytes);
-    if (text.contains(QChar::ReplacementCharacter)) text = QString::fromLatin1(bytes);
+    m_bLatin1 = text.contains(QChar::ReplacementCharacter);
+    if (m_bLatin1) text = QString::fromLatin1(bytes);
     setPlainText(text);
     document()->setModified(false);
     m_strDocPath = path;
@@ -48,8 +51,12 @@ bool CTallowfinView::OpenDocument(const QString& path) {
 bool CTallowfinView::SaveDocument(const QString& path) {
     const QString target = path.isEmpty() ? m_strDocPath : path;
     if (target.isEmpty()) return false;
+    // A Latin-1 document keeps its bytes, unless it now holds characters Latin-1 lacks.
+    const QString text = toPlainText();
+    const bool latin1 = m_bLatin1 && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toPlainText().toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(latin1 ? text.toLatin1() : text.toUtf8()) < 0 ||
+        !file.commit()) {
         m_Prompt.Show("Cannot save the file " + target.toStdString() + ".\n" + file.errorString().toStdString());
         return false;
     }

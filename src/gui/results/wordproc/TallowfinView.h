@@ -47,6 +47,7 @@ private:
 
     IPrompt& m_Prompt;
     QString m_strDocPath;
+    bool m_bLatin1 = false;  // the document was read as Latin-1 and is written back so
     QString m_strFindText;
     bool m_bMatchCase = false, m_bWholeWords = false;
 };
