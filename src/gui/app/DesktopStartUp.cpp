@@ -17,6 +17,10 @@
 //                                where none exists, on an idle-priority thread
 //  dropped files                 Qt drag and drop on the main window
 //  shell folder names            the program's own names "Computer" and "Network"
+//  idle processing               the command refresh when the event loop is about to wait,
+//                                not started by mouse moves (IdleUpdate.h)
+//  toolbar layouts               QMainWindow::saveState bytes per document type (Layout2),
+//                                the status bar's visibility (LayoutAux2)
 #include "gui/app/DesktopStartUp.h"
 
 #include "core/app/TallowfinApp.h"
