@@ -17,6 +17,7 @@
 #include "core/platform/File.h"
 #include "core/platform/Progress.h"
 #include "support/TempDir.h"
+#include "support/TestLibrary.h"
 
 namespace tallowfin::testing {
 
@@ -40,21 +41,10 @@ protected:
         m_App.m_strLocalCFGLocation = m_Dir / "tallowfin.cfg";
         m_App.m_strLocalIndexRoot = m_Dir / "Index";
         std::filesystem::create_directories(m_App.m_strLocalIndexRoot);
-        auto lib = std::make_unique<CLibrary>();
-        lib->m_strName = "Lib";
-        lib->m_strOwner = "o";
-        lib->m_strDateCreated = "01/02/2003";
-        lib->m_strScope = "2";
-        lib->m_strIndexUpdate = "M";
+        auto lib = testing::MakeTestLibrary("Lib", m_strDocs, {"*.TXT", "*.", "*.WPD", "*.DOC"}, true);
         lib->m_strReorgPercent = "10";
-        lib->m_strRefineType = "N";
         lib->m_strRefineValue = "0";
         lib->m_strAutoSpellCheck = "N";
-        CLibraryFolder folder;
-        folder.m_strPath = m_strDocs;
-        folder.m_bSubDirs = true;
-        folder.m_Extensions = {{"*.TXT"}, {"*."}, {"*.WPD"}, {"*.DOC"}};
-        lib->m_Folders.push_back(folder);
         m_App.m_pLibraries.push_back(std::move(lib));
         m_App.SelectCurrentLibrary("Lib");
         m_strIndex = m_Dir / "Index/Lib";

@@ -16,6 +16,7 @@
 #include "core/platform/Prompt.h"
 #include "core/search/SearchEngine.h"
 #include "support/TempDir.h"
+#include "support/TestLibrary.h"
 
 namespace tallowfin {
 namespace {
@@ -54,18 +55,7 @@ protected:
         m_App.m_bWordAvailable = true;  // .doc files are loaded whole
         m_App.m_strLocalCFGLocation = m_Dir / "tallowfin.cfg";
         m_App.m_strLocalIndexRoot = m_Dir / "index";
-        auto lib = std::make_unique<CLibrary>();
-        lib->m_strName = "Hits";
-        lib->m_strOwner = "o";
-        lib->m_strDateCreated = "01/02/2003";
-        lib->m_strScope = "2";
-        lib->m_strIndexUpdate = "M";
-        lib->m_strRefineType = "N";
-        CLibraryFolder folder;
-        folder.m_strPath = m_strDocs;
-        folder.m_Extensions = {{"*.TXT"}, {"*.DOC"}};
-        lib->m_Folders.push_back(folder);
-        m_App.m_pLibraries.push_back(std::move(lib));
+        m_App.m_pLibraries.push_back(testing::MakeTestLibrary("Hits", m_strDocs, {"*.TXT", "*.DOC"}));
         m_App.m_pCurLibrary = m_App.m_pLibraries.back().get();
         ASSERT_TRUE(m_App.SaveAllLibraries());
         m_App.SelectCurrentLibrary("Hits");
