@@ -19,6 +19,9 @@ namespace {
 constexpr int64_t kRecord = kRecordSize;
 // Zero bytes kept after the bytes of a raw file loaded whole.
 constexpr int64_t kRawPadding = 10;
+// The size of a piece of a streamed document read at once.
+constexpr int64_t kFirstPieceBytes = 2 * 1024;
+constexpr int64_t kStreamPieceBytes = 64 * 1024;
 
 const char* const kContinueOrAbort = "Select OK to continue the search.\nSelect Cancel to abort the search.";
 
@@ -134,7 +137,7 @@ void CDocumentText::Release() {
     m_Spans.clear();
     m_Kind = TextKind::None;
     m_Stream.Close();
-    m_Window.clear();
+    DropPiece();
     m_pText = nullptr;
     m_nAvailable = m_nRecordStart = m_nRecordEnd = m_nWindowOffset = 0;
 }
@@ -169,66 +172,95 @@ void CDocumentText::LoadMemoryWindow(int k) {
     m_nRecordEnd = next >= 0 ? next : m_Spans.back().end;
 }
 
-// A streamed record is found by scanning a piece of the file from the stretch before
-// it: where the scanner begins a record depends only on the bytes of its own stretch
-// and the byte before it, so the piece cuts it as the whole file was cut. The piece
-// grows until the record and the start of the next record with text are certain (or
-// the file ends).
+// A streamed record is found by scanning a piece of the file that begins at a
+// stretch boundary at or before the stretch before it: where the scanner begins a
+// record depends only on the bytes of its own stretch and the byte before it, so the
+// piece cuts it as the whole file was cut. A piece is read once and serves the
+// windows of every record it decides; it is read again from the record's window,
+// larger each time, until the record and the start of the next record with text are
+// certain (or the file ends).
 bool CDocumentText::LoadStreamWindow(int k, int64_t coverTo) {
+    if (WindowFromPiece(k, coverTo)) return true;
     const int64_t window = k >= 1 ? (int64_t{k} - 1) * kRecord : 0;
-    const size_t index = k >= 1 ? 1 : 0;
-    int64_t want = kSearchWindowBytes + kRecord;
+    // A search that stops at its first hit reads little; one that walks on through
+    // the document reads larger pieces.
+    int64_t want = m_nPieceBytes;
+    m_nPieceBytes = std::min(2 * m_nPieceBytes, kStreamPieceBytes);
+    if (m_nPieceOffset == window && !m_bPieceEof) want = std::max(want, 2 * static_cast<int64_t>(m_Piece.size()));
+    if (coverTo >= 0) want = std::max(want, coverTo - window + kRecord);
     for (;;) {
-        m_Window.resize(static_cast<size_t>(want));
-        const int64_t got = ReadFully(m_Stream, window, m_Window.data(), want);
-        if (got < 0) return false;
-        const bool eof = got < want;
-        m_Window.resize(static_cast<size_t>(got));
-        m_pText = m_Window.data();
-        m_nAvailable = got;
-        m_nWindowOffset = window;
+        m_Piece.resize(static_cast<size_t>(want));
+        const int64_t got = ReadFully(m_Stream, window, m_Piece.data(), want);
+        if (got < 0) {
+            DropPiece();
+            return false;
+        }
+        m_Piece.resize(static_cast<size_t>(got));
+        m_nPieceOffset = window;
+        m_bPieceEof = got < want;
+        m_PieceSpans = ScanRecordSpans(std::string_view(reinterpret_cast<const char*>(m_Piece.data()), m_Piece.size()),
+                                       TextRule::Stream);
+        if (WindowFromPiece(k, coverTo)) return true;
+        want *= 2;
+    }
+}
 
-        const std::vector<RecordSpan> spans = ScanRecordSpans(
-            std::string_view(reinterpret_cast<const char*>(m_Window.data()), m_Window.size()), TextRule::Stream);
-        // The scanner's cut at a position is certain once the stretch of the position
-        // and the byte after it lie in the piece (or the piece reaches the file's end).
-        auto certain = [&](int64_t pos) { return eof || (pos / kRecord + 1) * kRecord + 1 <= got; };
-        if (index >= spans.size() || got == 0) {
-            if (eof) {  // the text ends before the record
-                m_nRecordStart = m_nRecordEnd = got;
-                return true;
-            }
-            want *= 2;
-            continue;
-        }
-        const RecordSpan& span = spans[index];
-        int64_t end = span.start;  // an empty record holds no candidate
-        bool sure = certain(span.start);
-        if (sure && span.end > span.start) {
-            const int64_t nextStart = NextTextStart(spans, index);
-            if (nextStart >= 0) {
-                end = nextStart;
-                sure = certain(nextStart);
-            } else {
-                end = spans.back().end;
-                sure = eof;
-            }
-        }
-        if (!sure) {
-            want *= 2;
-            continue;
-        }
-        // Room for a match running past the record, a hit string, and coverTo.
-        int64_t need = std::max(kSearchWindowBytes, end + kRecord);
-        if (coverTo >= 0) need = std::max(need, coverTo - window + kRecord);
-        if (!eof && got < need) {
-            want = need;
-            continue;
-        }
-        m_nRecordStart = span.start;
-        m_nRecordEnd = end;
+void CDocumentText::DropPiece() {
+    m_Piece.clear();
+    m_PieceSpans.clear();
+    m_nPieceOffset = -1;
+    m_bPieceEof = false;
+    m_nPieceBytes = kFirstPieceBytes;
+}
+
+bool CDocumentText::WindowFromPiece(int k, int64_t coverTo) {
+    const int64_t window = k >= 1 ? (int64_t{k} - 1) * kRecord : 0;
+    if (m_nPieceOffset < 0 || window < m_nPieceOffset) return false;
+    const int64_t pieceEnd = m_nPieceOffset + static_cast<int64_t>(m_Piece.size());
+    if (window > pieceEnd) return false;
+    const bool eof = m_bPieceEof;
+    // Offsets below are the window's, as if it had been read on its own from window.
+    const int64_t shift = window - m_nPieceOffset;
+    const int64_t got = pieceEnd - window;
+    const size_t index = static_cast<size_t>(shift / kRecord) + (k >= 1 ? 1 : 0);
+    // The scanner's cut at a position is certain once the stretch of the position and
+    // the byte after it lie in the piece (or the piece reaches the file's end).
+    auto certain = [&](int64_t pos) { return eof || (pos / kRecord + 1) * kRecord + 1 <= got; };
+    auto show = [&](int64_t available) {
+        m_pText = m_Piece.data() + shift;
+        m_nAvailable = available;
+        m_nWindowOffset = window;
+    };
+    if (index >= m_PieceSpans.size() || got == 0) {
+        if (!eof) return false;
+        show(got);  // the text ends before the record
+        m_nRecordStart = m_nRecordEnd = got;
         return true;
     }
+    const int64_t spanStart = m_PieceSpans[index].start - shift;
+    const int64_t spanEnd = m_PieceSpans[index].end - shift;
+    int64_t end = spanStart;  // an empty record holds no candidate
+    bool sure = certain(spanStart);
+    if (sure && spanEnd > spanStart) {
+        const int64_t nextStart = NextTextStart(m_PieceSpans, index);
+        if (nextStart >= 0) {
+            end = nextStart - shift;
+            sure = certain(end);
+        } else {
+            end = m_PieceSpans.back().end - shift;
+            sure = eof;
+        }
+    }
+    if (!sure) return false;
+    // Room for a match running past the record, a hit string, and coverTo; the window
+    // shows no more than that (at least a record window and the record after it).
+    int64_t need = std::max(kSearchWindowBytes, end + kRecord);
+    if (coverTo >= 0) need = std::max(need, coverTo - window + kRecord);
+    if (!eof && got < need) return false;
+    show(std::min(got, std::max(need, kSearchWindowBytes + kRecord)));
+    m_nRecordStart = spanStart;
+    m_nRecordEnd = end;
+    return true;
 }
 
 int CDocumentText::VerifyTermInFile(const std::string& term, int skipOffset, int termIndex, ICandidateBits& bits,

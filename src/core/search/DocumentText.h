@@ -93,6 +93,10 @@ public:
 
 private:
     bool LoadStreamWindow(int k, int64_t coverTo);
+    // Serves the window of record k from the piece in m_Piece when the piece decides
+    // it; false when the piece must be read again from the record's window.
+    bool WindowFromPiece(int k, int64_t coverTo);
+    void DropPiece();
     void LoadMemoryWindow(int k);
 
     CTallowfinApp& m_App;
@@ -100,7 +104,15 @@ private:
     bool m_bHaveDoc = false;
 
     CFile m_Stream;
-    std::vector<unsigned char> m_Window;  // the streamed document's window
+    // A piece of the streamed document read at once (from a multiple of 256 bytes,
+    // at most a bounded size unless a record needs more), and its records as the
+    // scanner cut them: the record windows of the piece are views into it, so each
+    // byte is read and scanned once, not once per candidate record.
+    std::vector<unsigned char> m_Piece;
+    std::vector<RecordSpan> m_PieceSpans;
+    int64_t m_nPieceOffset = -1;  // -1: no piece
+    bool m_bPieceEof = false;     // the piece runs to the end of the file
+    int64_t m_nPieceBytes = 2048; // the size of the next piece read
 
     TextKind m_Kind = TextKind::None;
     std::string m_strText;             // a loaded text (zero-filled past a raw file's bytes)
