@@ -3,6 +3,7 @@
 #include "core/search/TermMatcher.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/platform/CharClass.h"
 
@@ -124,10 +125,23 @@ int MatchTermAt(std::string_view term, int skipOffset, const unsigned char* text
                 int64_t start, int64_t end, int64_t& matchPos) {
     const int64_t limit = MatchLimit(end, available);
     const int64_t last = std::min(end - skipOffset, limit);
-    CCandidateMatch match(term, text, available, limit, CaseRuleFor(term));
+    const char caseRule = CaseRuleFor(term);
+    CCandidateMatch match(term, text, available, limit, caseRule);
+    // The bytes a candidate can begin with: every text character, or, when the term
+    // begins with an ordinary character, only the text characters that read as it
+    // (the first comparison of any other candidate fails).
+    std::array<bool, 256> opens{};
+    const unsigned char first = term.empty() ? 0 : static_cast<unsigned char>(term.front());
+    const bool plainFirst = !term.empty() && first != '*' && first != '?' && !IsBlankLike(first) && first != '\r';
+    const unsigned char want = caseRule == 'N' ? charclass::ToUpper(first) : first;
+    for (int b = 0; b < 256; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        opens[c] = IsTextChar(c) && (!plainFirst || (!IsBlankLike(c) && c != '\r' &&
+                                                     (caseRule == 'N' ? charclass::ToUpper(c) : c) == want));
+    }
     for (int64_t s = std::max<int64_t>(start - skipOffset, 0); s < last; ++s) {
         // A candidate begins at a character that can be matched.
-        while (s < last && !IsTextChar(text[s])) ++s;
+        while (s < last && !opens[text[s]]) ++s;
         if (s >= last) break;
         if (match.At(s)) {
             matchPos = s;

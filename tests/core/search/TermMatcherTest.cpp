@@ -70,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"a non-text character fails only its candidate", "c\x01 and a cat", "cat", 9},
         MatchCase{"a NUL fails only its candidate", std::string("ca\0t cat", 8), "cat", 5},
         MatchCase{"text ends before the term", "the ca", "cat", -1},
-        MatchCase{"match at the very start", "cat", "cat", 0}));
+        MatchCase{"match at the very start", "cat", "cat", 0},
+        // Candidates are skipped by the term's first character; these begin otherwise.
+        MatchCase{"question mark first", "a cat", "?at", 2},
+        MatchCase{"exact case passes over other cases", "cat CAT Cat", "Cat", 8},
+        MatchCase{"term beginning with punctuation", "x (cat)", "(cat)", 2},
+        MatchCase{"character 16 before the first letter", "a \x10" "cat", "cat", 3}));
 
 TEST(MatchTermAt, BoundaryChecksSeeNothingPastTheAvailableText) {
     const std::string text = "catalog";
