@@ -5,7 +5,6 @@
 // The two stages stay apart: PrefilterFile decides from the vectors alone (all that
 // count mode does); only verify mode reads documents, and only at candidate records.
 #include <algorithm>
-#include <bit>
 #include <bitset>
 #include <cstring>
 
@@ -26,12 +25,34 @@ namespace {
 int BlockOf(int record) { return record / kRecordsPerBlock; }
 int BitOf(int record) { return record % kRecordsPerBlock; }
 
+// Set bits of n whole bytes, eight at a time (the build may not target a processor
+// with a population-count instruction, and the library call per byte is slow).
+int CountByteBits(const uint8_t* p, int n) {
+    int count = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, sizeof x);
+        x = x - ((x >> 1) & 0x5555555555555555ULL);
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        count += static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+    }
+    for (; n > 0; ++p, --n) {
+        unsigned b = *p;
+        b = b - ((b >> 1) & 0x55u);
+        b = (b & 0x33u) + ((b >> 2) & 0x33u);
+        count += static_cast<int>((b + (b >> 4)) & 0x0Fu);
+    }
+    return count;
+}
+
 int CountBits(const uint8_t* v, int from, int to) {  // bits from..to inclusive
     int n = 0;
     while (from <= to && (from & 7)) n += RowBit(v, from++) ? 1 : 0;
-    while (from + 7 <= to) {
-        n += std::popcount(static_cast<unsigned>(v[from >> 3]));
-        from += 8;
+    if (from + 7 <= to) {
+        const int bytes = (to + 1 - from) / 8;
+        n += CountByteBits(v + (from >> 3), bytes);
+        from += bytes * 8;
     }
     while (from <= to) n += RowBit(v, from++) ? 1 : 0;
     return n;
