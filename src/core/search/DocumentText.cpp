@@ -182,21 +182,25 @@ void CDocumentText::LoadMemoryWindow(int k) {
 bool CDocumentText::LoadStreamWindow(int k, int64_t coverTo) {
     if (WindowFromPiece(k, coverTo)) return true;
     const int64_t window = k >= 1 ? (int64_t{k} - 1) * kRecord : 0;
-    // A search that stops at its first hit reads little; one that walks on through
-    // the document reads larger pieces.
+    const int64_t from = window;
+    // A search that stops at its first hit, or jumps about in the document (a
+    // proximity check), reads small pieces; one that walks on through the document
+    // reads larger ones.
+    const bool onward = m_nPieceOffset >= 0 && window >= m_nPieceOffset &&
+                        window <= m_nPieceOffset + static_cast<int64_t>(m_Piece.size()) + kRecord;
+    m_nPieceBytes = onward ? std::min(2 * m_nPieceBytes, kStreamPieceBytes) : kFirstPieceBytes;
     int64_t want = m_nPieceBytes;
-    m_nPieceBytes = std::min(2 * m_nPieceBytes, kStreamPieceBytes);
-    if (m_nPieceOffset == window && !m_bPieceEof) want = std::max(want, 2 * static_cast<int64_t>(m_Piece.size()));
-    if (coverTo >= 0) want = std::max(want, coverTo - window + kRecord);
+    if (m_nPieceOffset == from && !m_bPieceEof) want = std::max(want, 2 * static_cast<int64_t>(m_Piece.size()));
+    if (coverTo >= 0) want = std::max(want, coverTo - from + kRecord);
     for (;;) {
         m_Piece.resize(static_cast<size_t>(want));
-        const int64_t got = ReadFully(m_Stream, window, m_Piece.data(), want);
+        const int64_t got = ReadFully(m_Stream, from, m_Piece.data(), want);
         if (got < 0) {
             DropPiece();
             return false;
         }
         m_Piece.resize(static_cast<size_t>(got));
-        m_nPieceOffset = window;
+        m_nPieceOffset = from;
         m_bPieceEof = got < want;
         m_PieceSpans = ScanRecordSpans(std::string_view(reinterpret_cast<const char*>(m_Piece.data()), m_Piece.size()),
                                        TextRule::Stream);

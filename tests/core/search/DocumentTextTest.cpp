@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -120,6 +122,47 @@ TEST_F(DocumentTextTest, RecordWindowsRunFromTheScannersRecordStartToTheNextReco
                 }
             }
         }
+    }
+}
+
+// A long streamed document is read in pieces: records visited onward, backward and
+// at random are cut as the whole file was cut, whichever piece serves them.
+TEST_F(DocumentTextTest, StreamedRecordsAreTheSameInWhateverOrderTheyAreVisited) {
+    std::mt19937 rng(77);
+    const std::string bytes = RandomText(rng, 300000);
+    const CDocumentRef doc = Doc("long.txt", bytes, 1);
+    std::vector<RecordSpan> spans;
+    ASSERT_TRUE(ScanFileRecordSpans(doc.m_strPath, spans));
+    std::vector<int> order(spans.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+    std::vector<int> visits = order;                          // onward
+    visits.insert(visits.end(), order.rbegin(), order.rend());  // backward
+    std::shuffle(order.begin(), order.end(), rng);
+    visits.insert(visits.end(), order.begin(), order.end());  // at random
+    CDocumentText text(m_App);
+    text.SetDocument(doc);
+    ASSERT_GE(text.Open(), 0);
+    for (int k : visits) {
+        const RecordSpan& span = spans[static_cast<size_t>(k)];
+        int64_t end = span.start;
+        if (span.end > span.start) {
+            end = spans.back().end;
+            for (size_t j = static_cast<size_t>(k) + 1; j < spans.size(); ++j) {
+                if (spans[j].end > spans[j].start) {
+                    end = spans[j].start;
+                    break;
+                }
+            }
+        }
+        ASSERT_TRUE(text.LoadRecordWindow(k));
+        ASSERT_EQ(text.DocumentOffset(text.RecordStart()), span.start) << "record " << k;
+        ASSERT_EQ(text.DocumentOffset(text.RecordEnd()), end) << "record " << k;
+        const int64_t from = text.DocumentOffset(0);
+        // Room for a match running 65 characters past the record, unless the file ends.
+        ASSERT_TRUE(from + text.Available() == static_cast<int64_t>(bytes.size()) ||
+                    text.RecordEnd() + 65 <= text.Available())
+            << "record " << k;
+        ASSERT_EQ(std::memcmp(text.Text(), bytes.data() + from, static_cast<size_t>(text.Available())), 0);
     }
 }
 
