@@ -350,15 +350,19 @@ int CLibraryIndexer::ScanFolder(int folder, int mode) {
         if (!wanted) continue;
         ++taken;
         auto size32 = static_cast<uint32_t>(e.size);
-        if (mode != INCRINDEX) {
+        // A document to be indexed in this run: selected, not yet typed.
+        auto addSelected = [&](int32_t itemFolder) {
             CFileItem item;
             item.m_strName = e.name;
-            item.m_nFolder = folder;
+            item.m_nFolder = itemFolder;
             item.m_nSize = size32;
             item.m_ftModified = e.modified;
             item.m_cStatus = kStatusSelected;
             item.m_cType = kTypeDropped;
             m_Items.push_back(std::move(item));
+        };
+        if (mode != INCRINDEX) {
+            addSelected(folder);
             m_nTotalSize += e.size;
             continue;
         }
@@ -376,14 +380,7 @@ int CLibraryIndexer::ScanFolder(int folder, int mode) {
             item.m_cStatus = kStatusSelected;
             itemFolder = item.m_nFolder;
         }
-        CFileItem item;
-        item.m_strName = e.name;
-        item.m_nFolder = itemFolder;
-        item.m_nSize = size32;
-        item.m_ftModified = e.modified;
-        item.m_cStatus = kStatusSelected;
-        item.m_cType = kTypeDropped;
-        m_Items.push_back(std::move(item));
+        addSelected(itemFolder);
         ++m_nSelected;
     }
     return taken;
