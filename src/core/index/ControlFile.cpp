@@ -73,7 +73,8 @@ public:
     }
 
 private:
-    static constexpr size_t kChunk = 1 << 20;
+    // Small enough that its pages are reused, large enough that the reads are few.
+    static constexpr size_t kChunk = 64 * 1024;
     const CFile& m_File;
     int64_t m_nSize;
     int64_t m_nStart = 0;

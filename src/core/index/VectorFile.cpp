@@ -85,18 +85,6 @@ bool CVectorFile::Create(const std::string& path, OpenCause* cause) {
     return true;
 }
 
-bool CVectorFile::Reopen(OpenCause* cause) {
-    if (IsOpen()) {
-        if (cause) *cause = OpenCause::None;
-        return true;
-    }
-    if (m_strPath.empty()) {
-        if (cause) *cause = OpenCause::NotFound;
-        return false;
-    }
-    return OpenAt(m_strPath, false, cause);
-}
-
 void CVectorFile::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;

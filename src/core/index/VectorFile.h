@@ -35,9 +35,6 @@ public:
     // holds it (SharingViolation), or when the folder or file is not a private one of
     // this user (a link, another owner: AccessDenied).
     bool Create(const std::string& path, OpenCause* cause = nullptr);
-    // Opens the file again for reading and writing without emptying it; keeps the open
-    // handle and its lock when it is still open.
-    bool Reopen(OpenCause* cause = nullptr);
     void Close();
     // Closes the file and deletes it when this object created it (errors ignored).
     void Delete();

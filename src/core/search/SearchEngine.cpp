@@ -2,6 +2,8 @@
 // the result entries.
 #include "core/search/SearchEngine.h"
 
+#include <functional>
+
 #include "core/app/TallowfinApp.h"
 #include "core/index/BlockFile.h"
 #include "core/index/IndexFolder.h"
@@ -78,7 +80,8 @@ int CSearchEngine::Create() {
     m_Folders.assign(data.m_Folders.size(), CSearchFolder{});
     for (size_t f = 0; f < data.m_Folders.size(); ++f) m_Folders[f].m_strPath = data.m_Folders[f];
     m_Files = std::move(data.m_Items);
-    m_PathIndex.clear();
+    m_nCurFile = -1;
+    m_PathSlots.clear();
     for (size_t i = 0; i < m_Files.size(); ++i) {
         CSearchFolder& folder = m_Folders[static_cast<size_t>(m_Files[i].m_nFolder)];
         folder.m_nLowFile = std::min(folder.m_nLowFile, static_cast<int>(i));
@@ -143,23 +146,65 @@ CSearchResult CSearchEngine::ResultEntry(int i) const {
     return CSearchResult{FilePath(item), static_cast<int64_t>(f.m_nSize), f.m_ftModified};
 }
 
+const CFileItem& CSearchEngine::CurrentFileItem() const {
+    static const CFileItem none;
+    const bool valid = m_nCurFile >= 0 && m_nCurFile < static_cast<int>(m_Files.size());
+    return valid ? m_Files[static_cast<size_t>(m_nCurFile)] : none;
+}
+
 void CSearchEngine::SetCurrentFile(int item) {
     m_nCurFile = item;
-    m_CurItem = m_Files[static_cast<size_t>(item)];
+}
+
+namespace {
+
+// A folder path as it begins the full paths made from it: trailing "/" dropped, and
+// the root as the empty text (its files' paths are "/" + name).
+uint64_t FolderHash(std::string_view folder) {
+    while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+    return std::hash<std::string_view>{}(folder);
+}
+
+uint64_t PathHash(uint64_t folderHash, std::string_view name) {
+    return (folderHash * 0x9E3779B97F4A7C15ull) ^ std::hash<std::string_view>{}(name);
+}
+
+}  // namespace
+
+void CSearchEngine::BuildPathLookup() {
+    size_t live = 0;
+    for (const CFileItem& f : m_Files) live += f.m_cStatus != kStatusVoided;
+    size_t capacity = 16;
+    while (capacity < live + live / 2) capacity *= 2;
+    m_PathSlots.assign(capacity, -1);
+    std::vector<uint64_t> folderHashes(m_Folders.size());
+    for (size_t i = 0; i < m_Folders.size(); ++i) folderHashes[i] = FolderHash(m_Folders[i].m_strPath);
+    const size_t mask = capacity - 1;
+    for (size_t i = 0; i < m_Files.size(); ++i) {
+        const CFileItem& f = m_Files[i];
+        if (f.m_cStatus == kStatusVoided) continue;
+        size_t slot = PathHash(folderHashes[static_cast<size_t>(f.m_nFolder)], f.m_strName) & mask;
+        while (m_PathSlots[slot] >= 0) slot = (slot + 1) & mask;
+        m_PathSlots[slot] = static_cast<int>(i);
+    }
 }
 
 int CSearchEngine::FindFileItemOfPath(const std::string& path) {
-    // The result views ask for every result file: one pass builds the lookup.
-    if (m_PathIndex.empty()) {
-        for (size_t i = 0; i < m_Files.size(); ++i) {
-            if (m_Files[i].m_cStatus == kStatusVoided) continue;
-            m_PathIndex.emplace(FilePath(static_cast<int>(i)), static_cast<int>(i));
-        }
+    // The result views ask for every result file: the lookup is built once. Items of one
+    // path share a probe chain in file-number order, so the first match is the first item.
+    if (m_PathSlots.empty()) BuildPathLookup();
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return -1;
+    const std::string_view whole(path), name = whole.substr(slash + 1);
+    const size_t mask = m_PathSlots.size() - 1;
+    for (size_t slot = PathHash(FolderHash(whole.substr(0, slash)), name) & mask; m_PathSlots[slot] >= 0;
+         slot = (slot + 1) & mask) {
+        const int item = m_PathSlots[slot];
+        if (m_Files[static_cast<size_t>(item)].m_strName != name || FilePath(item) != path) continue;
+        SetCurrentFile(item);
+        return item;
     }
-    auto it = m_PathIndex.find(path);
-    if (it == m_PathIndex.end()) return -1;
-    SetCurrentFile(it->second);
-    return it->second;
+    return -1;
 }
 
 }  // namespace tallowfin

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "core/index/ControlFile.h"
@@ -110,7 +110,7 @@ public:
     // The first live file item whose folder and name give this path, or -1; it becomes
     // the current file item.
     int FindFileItemOfPath(const std::string& path);
-    const CFileItem& CurrentFileItem() const { return m_CurItem; }
+    const CFileItem& CurrentFileItem() const;
     int CurrentFileNumber() const { return m_nCurFile; }
     void SetCurrentFile(int item);
 
@@ -122,8 +122,6 @@ public:
     // block in when needed (false when it cannot be).
     bool TermBit(int term, int record) override;
     void ClearTermBit(int term, int record) override;
-    // Closes and reopens the vector file (not recreated); the current block becomes -1.
-    int ReopenVectorFile();
     int CurrentBlock() const { return m_nCurBlock; }
     // Where the vector file goes (the per-user default when never set).
     void SetVectorFilePath(const std::string& path) { m_strVectorPath = path; }
@@ -164,6 +162,7 @@ private:
     void ExcludeFile(const CFileItem& item);
     void RegisterFile(int item);
     int VerifyFile(const CFileItem& item);
+    void BuildPathLookup();
     int GetRawHitCountForSearch(int term);
 
     // Block switching: saves the current block's vectors to their slots and brings in
@@ -185,7 +184,9 @@ private:
     CFrequentTrigrams m_Trigrams;
     std::vector<CSearchFolder> m_Folders;
     std::vector<CFileItem> m_Files;
-    std::unordered_map<std::string, int> m_PathIndex;  // full path -> first live item, built when first asked
+    // Path lookup, built when first asked: live items by a hash of (folder path, name),
+    // open addressing with linear probing, inserted in file-number order.
+    std::vector<int> m_PathSlots;
     bool m_bCreated = false;
 
     std::vector<CSearchTerm> m_Terms;
@@ -203,10 +204,10 @@ private:
     bool m_bBlockFailed = false;
 
     std::vector<int> m_Results;
+    std::vector<int> m_PrefilterCounts;  // per term, reused for every file
     int m_nMatchedCount = 0, m_nExcludedCount = 0, m_nRawHitCount = 0;
     int m_nDocumentsRead = 0;
 
-    CFileItem m_CurItem;
     int m_nCurFile = -1;
     CProximityPair m_Pair;
 

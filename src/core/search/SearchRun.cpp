@@ -5,6 +5,7 @@
 // The two stages stay apart: PrefilterFile decides from the vectors alone (all that
 // count mode does); only verify mode reads documents, and only at candidate records.
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <cstring>
 
@@ -46,26 +47,29 @@ int CountByteBits(const uint8_t* p, int n) {
     return count;
 }
 
+// The bits a..b of one byte, bit 0 being the high bit.
+uint8_t ByteMask(int a, int b) { return static_cast<uint8_t>((0xFFu >> a) & (0xFFu << (7 - b))); }
+
+int BitsIn(uint8_t byte) { return std::popcount(static_cast<unsigned>(byte)); }
+
 int CountBits(const uint8_t* v, int from, int to) {  // bits from..to inclusive
-    int n = 0;
-    while (from <= to && (from & 7)) n += RowBit(v, from++) ? 1 : 0;
-    if (from + 7 <= to) {
-        const int bytes = (to + 1 - from) / 8;
-        n += CountByteBits(v + (from >> 3), bytes);
-        from += bytes * 8;
-    }
-    while (from <= to) n += RowBit(v, from++) ? 1 : 0;
-    return n;
+    if (from > to) return 0;
+    const int first = from >> 3, last = to >> 3;
+    if (first == last) return BitsIn(v[first] & ByteMask(from & 7, to & 7));
+    return BitsIn(v[first] & ByteMask(from & 7, 7)) + CountByteBits(v + first + 1, last - first - 1) +
+           BitsIn(v[last] & ByteMask(0, to & 7));
 }
 
 void ClearBits(uint8_t* v, int from, int to) {
-    for (; from <= to && (from & 7); ++from) v[from >> 3] &= static_cast<uint8_t>(~(0x80 >> (from & 7)));
-    if (from + 7 <= to) {
-        int bytes = (to + 1 - from) / 8;
-        std::memset(v + (from >> 3), 0, static_cast<size_t>(bytes));
-        from += bytes * 8;
+    if (from > to) return;
+    const int first = from >> 3, last = to >> 3;
+    if (first == last) {
+        v[first] &= static_cast<uint8_t>(~ByteMask(from & 7, to & 7));
+        return;
     }
-    for (; from <= to; ++from) v[from >> 3] &= static_cast<uint8_t>(~(0x80 >> (from & 7)));
+    v[first] &= static_cast<uint8_t>(~ByteMask(from & 7, 7));
+    std::memset(v + first + 1, 0, static_cast<size_t>(last - first - 1));
+    v[last] &= static_cast<uint8_t>(~ByteMask(0, to & 7));
 }
 
 }  // namespace
@@ -257,17 +261,6 @@ void CSearchEngine::ClearTermBit(int term, int record) {
     m_Terms[static_cast<size_t>(term)].ClearBit(BitOf(record));
 }
 
-int CSearchEngine::ReopenVectorFile() {
-    // Bits cleared while stepping hits are kept for the next count.
-    if (!m_pVectorFile || !m_pVectorFile->Reopen()) return -1;
-    if (m_nCurBlock >= 0) {
-        WriteSlot(m_nCurBlock, -1, m_ResultVector.data());
-        for (int t = 0; t < TermCount(); ++t) WriteSlot(m_nCurBlock, t, m_Terms[static_cast<size_t>(t)].Vector());
-    }
-    m_nCurBlock = -1;
-    return 1;
-}
-
 // ---- judging files ----------------------------------------------------------------------
 
 void CSearchEngine::DeleteFileBitsInVector(int first, int last) {
@@ -303,7 +296,8 @@ static char Governing(const CSearchEngine& e, int t) { return t == 0 && e.IsOrSe
 int CSearchEngine::PrefilterFile(const CFileItem& item) {
     if (m_Terms.empty()) return 1;
     int home = m_nCurBlock;
-    std::vector<int> counts(m_Terms.size(), 0);
+    std::vector<int>& counts = m_PrefilterCounts;
+    counts.assign(m_Terms.size(), 0);
     for (int r = item.m_nFirstRecord; r <= item.m_nLastRecord;) {
         int block = BlockOf(r);
         int to = std::min(item.m_nLastRecord, (block + 1) * kRecordsPerBlock - 1);
@@ -380,7 +374,7 @@ int CSearchEngine::SearchByFiles(SearchMode mode) {
     Log(Format("\n\nSearchByFiles %s", mode == SearchMode::Verify ? "SEARCHVERIFY" : "SEARCHCOUNT"));
     for (int i = 0; i < m_nCtlCount; ++i) {
         SetCurrentFile(i);
-        const CFileItem& item = m_CurItem;
+        const CFileItem& item = CurrentFileItem();
         if (Logging())
             Log(Format("\nSearchByFiles dosname=%s filename=%s desc.bgnptr=%d desc.endptr=%d",
                        m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath.c_str(), item.m_strName.c_str(),

@@ -40,8 +40,8 @@ CDocumentRef CSearchEngine::DocumentRefOf(const CFileItem& item) const {
 
 int CSearchEngine::VerifyTermInFile(int term, int firstRecord, int lastRecord, int& record, int64_t& matchPos) {
     const CSearchTerm& t = m_Terms[static_cast<size_t>(term)];
-    return m_pDocument->VerifyTermInFile(t.Text(), t.SkipOffset(), term, *this, DocumentRefOf(m_CurItem), firstRecord,
-                                         lastRecord, record, matchPos);
+    return m_pDocument->VerifyTermInFile(t.Text(), t.SkipOffset(), term, *this, DocumentRefOf(CurrentFileItem()),
+                                         firstRecord, lastRecord, record, matchPos);
 }
 
 // Counts the words from document offset from to offset to: every white-space run is
@@ -63,12 +63,12 @@ int CSearchEngine::WordsExceed(int64_t from, int64_t to, int n) {
 }
 
 int CSearchEngine::CheckProximity(int startRecord) {
-    const int last = m_CurItem.m_nLastRecord;
-    const int firstOfFile = m_CurItem.m_nFirstRecord;
+    const int last = CurrentFileItem().m_nLastRecord;
+    const int firstOfFile = CurrentFileItem().m_nFirstRecord;
     const bool wasOpen = m_pDocument->StreamOpen();
     auto finish = [&](int result) {
         // Leave a streamed document as it was found (hit stepping keeps it open).
-        if (m_CurItem.m_cType == kTypeText) {
+        if (CurrentFileItem().m_cType == kTypeText) {
             if (wasOpen && !m_pDocument->StreamOpen()) m_pDocument->OpenStreamed(false);
             if (!wasOpen && m_pDocument->StreamOpen()) m_pDocument->CloseStreamed();
         }
@@ -127,10 +127,12 @@ int CSearchEngine::CheckProximity(int startRecord) {
 }
 
 int CSearchEngine::CountFileHits(const std::string& path) {
+    // The current block's vectors stay in memory: they are the newest copy of its
+    // slots, so nothing is reloaded between result files.
     if (FindFileItemOfPath(path) < 0) return 0;
-    ReopenVectorFile();
     if (m_Terms.empty()) return 1;
-    return CHitLocator::CountHitRecords(*this, TermCount(), m_CurItem.m_nFirstRecord, m_CurItem.m_nLastRecord);
+    const CFileItem& item = CurrentFileItem();
+    return CHitLocator::CountHitRecords(*this, TermCount(), item.m_nFirstRecord, item.m_nLastRecord);
 }
 
 std::string CSearchEngine::PdfTitle(const std::string& path) {
@@ -140,9 +142,7 @@ std::string CSearchEngine::PdfTitle(const std::string& path) {
 
 int CSearchEngine::PrepareHits(const std::string& path) {
     if (FindFileItemOfPath(path) < 0) return -1;
-    int prepared = m_pHits->PrepareHits(DocumentRefOf(m_CurItem));
-    ReopenVectorFile();
-    return prepared;
+    return m_pHits->PrepareHits(DocumentRefOf(CurrentFileItem()));
 }
 
 int CSearchEngine::GetNextHitInFile(int& term, std::string& hitString, int64_t& hitPosition) {

@@ -36,8 +36,6 @@ TEST(VectorFileTest, VectorsGoToTheirSlots) {
     const std::string a(3, '\xAA'), b(2, '\x0F');
     EXPECT_EQ(file.WriteVectorFile(1, 0, 1, a.data(), 3), 3);   // slot 1 x 2 + 0 + 1 = 3
     EXPECT_EQ(file.WriteVectorFile(1, -1, 0, b.data(), 2), 2);  // slot 0
-    file.Close();
-    ASSERT_TRUE(file.Reopen());
     char back[3] = {};
     EXPECT_EQ(file.ReadVectorFile(1, 0, 1, back, 3), 3);
     EXPECT_EQ(std::string(back, 3), a);

@@ -27,6 +27,33 @@ TEST(SearchEngineCreate, LoadsCountersFoldersAndFileItems) {
     EXPECT_TRUE(lib.m_Prompt.Messages().empty());
 }
 
+TEST(SearchEngineCreate, PathsFindTheFirstLiveItemOfTheirFolder) {
+    CSearchTestLibrary lib;
+    lib.Add("a.txt", "one");
+    lib.Add("a.txt", "two").m_strFolder = "sub";
+    lib.Add("b.txt", "old").m_cStatus = kStatusVoided;
+    lib.Add("b.txt", "new");
+    lib.Add("b.txt", "again");  // a second live item of the same path
+    lib.Add("a.txt", "three").m_strFolder = "sub/a.txt.d";
+    lib.Build();
+    auto e = lib.Engine();
+    const std::string& d = lib.m_strDocs;
+    struct Case {
+        std::string path;
+        int item;
+    } cases[] = {
+        {d + "/a.txt", 0},       {d + "/sub/a.txt", 1}, {d + "/b.txt", 3},  {d + "/sub/a.txt.d/a.txt", 5},
+        {d + "/sub/b.txt", -1},  {d + "/A.txt", -1},    {d + "/a.tx", -1},  {d + "/sub", -1},
+        {d + "//a.txt", -1},     {"a.txt", -1},         {"", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(e->FindFileItemOfPath(c.path), c.item) << c.path;
+        if (c.item >= 0) {
+            EXPECT_EQ(e->CurrentFileNumber(), c.item) << c.path;
+        }
+    }
+}
+
 TEST(SearchEngineCreate, OpenFailureMessages) {
     struct Case {
         const char* name;
