@@ -31,7 +31,7 @@ int BlockRowBytes(int32_t lastrec, int block) {
 
 bool CIndexBlock::Allocate() {
     if (IsAllocated()) return true;
-    m_pRows.reset(new (std::nothrow) uint8_t[static_cast<size_t>(kBlockBytes)]());
+    m_pRows.reset(new (std::nothrow) uint8_t[kMemoryBytes]());
     m_pMerge.reset(new (std::nothrow) uint8_t[kRowBytes]());
     if (!m_pRows || !m_pMerge) {
         Free();
@@ -46,7 +46,7 @@ void CIndexBlock::Free() {
 }
 
 void CIndexBlock::Clear() {
-    if (m_pRows) std::memset(m_pRows.get(), 0, static_cast<size_t>(kBlockBytes));
+    if (m_pRows) std::memset(m_pRows.get(), 0, kMemoryBytes);
 }
 
 CBlockContinuation ContinueAfter(int32_t lastrec) {

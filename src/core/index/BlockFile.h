@@ -43,21 +43,27 @@ int BlockRowBytes(int32_t lastrec, int block);
 // 8,192-byte buffer of the row merge. Allocated once per indexer.
 class CIndexBlock {
 public:
+    // Rows lie a cache line more than a row apart in memory: at 8,192 bytes apart the
+    // bytes of one record's column, which the indexer sets at random, would all fall in
+    // the same few cache sets and evict each other.
+    static constexpr size_t kRowStride = static_cast<size_t>(kRowBytes) + 64;
+    static constexpr size_t kMemoryBytes = static_cast<size_t>(kBlockRows) * kRowStride;
+
     // Allocates both buffers zero-filled; false when memory is short.
     bool Allocate();
     void Free();
     bool IsAllocated() const { return m_pRows != nullptr; }
 
     void SetBit(int row, int position) {
-        uint8_t& b = m_pRows[static_cast<size_t>(row) * kRowBytes + static_cast<size_t>(position >> 3)];
+        uint8_t& b = m_pRows[static_cast<size_t>(row) * kRowStride + static_cast<size_t>(position >> 3)];
         b = static_cast<uint8_t>(b | (0x80 >> (position & 7)));
     }
     bool TestBit(int row, int position) const {
-        return (m_pRows[static_cast<size_t>(row) * kRowBytes + static_cast<size_t>(position >> 3)] &
+        return (m_pRows[static_cast<size_t>(row) * kRowStride + static_cast<size_t>(position >> 3)] &
                 (0x80 >> (position & 7))) != 0;
     }
-    uint8_t* Row(int row) { return m_pRows.get() + static_cast<size_t>(row) * kRowBytes; }
-    const uint8_t* Row(int row) const { return m_pRows.get() + static_cast<size_t>(row) * kRowBytes; }
+    uint8_t* Row(int row) { return m_pRows.get() + static_cast<size_t>(row) * kRowStride; }
+    const uint8_t* Row(int row) const { return m_pRows.get() + static_cast<size_t>(row) * kRowStride; }
     uint8_t* MergeBuffer() { return m_pMerge.get(); }
     // Zeroes every row.
     void Clear();

@@ -63,7 +63,7 @@ public:
             if (letters >= 0) m_Ix.m_pCounts->Count(c1, c2, c3, HashRow(c1, c2, c3));
         } else {
             int row = letters >= 0 ? m_pRowTable[letters] : HashRow(c1, c2, c3);
-            uint8_t& b = m_pColumn[static_cast<size_t>(row) * kRowBytes];
+            uint8_t& b = m_pColumn[static_cast<size_t>(row) * CIndexBlock::kRowStride];
             b = static_cast<uint8_t>(b | m_nMask);
         }
     }
@@ -100,7 +100,7 @@ public:
 
     int End(int64_t, int64_t) {
         if constexpr (!kPreprocessing) {
-            uint8_t& b = m_pColumn[static_cast<size_t>(kEndOfDocumentRow) * kRowBytes];
+            uint8_t& b = m_pColumn[static_cast<size_t>(kEndOfDocumentRow) * CIndexBlock::kRowStride];
             b = static_cast<uint8_t>(b | m_nMask);
         }
         if (m_Ix.ChkArray() < 0) return m_Ix.ProcessingError();
