@@ -219,12 +219,12 @@ void CLibraryIndexer::BuildFolderEntries() {
         CLibraryIndexer& ix;
         // path by value: the list it came from grows while its sub-folders are added.
         void Add(const std::string path, int libFolder) {
-            std::vector<DirEntry> entries;
-            if (!ListDirectory(path, entries)) return;
-            for (const DirEntry& e : entries) {
-                if (!e.isDir || e.isLink || e.name.empty() || e.name[0] == '.') continue;
+            std::vector<std::string> names;
+            if (!ListSubfolders(path, names)) return;
+            for (const std::string& name : names) {
+                if (name.empty() || name[0] == '.') continue;
                 CFolderEntry entry;
-                entry.m_strPath = JoinPath(path, e.name);
+                entry.m_strPath = JoinPath(path, name);
                 entry.m_nLibraryFolder = libFolder;
                 ix.m_Folders.push_back(entry);
                 ix.m_EntryLibFolder.push_back(libFolder);

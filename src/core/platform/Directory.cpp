@@ -65,6 +65,26 @@ bool ListDirectory(const std::string& dir, std::vector<DirEntry>& out) {
     return true;
 }
 
+bool ListSubfolders(const std::string& dir, std::vector<std::string>& out) {
+    out.clear();
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    int dfd = ::dirfd(d);
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+        }
+        out.push_back(std::move(name));
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end(), DirOrderLess);
+    return true;
+}
+
 PathInfo StatPath(const std::string& path) {
     PathInfo info;
     struct stat st {};

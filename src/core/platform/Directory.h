@@ -23,6 +23,10 @@ struct DirEntry {
 // cannot be examined (a dangling link) are left out. Returns false when the folder
 // cannot be read.
 bool ListDirectory(const std::string& dir, std::vector<DirEntry>& out);
+// The names of dir's sub-folders that are not symbolic links, sorted the same way. The
+// entries' types come from the folder listing where the file system gives them, so
+// files cost no stat. Returns false when the folder cannot be read.
+bool ListSubfolders(const std::string& dir, std::vector<std::string>& out);
 
 // The comparison ListDirectory sorts by.
 bool DirOrderLess(const std::string& a, const std::string& b);

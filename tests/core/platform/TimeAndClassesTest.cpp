@@ -2,6 +2,8 @@
 // directory enumeration.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/platform/CharClass.h"
 #include "core/platform/Directory.h"
 #include "core/platform/Format.h"
@@ -71,6 +73,18 @@ TEST(Directory, EnumerationSortsByUpperCasedNameThenBytes) {
     std::vector<std::string> names;
     for (auto& e : entries) names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "A.txt", "a.txt", "B", "b.txt", "_x"}));
+}
+
+TEST(Directory, SubfoldersLeaveOutFilesAndLinks) {
+    TempDir dir;
+    dir.Write("file", "x");
+    for (const char* n : {"b", "A", "a"}) std::filesystem::create_directory(dir / n);
+    std::filesystem::create_directory_symlink(dir / "a", dir / "link");
+    std::filesystem::create_symlink(dir / "file", dir / "filelink");
+    std::vector<std::string> names;
+    ASSERT_TRUE(ListSubfolders(dir.Path(), names));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "a", "b"}));
+    EXPECT_FALSE(ListSubfolders(dir / "missing", names));
 }
 
 TEST(Directory, PathHelpers) {
