@@ -8,6 +8,7 @@
 
 #include "core/index/IndexFolder.h"
 #include "core/platform/File.h"
+#include "core/platform/Memory.h"
 #include "core/platform/Format.h"
 #include "core/platform/Prompt.h"
 
@@ -191,6 +192,8 @@ int ReadControlFile(const CFile& file, CControlFileData& data, bool nameRows) {
     // File items.
     offset = itemOffset;
     if (c.m_nCtlCount > 0 && offset < kControlHeaderBytes) return -1;
+    data.m_Items.reserve(static_cast<size_t>(c.m_nCtlCount));
+    PrefaultForWriting(data.m_Items.data(), data.m_Items.capacity() * sizeof(CFileItem));
     data.m_Items.resize(static_cast<size_t>(c.m_nCtlCount));
     for (int i = 0; i < c.m_nCtlCount; ++i) {
         if (!in.Get(offset, 6, p)) return -1;
