@@ -287,7 +287,7 @@ int CDocumentText::VerifyTermInFile(const std::string& term, int skipOffset, int
         }
         bits.ClearTermBit(termIndex, r);
     }
-    if (streamed) CloseStreamed();
+    if (streamed && opened == 1) CloseStreamed();
     return result;
 }
 

@@ -328,6 +328,20 @@ int CSearchEngine::VerifyFile(const CFileItem& item) {
         }
     }
     ++m_nDocumentsRead;
+    // A streamed document stays open while all its terms are confirmed: it is opened
+    // once and its first piece read once.
+    struct CloseAtEnd {
+        CDocumentText& doc;
+        ~CloseAtEnd() { doc.CloseStreamed(); }
+    } closeAtEnd{*m_pDocument};
+    if (item.m_cType == kTypeText) {
+        const int opened = m_pDocument->OpenStreamed(true);
+        if (opened == -2) return -1;
+        if (opened < 0) {
+            ExcludeFile(item);
+            return 0;
+        }
+    }
     bool anyFound = false;
     for (int t = 0; t < TermCount(); ++t) {
         int record = 0;

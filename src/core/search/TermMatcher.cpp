@@ -87,6 +87,34 @@ private:
     int64_t m_nStart = 0;
 };
 
+// The bytes a candidate can begin with: every text character, or, when the term
+// begins with an ordinary character, only the text characters that read as it (the
+// first comparison of any other candidate fails). A search asks for the same few
+// terms' tables record after record: the last ones are kept.
+const std::array<bool, 256>& OpeningBytes(std::string_view term, char caseRule) {
+    const unsigned char first = term.empty() ? 0 : static_cast<unsigned char>(term.front());
+    const bool plainFirst = !term.empty() && first != '*' && first != '?' && !IsBlankLike(first) && first != '\r';
+    const unsigned char want = caseRule == 'N' ? charclass::ToUpper(first) : first;
+    const int key = (plainFirst ? want : 256) * 2 + (caseRule == 'N' ? 1 : 0);
+    struct Entry {
+        int key = -1;
+        std::array<bool, 256> opens{};
+    };
+    thread_local std::array<Entry, 4> cache;
+    thread_local size_t next = 0;
+    for (const Entry& e : cache)
+        if (e.key == key) return e.opens;
+    Entry& e = cache[next];
+    next = (next + 1) % cache.size();
+    e.key = key;
+    for (int b = 0; b < 256; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        e.opens[c] = IsTextChar(c) && (!plainFirst || (!IsBlankLike(c) && c != '\r' &&
+                                                       (caseRule == 'N' ? charclass::ToUpper(c) : c) == want));
+    }
+    return e.opens;
+}
+
 }  // namespace
 
 char CaseRuleFor(std::string_view term) {
@@ -127,18 +155,7 @@ int MatchTermAt(std::string_view term, int skipOffset, const unsigned char* text
     const int64_t last = std::min(end - skipOffset, limit);
     const char caseRule = CaseRuleFor(term);
     CCandidateMatch match(term, text, available, limit, caseRule);
-    // The bytes a candidate can begin with: every text character, or, when the term
-    // begins with an ordinary character, only the text characters that read as it
-    // (the first comparison of any other candidate fails).
-    std::array<bool, 256> opens{};
-    const unsigned char first = term.empty() ? 0 : static_cast<unsigned char>(term.front());
-    const bool plainFirst = !term.empty() && first != '*' && first != '?' && !IsBlankLike(first) && first != '\r';
-    const unsigned char want = caseRule == 'N' ? charclass::ToUpper(first) : first;
-    for (int b = 0; b < 256; ++b) {
-        const auto c = static_cast<unsigned char>(b);
-        opens[c] = IsTextChar(c) && (!plainFirst || (!IsBlankLike(c) && c != '\r' &&
-                                                     (caseRule == 'N' ? charclass::ToUpper(c) : c) == want));
-    }
+    const std::array<bool, 256>& opens = OpeningBytes(term, caseRule);
     for (int64_t s = std::max<int64_t>(start - skipOffset, 0); s < last; ++s) {
         // A candidate begins at a character that can be matched.
         while (s < last && !opens[text[s]]) ++s;
