@@ -329,12 +329,12 @@ int CSearchEngine::VerifyFile(const CFileItem& item) {
     }
     ++m_nDocumentsRead;
     // A streamed document stays open while all its terms are confirmed: it is opened
-    // once and its first piece read once.
+    // once and its first piece read once. Without terms no document is opened.
     struct CloseAtEnd {
         CDocumentText& doc;
         ~CloseAtEnd() { doc.CloseStreamed(); }
     } closeAtEnd{*m_pDocument};
-    if (item.m_cType == kTypeText) {
+    if (item.m_cType == kTypeText && TermCount() > 0) {
         const int opened = m_pDocument->OpenStreamed(true);
         if (opened == -2) return -1;
         if (opened < 0) {
