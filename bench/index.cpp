@@ -30,6 +30,7 @@
 #include "core/platform/Directory.h"
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
+#include "support/TestLibrary.h"
 
 using namespace tallowfin;
 
@@ -129,20 +130,10 @@ struct CBenchLibrary {
         m_pApp->m_strLocalCFGLocation = m_strRoot + "/tallowfin.cfg";
         m_pApp->m_strLocalIndexRoot = m_strRoot + "/Index";
         std::filesystem::create_directories(m_pApp->m_strLocalIndexRoot);
-        auto lib = std::make_unique<CLibrary>();
-        lib->m_strName = "Bench";
-        lib->m_strDateCreated = "01/02/2003";
-        lib->m_strScope = "2";
-        lib->m_strIndexUpdate = "M";
+        auto lib = testing::MakeTestLibrary("Bench", m_strCorpus, {patterns.begin(), patterns.end()}, true);
         lib->m_strReorgPercent = "99";
-        lib->m_strRefineType = "N";
         lib->m_strRefineValue = "0";
         lib->m_strAutoSpellCheck = "N";
-        CLibraryFolder folder;
-        folder.m_strPath = m_strCorpus;
-        folder.m_bSubDirs = true;
-        for (const std::string& p : patterns) folder.m_Extensions.push_back({p});
-        lib->m_Folders.push_back(folder);
         m_pApp->m_pLibraries.push_back(std::move(lib));
         m_pApp->SelectCurrentLibrary("Bench");
         m_pApp->SaveAllLibraries();

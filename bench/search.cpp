@@ -25,6 +25,7 @@
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
 #include "core/search/SearchEngine.h"
+#include "support/TestLibrary.h"
 
 using namespace tallowfin;
 
@@ -91,19 +92,8 @@ struct BenchLibrary {
             for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             patterns.insert("*" + (ext.empty() ? std::string(".") : ext));
         }
-        auto lib = std::make_unique<CLibrary>();
-        lib->m_strName = "Bench";
-        lib->m_strScope = "2";
+        auto lib = testing::MakeTestLibrary("Bench", corpus, {patterns.begin(), patterns.end()}, true);
         lib->m_strReorgPercent = "99";
-        lib->m_strOwner = "bench";
-        lib->m_strDateCreated = "01/02/2003";
-        lib->m_strIndexUpdate = "M";
-        lib->m_strRefineType = "N";
-        CLibraryFolder folder;
-        folder.m_strPath = corpus;
-        folder.m_bSubDirs = true;
-        for (const std::string& p : patterns) folder.m_Extensions.push_back({p});
-        lib->m_Folders.push_back(folder);
         app.m_strLocalIndexRoot = root + "/index";
         app.m_strLocalCFGLocation = root + "/tallowfin.cfg";
         app.m_pLibraries.push_back(std::move(lib));
