@@ -25,6 +25,7 @@
 
 #include "core/app/TallowfinApp.h"
 #include "gui/app/DocTypeRegistration.h"
+#include "gui/app/FrameHooks.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/results/wordproc/TallowfinView.h"
@@ -105,6 +106,7 @@ bool CDesktopStartUp::InitInstance(const QStringList& args) {
     // Steps 23-26, 28: the main window, its two views, the first document, drops, and
     // the initial command state (CMainFrame's construction).
     m_pFrame = new CMainFrame(*m_pApp);
+    InstallFrameHooks(*m_pFrame);
     m_pFrame->DocView()->m_bForcePlainText = m_CommandLine.m_bPlainText;
     m_pFrame->DocView()->NewDocument();
     m_pFrame->PlaceFromSettings();
