@@ -536,7 +536,7 @@ private slots:
         QCOMPARE(s.app.m_nResultsView, 0);
         frame.OnHits();
         QCOMPARE(s.app.m_nResultsView, 2);
-        QTRY_VERIFY(frame.FilesView()->HitsRequested());
+        QTRY_VERIFY(frame.FilesView()->HitsShown());
     }
 
     void droppedFilesOpenOnlyTheFirst() {

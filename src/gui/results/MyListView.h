@@ -1,8 +1,13 @@
-// The Files view: the list of the files of the current search result. It shares the
-// main window's pane with the Doc view and stays empty until a search exists.
+// The Files view: the files of the current search result, ranked by their hits, and
+// the hits arrangement that lists the hits of chosen files. It shares the main
+// window's pane with the Doc view and stays empty until a search exists.
 #pragma once
 
 #include <QTreeWidget>
+
+namespace tallowfin {
+class CSearchEngine;
+}
 
 namespace tallowfin::gui {
 
@@ -10,12 +15,25 @@ class CMyListView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit CMyListView(QWidget* parent = nullptr);
-    // The show-hits request of the Hits command; the hits arrangement builds on it.
+
+    // The engine whose result list the view shows from now on (kept, not owned); null
+    // clears the view.
+    void SetSearchEngine(tallowfin::CSearchEngine* engine);
+    tallowfin::CSearchEngine* SearchEngine() const { return m_pEngine; }
+
+    // The show-hits message of the main frame's Hits command.
     void ShowHits();
-    bool HitsRequested() const { return m_bHitsRequested; }
+    // The hits arrangement is on.
+    bool HitsShown() const { return m_bHitsShown; }
+
+    // The document of the last selected row: its file, and its hit position in the hits
+    // arrangement (0 for a file row). Empty while no row is selected.
+    QString CurrentPath() const;
+    qint64 CurrentHitPosition() const;
 
 private:
-    bool m_bHitsRequested = false;
+    tallowfin::CSearchEngine* m_pEngine = nullptr;
+    bool m_bHitsShown = false;
 };
 
 }  // namespace tallowfin::gui

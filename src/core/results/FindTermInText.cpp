@@ -1,0 +1,82 @@
+// The display-side term matcher. It walks the term once per attempt; a term word
+// carries two marks, leading star and trailing star, cleared at each blank.
+#include "core/results/FindTermInText.h"
+
+namespace tallowfin {
+namespace {
+
+bool IsWordChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+char Fold(char c) {
+    if (c == '\r') return ' ';
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+enum class Attempt { Found, Failed, EndOfText };
+
+// One attempt at text position s; t ends one past the last character compared.
+Attempt TryAt(std::string_view text, std::string_view term, size_t s, size_t& t) {
+    t = s;
+    bool leading = false, trailing = false, starUsed = false;
+    const auto wordBefore = [&] { return s > 0 && IsWordChar(text[s - 1]); };
+    const auto wordAt = [&] { return t < text.size() && IsWordChar(text[t]); };
+    for (size_t p = 0;; ++p) {
+        if (p == term.size() || term[p] == ' ') {
+            if (!leading && wordBefore()) return Attempt::Failed;
+            if (!trailing && wordAt()) return Attempt::Failed;
+            if (p == term.size()) return Attempt::Found;
+            leading = trailing = starUsed = false;
+            // the blank itself is compared below like any other character
+        } else if (term[p] == '*') {
+            if (p + 1 == term.size()) return (leading || !wordBefore()) ? Attempt::Found : Attempt::Failed;
+            if (term[p + 1] == ' ') {
+                // A trailing star: the rest of the text word belongs to the match. It
+                // never compares as an ordinary character, so a word with a star at
+                // both ends ("*plan* house") still matches.
+                trailing = true;
+                while (wordAt()) ++t;
+                if (p == 0) leading = true;
+                starUsed = true;
+                continue;
+            }
+            if (!starUsed) {
+                starUsed = true;
+                if (p == 0 || term[p - 1] == ' ') leading = true;
+                continue;  // the star consumes no text
+            }
+            // a second star in the word compares as itself
+        }
+        if (t >= text.size()) return Attempt::EndOfText;
+        if (term[p] != '?' && Fold(term[p]) != Fold(text[t])) {
+            ++t;
+            return Attempt::Failed;
+        }
+        ++t;
+    }
+}
+
+}  // namespace
+
+bool FindTermInText(std::string_view text, std::string_view term, size_t& start, size_t& end) {
+    // Each failed attempt is followed by one at the next position, so an occurrence
+    // that begins inside the characters a failed attempt compared is still found
+    // ("*ning" in "planning").
+    for (size_t s = 0; s < text.size() || (s == 0 && text.empty()); ++s) {
+        size_t t = s;
+        switch (TryAt(text, term, s, t)) {
+            case Attempt::Found:
+                start = s;
+                end = t;
+                return true;
+            case Attempt::EndOfText:
+                return false;
+            case Attempt::Failed:
+                break;
+        }
+    }
+    return false;
+}
+
+}  // namespace tallowfin

@@ -1,0 +1,57 @@
+#include "core/results/FindTermInText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tallowfin {
+namespace {
+
+struct Case {
+    const char* text;
+    const char* term;
+    int start;  // -1: not found
+    int end;
+};
+
+TEST(FindTermInText, TableOfCases) {
+    const Case cases[] = {
+        {"the plan and the pear", "plan", 4, 8},
+        {"the plan and the pear", "pear", 17, 21},
+        {"planning", "plan", -1, 0},        // whole words only
+        {"planning", "plan*", 0, 4},        // the match stops before the star
+        {"planning", "*ing", 5, 8},
+        {"planning", "*ning", 4, 8},        // found although an earlier attempt compared into it
+        {"xplan plan", "plan", 6, 10},      // the first plan is inside a word
+        {"PLAN", "plan", 0, 4},             // upper-case compare
+        {"a plan", "PLAN", 2, 6},
+        {"plan", "p?an", 0, 4},
+        {"pl", "plan", -1, 0},              // the text ends while comparing
+        {"", "plan", -1, 0},
+        {"a big house", "big house", 2, 11},
+        {"big  house", "big house", -1, 0},  // one blank in the term is one in the text
+        {"big\rhouse", "big house", 0, 9},   // a carriage return compares as a blank
+        {"football bar", "foo* bar", 0, 12},
+        {"football barn", "foo* bar", -1, 0},
+        {"bobcat", "*cat", 3, 6},
+        {"concatenate", "*cat*", 3, 6},
+        {"catalog cat", "cat", 8, 11},
+        {"planning house", "*plan* house", 0, 14},
+        {"xplanning house", "*plan* house", -1, 0},  // the later word checks before the match again
+        {"pl*n plan", "pl*a*n", -1, 0},    // a second star in a word compares as itself
+        {"pl*n plan", "p*l*n", 0, 4},
+    };
+    for (const Case& c : cases) {
+        size_t start = 99, end = 99;
+        const bool found = FindTermInText(c.text, c.term, start, end);
+        SCOPED_TRACE(std::string("text \"") + c.text + "\" term \"" + c.term + "\"");
+        ASSERT_EQ(found, c.start >= 0);
+        if (found) {
+            EXPECT_EQ(start, static_cast<size_t>(c.start));
+            EXPECT_EQ(end, static_cast<size_t>(c.end));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tallowfin
