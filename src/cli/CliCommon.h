@@ -40,8 +40,4 @@ bool CheckWritableLocations(CCliContext& ctx, const CTallowfinApp& app, const CL
 // message (602 to 605).
 bool ControlFileAvailable(IPrompt& prompt, const std::string& indexFolder);
 
-// The readiness check of a search of the current Library: the index root, the index
-// folders, the index files and the control file. False after the first failure's message.
-bool SearchReadinessCheck(CTallowfinApp& app);
-
 }  // namespace tallowfin::cli

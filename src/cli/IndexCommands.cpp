@@ -10,6 +10,7 @@
 #include "core/index/IndexFolder.h"
 #include "core/index/LibraryIndexer.h"
 #include "core/platform/Format.h"
+#include "core/search/SearchStart.h"
 
 namespace tallowfin::cli {
 

@@ -12,6 +12,7 @@
 #include "core/platform/Format.h"
 #include "core/platform/Time.h"
 #include "core/search/SearchEngine.h"
+#include "core/search/SearchStart.h"
 
 namespace tallowfin::cli {
 
@@ -64,32 +65,6 @@ void RecordHistory(CLibrary& lib, const std::string& expression) {
     h.insert(h.begin(), expression);
 }
 
-// Whether the threshold warning applies: the full-text part can be extended with AND or
-// NOT (no " OR ", no " PROX[").
-bool IsRefinable(const std::string& expression) {
-    return expression.find("FullText(") == std::string::npos ||
-           (expression.find(" OR ") == std::string::npos && expression.find(" PROX[") == std::string::npos);
-}
-
-bool ThresholdExceeded(const CLibrary& lib, const std::string& expression, int matched, int fileItems) {
-    if (!IsRefinable(expression)) return false;
-    long long value = std::atoll(lib.m_strRefineValue.c_str());
-    if (lib.m_strRefineType == "F") return matched > value;
-    if (lib.m_strRefineType == "L") return static_cast<long long>(matched) * 100 > value * fileItems;
-    return false;
-}
-
-std::string ThresholdText() {
-    return std::string("The Search file threshold has been exceeded. Select the Refine button below to\n") +
-           "return to the Search dialog to add additional search criteria to further refine the\n" +
-           "current search, or select the Continue button to proceed and display the current\n" +
-           "search results. The Search file threshold is defined on the Setup parameters page\n" +
-           "for the selected Library. This parameter can be turned off or set to alert you when\n" +
-           "the search results exceed a given file count or exceeds a percentage of the total\n" +
-           "files in the Library.\n\n" + "Select Refine to further refine the current search.\n" +
-           "Select Continue to display the current search results.";
-}
-
 int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(o.m_strName);
     if (!app) return kExitFailure;
@@ -127,7 +102,8 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     }
     // The search threshold: a command line has no search criteria to refine, so the
     // dialog's default, Continue, is taken and the verify run always follows.
-    if (ThresholdExceeded(lib, o.m_strExpression, engine.MatchedCount(), engine.FileItemCount()))
+    if (IsRefinable(FullTextPartOf(o.m_strExpression), o.m_strExpression) &&
+        ThresholdExceeded(lib, engine.MatchedCount(), engine.FileItemCount()))
         ctx.Err() << "Search Threshold Exceeded: " << ThresholdText() << "\n(answered Continue)\n";
     if (engine.Run(SearchMode::Verify) < 0) {
         prompt.Show(std::string("Could not access one or more of the document files.\n") +
