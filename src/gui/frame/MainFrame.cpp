@@ -491,8 +491,7 @@ void CMainFrame::OnDoc() {
 }
 
 void CMainFrame::OnFind() {
-    if (m_App.m_bWordAvailable && m_App.m_nResultsView != 0 && m_fnExternalNavigation &&
-        m_fnExternalNavigation(*this, ID_FIND))
+    if (m_fnExternalNavigation && m_fnExternalNavigation(*this, ID_FIND))
         return;
     bool ok = false;
     const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find what:"),
@@ -502,23 +501,20 @@ void CMainFrame::OnFind() {
 }
 
 void CMainFrame::OnNext() {
-    if (m_App.m_bWordAvailable && m_App.m_nResultsView != 0 && m_fnExternalNavigation &&
-        m_fnExternalNavigation(*this, ID_NEXT))
+    if (m_fnExternalNavigation && m_fnExternalNavigation(*this, ID_NEXT))
         return;
     m_pDocView->FindNext();
 }
 
 void CMainFrame::OnTop() {
-    if (m_App.m_bWordAvailable && m_App.m_nResultsView != 0 && m_fnExternalNavigation &&
-        m_fnExternalNavigation(*this, ID_TOP))
+    if (m_fnExternalNavigation && m_fnExternalNavigation(*this, ID_TOP))
         return;
     if (m_fnLargeFileBlock) m_fnLargeFileBlock(*this, BlockStep::First);
     m_pDocView->GoTop();
 }
 
 void CMainFrame::OnBottom() {
-    if (m_App.m_bWordAvailable && m_App.m_nResultsView != 0 && m_fnExternalNavigation &&
-        m_fnExternalNavigation(*this, ID_BOTTOM))
+    if (m_fnExternalNavigation && m_fnExternalNavigation(*this, ID_BOTTOM))
         return;
     if (m_fnLargeFileBlock) m_fnLargeFileBlock(*this, BlockStep::Last);
     m_pDocView->GoBottom();

@@ -128,6 +128,8 @@ public:
     std::function<int(CMainFrame&)> m_fnSearch;                 // 0 when the search did not start
     std::function<bool(int& results, int& fileItems)> m_fnSearchCounts;  // false while no engine exists
     std::function<void(CMainFrame&)> m_fnCloseExternalViewer;
+    // Find, Next, Top and Bottom on a document an external viewer holds; false when
+    // the Doc view is to handle the command.
     std::function<bool(CMainFrame&, int command)> m_fnExternalNavigation;
     std::function<void(CMainFrame&)> m_fnDocCommand;
     // Hides the word processor's format bar and ruler when they are visible.

@@ -1,0 +1,357 @@
+// The document viewing dispatch.
+#include "gui/results/DocumentDispatch.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QScreen>
+
+#include "core/app/TallowfinApp.h"
+#include "core/platform/Format.h"
+#include "core/search/SearchEngine.h"
+#include "gui/frame/CommandBar.h"
+#include "gui/results/MyListView.h"
+#include "gui/results/wordproc/TallowfinView.h"
+#include "gui/viewers/OfficeViewer.h"
+#include "gui/viewers/PdfViewer.h"
+#include "gui/viewers/ShellViewer.h"
+
+namespace tallowfin::gui {
+namespace {
+
+const char* const kNotInBody =
+    "The search criteria does not exist in the body of the %s \n"
+    "document.  Often this means that the search criteria is in one \n"
+    "of the document properties fields stored within the document.\n";
+
+std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+}  // namespace
+
+CDocumentDispatch::CDocumentDispatch(CMainFrame& frame)
+    : QObject(&frame),
+      m_Frame(frame),
+      m_pOffice(std::make_unique<COfficeBridge>()),
+      m_pShell(std::make_unique<CShellLauncher>()) {
+    setObjectName(QStringLiteral("documentDispatch"));
+    m_fnOpenBuiltIn = [this](const QString& path, qint64, const QStringList&) {
+        return m_Frame.DocView()->OpenDocument(path);
+    };
+    m_fnMakeViewer = [this](int kind) -> std::unique_ptr<IViewer> {
+        if (kind == kViewerPdf) return std::make_unique<CPdfViewer>(m_Frame.DocView());
+        if (kind >= kViewerWord && kind <= kViewerWordPerfect) return std::make_unique<COfficeViewer>(kind, *m_pOffice);
+        return nullptr;
+    };
+    m_fnTerms = [this] {
+        QStringList terms;
+        if (const CSearchEngine* engine = m_Frame.FilesView()->SearchEngine())
+            for (int i = 0; i < engine->TermCount(); ++i) terms << QString::fromStdString(engine->TermText(i));
+        return terms;
+    };
+    m_fnSelectedResult = [this](QString& path, qint64& hitPosition) {
+        path = m_Frame.FilesView()->CurrentPath();
+        hitPosition = m_Frame.FilesView()->CurrentHitPosition();
+        return !path.isEmpty();
+    };
+    m_fnFindDialog = [this](QString& text) {
+        bool ok = false;
+        text = QInputDialog::getText(&m_Frame, QStringLiteral("Tallowfin Find"), QStringLiteral("Find what:"),
+                                     QLineEdit::Normal, m_strFindText, &ok);
+        return ok;
+    };
+}
+
+CDocumentDispatch::~CDocumentDispatch() {
+    for (auto& [kind, viewer] : m_Viewers)
+        if (viewer) viewer->Close();
+    m_Viewers.clear();
+    m_pOffice->Quit();
+}
+
+CDocumentDispatch* DocumentDispatch(CMainFrame& frame) {
+    return frame.findChild<CDocumentDispatch*>(QStringLiteral("documentDispatch"), Qt::FindDirectChildrenOnly);
+}
+
+IViewer* CDocumentDispatch::Viewer(int viewerKind) {
+    auto& slot = m_Viewers[viewerKind];
+    if (!slot && m_fnMakeViewer) slot = m_fnMakeViewer(viewerKind);
+    return slot.get();
+}
+
+void CDocumentDispatch::Say(const std::string& text) { m_Frame.App().Prompt().Show(text); }
+
+QString CDocumentDispatch::Term0() const {
+    const QStringList terms = m_fnTerms ? m_fnTerms() : QStringList();
+    return terms.isEmpty() ? QString() : terms.front();
+}
+
+void CDocumentDispatch::ShowDocView() {
+    if (m_Frame.CurrentView() == m_Frame.FilesView()) m_Frame.ShowView(m_Frame.DocView());
+}
+
+// ---- opening ------------------------------------------------------------------------------
+
+void CDocumentDispatch::OpenResultDocument(const QString& requestedPath, qint64 hitPosition) {
+    CTallowfinApp& app = m_Frame.App();
+    QString path = requestedPath;
+    const std::string file = Utf8(requestedPath);
+    // Only documents the built-in view reads are cut into segments: a piece of an office
+    // or PDF file is no document at all, and its own viewer shows the whole.
+    if (IsLargeFile(file) && GetDocumentKind(file) == kDocBuiltIn) {
+        m_strLargeFilePath = requestedPath;
+        if (!OpenSegment(hitPosition, true)) return;
+        path = m_strDocPath;
+    } else {
+        m_bLargeFile = false;
+        m_Segment = CFileSegment();
+    }
+    m_strDocPath = path;
+    m_strDocName = QFileInfo(path).fileName();
+    m_nDocKind = GetDocumentKind(Utf8(path));
+
+    if (m_nDocKind != kDocOffice && m_nViewerKind != kViewerNone && m_nViewerKind != kViewerShell) {
+        CloseViewer(m_nViewerKind);
+        m_nViewerKind = kViewerNone;
+        RestoreWindow();
+    }
+    m_Frame.m_Flags.m_bHits = app.m_strCombine != "Y";
+    m_Frame.m_Flags.m_bDoc = m_nDocKind == kDocBuiltIn;
+    m_strFindText.clear();
+    m_Frame.m_Flags.m_bFind = m_Frame.m_Flags.m_bNext = m_Frame.m_Flags.m_bTop = m_Frame.m_Flags.m_bBottom = true;
+
+    if (m_nDocKind == kDocBuiltIn) {
+        m_strFindText = QString::fromStdString(FindTextOfTerm(Utf8(Term0())));
+        ShowDocView();
+        m_nViewerKind = kViewerNone;
+        OpenBuiltIn(path, m_bLargeFile ? hitPosition - m_Segment.m_nStart : hitPosition);
+        app.m_nResultsView = 0;
+    } else {
+        const QString term = Term0();
+        OpenInExternalViewer(path, term, TermFindFlags(Utf8(term)));
+    }
+    m_Frame.UpdateCommandStates();
+}
+
+void CDocumentDispatch::OpenBuiltIn(const QString& path, qint64 hitPosition) {
+    m_Frame.DocView()->m_bOpenedFromResults = true;
+    if (m_fnOpenBuiltIn) m_fnOpenBuiltIn(path, hitPosition, m_fnTerms ? m_fnTerms() : QStringList());
+}
+
+bool CDocumentDispatch::OpenSegment(qint64 offset, bool align) {
+    const CFileSegment seg =
+        MakeFileSegment(Utf8(m_strLargeFilePath), offset, align, SegmentFolder(m_Frame.App()));
+    if (seg.m_strPath.empty()) {
+        Say(std::string("Error creating the large file segment on disk.\n") + "Correct the problem and try again.");
+        return false;
+    }
+    m_Segment = seg;
+    m_bLargeFile = true;
+    m_strDocPath = QString::fromStdString(seg.m_strPath);
+    return true;
+}
+
+void CDocumentDispatch::OpenInExternalViewer(const QString& path, const QString& term, const CFindFlags& flags) {
+    CTallowfinApp& app = m_Frame.App();
+    int v = GetViewerKind(Utf8(path));
+    if (v != m_nViewerKind) CloseViewer(m_nViewerKind);
+
+    auto officeOpen = [&](int kind, const char* appName, bool notFoundMessage) {
+        // The office window goes to the bottom half of the screen, below the main window.
+        const QScreen* screen = m_Frame.screen() ? m_Frame.screen() : QGuiApplication::primaryScreen();
+        const QRect avail = screen ? screen->availableGeometry() : QRect();
+        m_pOffice->m_rcWindow = QRect(avail.left(), avail.top() + avail.height() / 2, avail.width(), avail.height() / 2);
+        IViewer* viewer = Viewer(kind);
+        const OpenResult r = viewer ? viewer->OpenAndFind(path, term, flags) : OpenResult::NotStarted;
+        if (r == OpenResult::NotStarted) {
+            Say(Format("Attempt to start %s application failed!", appName));
+            return false;
+        }
+        if (r == OpenResult::NotOpened) {
+            Say("Tallowfin could not open the file:\n" + Utf8(path));
+            return false;
+        }
+        if (r == OpenResult::NotFound && notFoundMessage) Say(Format(kNotInBody, appName));
+        ArrangeWindows();
+        return true;
+    };
+
+    switch (v) {
+    case kViewerWord:
+        officeOpen(kViewerWord, "Word", true);
+        break;
+    case kViewerExcel:
+        officeOpen(kViewerExcel, "Excel", true);
+        break;
+    case kViewerPowerPoint:
+        officeOpen(kViewerPowerPoint, "PowerPoint", false);
+        break;
+    case kViewerWordPerfect:
+        // The office suite's word processor reads WordPerfect documents itself.
+        if (!app.m_bWordAvailable) {
+            Say(std::string("Tallowfin has attempted to use WordPerfect or Microsoft Word\n") +
+                "to view the selected file. Neither facility is available. Tallowfin\n" +
+                "will now use its built-in Word Processor which will display the file\n" +
+                "but will not be able to filter the WordPerfect codes.");
+            OpenInBuiltInViewer();
+            v = kViewerShell;
+        } else if (!officeOpen(kViewerWordPerfect, "Word Perfect", false)) {
+            v = kViewerShell;
+        }
+        break;
+    case kViewerPdf: {
+        m_Frame.ShowView(m_Frame.DocView());
+        IViewer* viewer = Viewer(kViewerPdf);
+        const OpenResult r = viewer ? viewer->OpenAndFind(path, term, flags) : OpenResult::NotStarted;
+        if (r == OpenResult::NotStarted) Say("Failed to create object :<");
+        else if (r == OpenResult::NotOpened) Say("For some reason Adobe Acrobat failed to open the PDF file:\n" + Utf8(path));
+        break;
+    }
+    default:
+        ShellOpen(path);
+        break;
+    }
+    m_nViewerKind = v;
+}
+
+void CDocumentDispatch::ShellOpen(const QString& path) {
+    CTallowfinApp& app = m_Frame.App();
+    CloseViewer(m_nViewerKind);
+    RestoreWindow();
+    m_Frame.m_Flags.m_bFind = m_Frame.m_Flags.m_bNext = m_Frame.m_Flags.m_bTop = m_Frame.m_Flags.m_bBottom = false;
+    if (m_pShell->Open(path)) return;
+    const int answer = app.Prompt().Ask(Format("There is no viewer associated with the file:\n\n%s", Utf8(path).c_str()) +
+                                            "\n\nDo you want to view the file in the built-in Word Processor?",
+                                        Buttons::YesNo);
+    if (answer != IDYES) return;
+    ShowDocView();
+    OpenBuiltIn(path, -1);
+    app.m_nResultsView = 0;
+}
+
+void CDocumentDispatch::OpenInBuiltInViewer() {
+    m_Frame.ShowView(m_Frame.DocView());
+    m_strFindText = QString::fromStdString(FindTextOfTerm(Utf8(Term0())));
+    m_Frame.DocView()->m_strHitPosition.clear();
+    OpenBuiltIn(m_strDocPath, -1);
+    m_bLargeFile = false;
+    m_Frame.App().m_nResultsView = 0;
+}
+
+void CDocumentDispatch::OpenChosenFile(const QString& path) {
+    if (m_Frame.App().m_nResultsView != 0) {
+        Say(std::string("Exit this view to open a file with\n") + "the Tallowfin Word Processor.");
+        return;
+    }
+    OpenResultDocument(path, 0);
+}
+
+void CDocumentDispatch::DocCommand() {
+    QString path;
+    qint64 hit = 0;
+    if (m_Frame.CurrentView() == m_Frame.FilesView() && m_fnSelectedResult && m_fnSelectedResult(path, hit)) {
+        OpenResultDocument(path, hit);
+        return;
+    }
+    m_Frame.ShowView(m_Frame.DocView());
+}
+
+// ---- viewers and windows ------------------------------------------------------------------
+
+void CDocumentDispatch::CloseViewer(int viewerKind) {
+    auto it = m_Viewers.find(viewerKind);
+    if (it != m_Viewers.end() && it->second) it->second->Close();
+}
+
+void CDocumentDispatch::CloseExternalViewer() {
+    CloseViewer(m_nViewerKind);
+    RestoreWindow();
+    m_nViewerKind = kViewerNone;
+    m_bLargeFile = false;
+}
+
+void CDocumentDispatch::ArrangeWindows() {
+    if (m_bViewerLayout) return;
+    m_rcSaved = m_Frame.geometry();
+    const QScreen* screen = m_Frame.screen() ? m_Frame.screen() : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // Under Wayland the compositor places windows: the move is ignored, the size is kept.
+    m_Frame.move(avail.left(), avail.top());
+    m_Frame.resize(avail.width() - 6, avail.height() / 2);
+    m_bViewerLayout = true;
+}
+
+void CDocumentDispatch::RestoreWindow() {
+    if (!m_bViewerLayout) return;
+    QRect r = m_rcSaved;
+    if (r.left() < 0) r.moveLeft(0);
+    if (r.top() < 0) r.moveTop(0);
+    m_Frame.setGeometry(r);
+    m_bViewerLayout = false;
+}
+
+// ---- navigation ---------------------------------------------------------------------------
+
+bool CDocumentDispatch::Navigate(int command) {
+    const CTallowfinApp& app = m_Frame.App();
+    // A PDF is shown by this program itself, with or without an office suite.
+    const bool external = (app.m_bWordAvailable && app.m_nResultsView != 0) || m_nViewerKind == kViewerPdf;
+    if (!external) return false;
+    const int v = GetViewerKind(Utf8(m_strDocPath));
+    IViewer* viewer = v == kViewerShell || v != m_nViewerKind ? nullptr : Viewer(v);
+    switch (command) {
+    case ID_FIND: {
+        QString text;
+        if (!m_fnFindDialog || !m_fnFindDialog(text)) return true;
+        m_strFindText = text;
+        if (text.isEmpty()) {
+            Say("No find criteria specified!");
+            return true;
+        }
+        OpenInExternalViewer(m_strDocPath, text, TermFindFlags(Utf8(text)));
+        return true;
+    }
+    case ID_NEXT: {
+        const QString term0 = Term0();
+        if (!term0.isEmpty()) m_strFindText = term0;
+        if (!viewer) return true;
+        const bool found = viewer->FindNext(m_strFindText, TermFindFlags(Utf8(m_strFindText)));
+        // WordPerfect answers for itself; the PDF viewer stands in for a program that does.
+        if (!found && v != kViewerWordPerfect) Say("No further occurrences of the Find criteria in document.");
+        return true;
+    }
+    case ID_TOP:
+        if (viewer) viewer->Top();
+        return true;
+    case ID_BOTTOM:
+        if (viewer) viewer->Bottom();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CDocumentDispatch::LargeFileBlock(CMainFrame::BlockStep step) {
+    if (!m_bLargeFile) return false;
+    qint64 offset = -1;
+    switch (step) {
+    case CMainFrame::BlockStep::First:
+        offset = FirstBlockOffset();
+        break;
+    case CMainFrame::BlockStep::Last:
+        offset = LastBlockOffset(m_Segment.m_nFileSize);
+        break;
+    case CMainFrame::BlockStep::Previous:
+        offset = PreviousBlockOffset(m_Segment);
+        break;
+    case CMainFrame::BlockStep::Next:
+        offset = NextBlockOffset(m_Segment);
+        break;
+    }
+    if (offset < 0 || !OpenSegment(offset, false)) return true;
+    m_Frame.DocView()->m_bOpenedFromResults = false;
+    ShowDocView();
+    if (m_fnOpenBuiltIn) m_fnOpenBuiltIn(m_strDocPath, -1, QStringList());
+    return true;
+}
+
+}  // namespace tallowfin::gui
