@@ -1,0 +1,348 @@
+// The document viewing dispatch on the real main window, with recording viewers in
+// place of the office suite: which viewer gets which document, term and find options,
+// the messages, the window arrangement, the desktop's default applications, the
+// command bar's Find, Next, Top and Bottom, and large files shown in segments.
+#include "GuiTestSupport.h"
+
+#include "core/app/TallowfinApp.h"
+#include "core/platform/Prompt.h"
+#include "core/results/DocumentKind.h"
+#include "gui/frame/CommandBar.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/results/DocumentDispatch.h"
+#include "gui/results/DocumentDispatchHooks.h"
+#include "gui/results/MyListView.h"
+#include "gui/results/wordproc/TallowfinView.h"
+#include "gui/viewers/ShellViewer.h"
+#include "support/TestLibrary.h"
+
+#include <QAction>
+#include <QScreen>
+#include <QTest>
+
+using namespace tallowfin;
+using namespace tallowfin::gui;
+
+namespace {
+
+struct Call {
+    int kind;
+    QString op, path, term;
+    CFindFlags flags;
+};
+
+class CRecordingViewer : public IViewer {
+public:
+    CRecordingViewer(int kind, std::vector<Call>& calls, OpenResult& result, bool& nextResult)
+        : m_nKind(kind), m_Calls(calls), m_Result(result), m_bNext(nextResult) {}
+    OpenResult OpenAndFind(const QString& path, const QString& term, const CFindFlags& flags) override {
+        m_Calls.push_back({m_nKind, QStringLiteral("open"), path, term, flags});
+        return m_Result;
+    }
+    bool FindNext(const QString& term, const CFindFlags& flags) override {
+        m_Calls.push_back({m_nKind, QStringLiteral("next"), {}, term, flags});
+        return m_bNext;
+    }
+    void Top() override { m_Calls.push_back({m_nKind, QStringLiteral("top"), {}, {}, {}}); }
+    void Bottom() override { m_Calls.push_back({m_nKind, QStringLiteral("bottom"), {}, {}, {}}); }
+    void Close() override { m_Calls.push_back({m_nKind, QStringLiteral("close"), {}, {}, {}}); }
+
+private:
+    int m_nKind;
+    std::vector<Call>& m_Calls;
+    OpenResult& m_Result;
+    bool& m_bNext;
+};
+
+const std::string kWordNotInBody =
+    "The search criteria does not exist in the body of the Word \n"
+    "document.  Often this means that the search criteria is in one \n"
+    "of the document properties fields stored within the document.\n";
+
+// A started application, its main window with the viewer hooks, and recording viewers.
+struct Desk {
+    explicit Desk(bool office) {
+        qputenv("TALLOWFIN_OFFICE", office ? "1" : "0");
+        app.StartUp();
+        frame = std::make_unique<CMainFrame>(app);
+        frame->setGeometry(100, 120, 640, 480);
+        InstallViewerHooks(*frame);
+        dispatch = DocumentDispatch(*frame);
+        dispatch->m_fnMakeViewer = [this](int kind) -> std::unique_ptr<IViewer> {
+            return std::make_unique<CRecordingViewer>(kind, calls, result, next);
+        };
+        dispatch->m_fnTerms = [this] { return terms; };
+        dispatch->m_fnOpenBuiltIn = [this](const QString& path, qint64 hit, const QStringList&) {
+            builtIn.push_back({path, hit});
+            return true;
+        };
+        dispatch->Shell().m_fnRun = [this](const QString& program, const QStringList& args, const QString& dir) {
+            shell.push_back({program, args, dir});
+            return shellOk;
+        };
+    }
+    // The window goes first: closing its viewers still records into the members below.
+    ~Desk() { frame.reset(); }
+    std::vector<QString> Ops() const {
+        std::vector<QString> out;
+        for (const Call& c : calls) out.push_back(QString::number(c.kind) + QLatin1Char(' ') + c.op);
+        return out;
+    }
+
+    CScriptedPrompt prompt;
+    CTallowfinApp app{prompt};
+    std::unique_ptr<CMainFrame> frame;
+    CDocumentDispatch* dispatch = nullptr;
+    std::vector<Call> calls;
+    OpenResult result = OpenResult::Found;
+    bool next = true;
+    QStringList terms{QStringLiteral("  herring")};
+    std::vector<std::pair<QString, qint64>> builtIn;
+    struct Shell {
+        QString program;
+        QStringList args;
+        QString dir;
+    };
+    std::vector<Shell> shell;
+    bool shellOk = true;
+};
+
+QString Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+}  // namespace
+
+class ViewerDispatchTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::GuiHome> m_pHome;
+    QString Doc(const QString& name, const QByteArray& bytes = "text") { return Write(m_pHome->Path(name), bytes); }
+
+private slots:
+    void init() { m_pHome = std::make_unique<testing::GuiHome>(); }
+    void cleanup() { m_pHome.reset(); }
+
+    void officeDocumentsGoToTheirViewersBesideTheMainWindow() {
+        Desk d(true);
+        d.app.m_nResultsView = 1;
+        d.terms = {QStringLiteral("app*")};
+        d.result = OpenResult::NotFound;
+        const QRect before = d.frame->geometry();
+        d.dispatch->OpenResultDocument(Doc(QStringLiteral("a.doc")), 40);
+        // A star: no wildcards for Word, match case and whole words off.
+        QCOMPARE(d.calls.size(), size_t(1));
+        QCOMPARE(d.calls[0].term, QStringLiteral("app*"));
+        QCOMPARE(d.calls[0].flags, (CFindFlags{false, false, true}));
+        QCOMPARE(d.prompt.Texts(), std::vector<std::string>{kWordNotInBody});
+        QCOMPARE(d.dispatch->m_nViewerKind, int(kViewerWord));
+        QCOMPARE(d.dispatch->m_nDocKind, int(kDocOffice));
+        QCOMPARE(d.dispatch->m_strDocName, QStringLiteral("a.doc"));
+        // The main window takes the top half; Doc is off for office documents, Next on.
+        const QRect avail = d.frame->screen()->availableGeometry();
+        QVERIFY(d.dispatch->m_bViewerLayout);
+        QCOMPARE(d.frame->size(), QSize(avail.width() - 6, avail.height() / 2));
+        QVERIFY(!d.frame->Action(ID_DOC)->isEnabled());
+        QVERIFY(d.frame->Action(ID_NEXT)->isEnabled());
+        QVERIFY(d.frame->Action(ID_HITS)->isEnabled());
+
+        // A second .doc keeps the Word viewer; an .xls closes it first.
+        d.prompt.Clear();
+        d.result = OpenResult::Found;
+        d.terms = {QStringLiteral("Cod")};
+        d.dispatch->OpenResultDocument(Doc(QStringLiteral("b.doc")), 0);
+        d.dispatch->OpenResultDocument(Doc(QStringLiteral("c.xls")), 0);
+        QCOMPARE(d.Ops(), (std::vector<QString>{"1 open", "1 open", "1 close", "2 open"}));
+        QCOMPARE(d.calls.back().flags, (CFindFlags{true, true, false}));
+        QVERIFY(d.prompt.Texts().empty());
+
+        d.result = OpenResult::NotFound;
+        d.dispatch->OpenResultDocument(Doc(QStringLiteral("d.xls")), 0);
+        QCOMPARE(d.prompt.Texts().back().substr(0, 60),
+                 std::string("The search criteria does not exist in the body of the Excel \n").substr(0, 60));
+        d.prompt.Clear();
+        d.dispatch->OpenResultDocument(Doc(QStringLiteral("e.ppt")), 0);  // no message for slides
+        QVERIFY(d.prompt.Texts().empty());
+        d.result = OpenResult::NotStarted;
+        d.dispatch->OpenResultDocument(Doc(QStringLiteral("f.ppt")), 0);
+        QCOMPARE(d.prompt.Texts(), std::vector<std::string>{"Attempt to start PowerPoint application failed!"});
+
+        // A PDF closes the office viewer and gives the main window its place back.
+        d.calls.clear();
+        d.result = OpenResult::Found;
+        d.dispatch->OpenResultDocument(Doc(QStringLiteral("g.pdf")), 0);
+        QCOMPARE(d.Ops(), (std::vector<QString>{"3 close", "5 open"}));
+        QVERIFY(!d.dispatch->m_bViewerLayout);
+        QCOMPARE(d.frame->geometry(), before);
+        QCOMPARE(d.dispatch->m_nViewerKind, int(kViewerPdf));
+        QCOMPARE(d.frame->CurrentView(), static_cast<QWidget*>(d.frame->DocView()));
+    }
+
+    void commandBarNavigationActsOnTheExternalDocument() {
+        Desk d(true);
+        d.app.m_nResultsView = 2;
+        d.dispatch->OpenResultDocument(Doc(QStringLiteral("a.xls")), 0);
+        d.calls.clear();
+        d.frame->OnNext();
+        d.frame->OnTop();
+        d.frame->OnBottom();
+        QCOMPARE(d.Ops(), (std::vector<QString>{"2 next", "2 top", "2 bottom"}));
+        QCOMPARE(d.calls[0].term, QStringLiteral("  herring"));
+        QVERIFY(d.prompt.Texts().empty());
+        d.next = false;
+        d.frame->OnNext();
+        QCOMPARE(d.prompt.Texts(), std::vector<std::string>{"No further occurrences of the Find criteria in document."});
+
+        // Find: an empty text is refused; a text opens the document again and searches it.
+        d.prompt.Clear();
+        d.calls.clear();
+        d.dispatch->m_fnFindDialog = [](QString& text) {
+            text.clear();
+            return true;
+        };
+        d.frame->OnFind();
+        QCOMPARE(d.prompt.Texts(), std::vector<std::string>{"No find criteria specified!"});
+        d.dispatch->m_fnFindDialog = [](QString& text) {
+            text = QStringLiteral("Mackerel");
+            return true;
+        };
+        d.frame->OnFind();
+        QCOMPARE(d.Ops(), (std::vector<QString>{"2 open"}));
+        QCOMPARE(d.calls[0].term, QStringLiteral("Mackerel"));
+        QCOMPARE(d.calls[0].flags, (CFindFlags{true, true, false}));
+
+        // Without a results view the Doc view handles the commands.
+        d.calls.clear();
+        d.app.m_nResultsView = 0;
+        d.frame->OnTop();
+        QVERIFY(d.calls.empty());
+    }
+
+    void wordPerfectWithoutAnOfficeSuiteFallsBackToTheBuiltInView() {
+        Desk d(false);
+        const QString wpd = Doc(QStringLiteral("w.wpd"), QByteArray("\xFFWPC\x10\0\0\0\x01\x0A", 10));
+        d.dispatch->OpenResultDocument(wpd, 0);
+        QCOMPARE(d.prompt.Texts(),
+                 std::vector<std::string>{"Tallowfin has attempted to use WordPerfect or Microsoft Word\n"
+                                          "to view the selected file. Neither facility is available. Tallowfin\n"
+                                          "will now use its built-in Word Processor which will display the file\n"
+                                          "but will not be able to filter the WordPerfect codes."});
+        QCOMPARE(d.builtIn.size(), size_t(1));
+        QCOMPARE(d.builtIn[0].first, wpd);
+        QCOMPARE(d.dispatch->m_nViewerKind, int(kViewerShell));
+        QCOMPARE(d.dispatch->m_strFindText, QStringLiteral("herring"));  // leading blanks dropped
+        QVERIFY(d.calls.empty());
+
+        // A .wpd that is no WordPerfect file is the built-in view's at once.
+        d.prompt.Clear();
+        d.builtIn.clear();
+        d.dispatch->OpenResultDocument(Doc(QStringLiteral("plain.wpd"), "plain words"), 7);
+        QVERIFY(d.prompt.Texts().empty());
+        QCOMPARE(d.builtIn.size(), size_t(1));
+        QCOMPARE(d.builtIn[0].second, qint64(7));
+        QCOMPARE(d.dispatch->m_nViewerKind, int(kViewerNone));
+        QVERIFY(d.frame->Action(ID_DOC)->isEnabled());
+    }
+
+    void otherFilesGoToTheDesktopsApplication() {
+        Desk d(true);
+        d.app.m_nResultsView = 1;
+        // A rich-text file is an office document, but the desktop's program shows it.
+        const QString rtf = Doc(QStringLiteral("odd name; $(touch pwned) 'q'.RTF"), "{\\rtf1 x}");
+        d.dispatch->OpenResultDocument(rtf, 0);
+        QCOMPARE(d.shell.size(), size_t(1));
+        QCOMPARE(d.shell[0].args.last(), rtf);  // one argument, as it is
+        QCOMPARE(d.shell[0].dir, m_pHome->Path());
+        QCOMPARE(d.dispatch->m_nViewerKind, int(kViewerShell));
+        for (int id : {ID_FIND, ID_NEXT, ID_TOP, ID_BOTTOM}) QVERIFY(!d.frame->Action(id)->isEnabled());
+        QVERIFY(d.builtIn.empty());
+
+        // No application: the question; No leaves it, Yes shows the file in the built-in view.
+        d.shellOk = false;
+        const QString odd = Doc(QStringLiteral("data.zzq"));
+        d.dispatch->OpenResultDocument(odd, 0);
+        const std::string question = "There is no viewer associated with the file:\n\n" + odd.toStdString() +
+                                     "\n\nDo you want to view the file in the built-in Word Processor?";
+        QCOMPARE(d.prompt.Unexpected(), std::vector<std::string>{question});
+        QVERIFY(d.builtIn.empty());
+        d.prompt.Answer(IDYES);
+        d.dispatch->OpenResultDocument(odd, 0);
+        QCOMPARE(d.builtIn.size(), size_t(1));
+        QCOMPARE(d.app.m_nResultsView, 0);
+    }
+
+    void theDocCommandOpensTheSelectedResult() {
+        Desk d(true);
+        QString path = Doc(QStringLiteral("r.txt"));
+        d.dispatch->m_fnSelectedResult = [&](QString& p, qint64& hit) {
+            p = path;
+            hit = 3;
+            return true;
+        };
+        d.frame->ShowView(d.frame->FilesView());
+        d.app.m_nResultsView = 1;
+        d.frame->OnDoc();
+        QCOMPARE(d.builtIn.size(), size_t(1));
+        QCOMPARE(d.builtIn[0], std::make_pair(path, qint64(3)));
+        QCOMPARE(d.frame->CurrentView(), static_cast<QWidget*>(d.frame->DocView()));
+        QCOMPARE(d.app.m_nResultsView, 0);
+
+        // File > Open is refused while a results view is current.
+        d.app.m_nResultsView = 1;
+        d.dispatch->OpenChosenFile(path);
+        QCOMPARE(d.prompt.Texts(),
+                 std::vector<std::string>{"Exit this view to open a file with\nthe Tallowfin Word Processor."});
+    }
+
+    void largeFilesAreShownASegmentAtATime() {
+        Desk d(false);
+        d.app.m_strLocalIndexRoot = m_pHome->Path("index").toStdString();
+        QDir().mkpath(m_pHome->Path("index/Books"));
+        d.app.m_pLibraries.push_back(testing::MakeTestLibrary("Books", m_pHome->Path().toStdString(), {"*.TXT"}));
+        d.app.SelectCurrentLibrary("Books");
+
+        // 2,000,000 bytes open whole.
+        const QString whole = Doc(QStringLiteral("whole.txt"), QByteArray(2'000'000, 'w'));
+        d.dispatch->OpenResultDocument(whole, 1'500'000);
+        QCOMPARE(d.builtIn.back(), std::make_pair(whole, qint64(1'500'000)));
+        QVERIFY(!d.dispatch->m_bLargeFile);
+        QVERIFY(!d.frame->m_fnLargeFileBlock(*d.frame, CMainFrame::BlockStep::Next));
+
+        // 2,000,001 bytes: a segment from the hit, which the view then shows at 0.
+        const QString big = Doc(QStringLiteral("big.txt"), QByteArray(2'000'001, 'b'));
+        d.dispatch->OpenResultDocument(big, 1'500'000);
+        QVERIFY(d.dispatch->m_bLargeFile);
+        const QString seg = m_pHome->Path("index/Books/Block 15 of 20 blocks from big.txt");
+        QCOMPARE(d.builtIn.back(), std::make_pair(seg, qint64(0)));
+        QCOMPARE(d.dispatch->m_strDocPath, seg);
+        QCOMPARE(d.dispatch->m_strDocName, QFileInfo(seg).fileName());
+
+        auto shownStart = [&] { return d.dispatch->m_Segment.m_nStart; };
+        d.frame->OnBlockNext();
+        QCOMPARE(shownStart(), qint64(1'600'000));
+        QVERIFY(!d.frame->DocView()->m_bOpenedFromResults);
+        d.frame->OnBlockPrev();
+        QCOMPARE(shownStart(), qint64(1'500'000));
+        d.frame->OnBottom();
+        QCOMPARE(shownStart(), qint64(2'000'000));  // the block that holds the last byte
+        d.frame->OnBlockNext();
+        QCOMPARE(shownStart(), qint64(2'000'000));
+        d.frame->OnTop();
+        QCOMPARE(shownStart(), qint64(0));
+        QCOMPARE(QDir(m_pHome->Path("index/Books")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Block 0 of 20 blocks from big.txt")});
+
+        // Without a current Library there is no place for a segment.
+        d.app.ClearCurrentLibrary();
+        d.dispatch->OpenResultDocument(big, 10);
+        QCOMPARE(d.prompt.Texts(), std::vector<std::string>{"Error creating the large file segment on disk.\n"
+                                                            "Correct the problem and try again."});
+    }
+};
+
+QTEST_MAIN(ViewerDispatchTest)
+#include "ViewerDispatchTest.moc"
