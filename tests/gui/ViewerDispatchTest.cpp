@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace tallowfin;
@@ -106,6 +107,17 @@ struct Desk {
     std::vector<Shell> shell;
     bool shellOk = true;
 };
+
+}  // namespace
+
+namespace tallowfin::testing {
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace tallowfin::testing
+
+namespace {
 
 QString Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -273,6 +285,36 @@ private slots:
         d.dispatch->OpenResultDocument(odd, 0);
         QCOMPARE(d.builtIn.size(), size_t(1));
         QCOMPARE(d.app.m_nResultsView, 0);
+    }
+
+    void theDesktopsDefaultApplicationGetsThePathAsOneArgument() {
+        if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty() &&
+            QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+            QSKIP("neither gio nor xdg-open is installed");
+        // A viewer of our own for rich text, made the default in the test's home.
+        const QString log = m_pHome->Path("viewer.log");
+        const QString viewer = Write(m_pHome->Path("fake-viewer"),
+                                     "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$FAKE_VIEWER_LOG\"\n");
+        QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(m_pHome->Path("data/applications"));
+        Write(m_pHome->Path("data/applications/tallowfin-fake.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Fake viewer\nExec=" + viewer.toUtf8() +
+                  " %f\nMimeType=text/rtf;application/rtf;\n");
+        Write(m_pHome->Path("config/mimeapps.list"),
+              "[Default Applications]\ntext/rtf=tallowfin-fake.desktop\napplication/rtf=tallowfin-fake.desktop\n");
+        qputenv("XDG_DATA_DIRS", (m_pHome->Path("data") + QStringLiteral(":/usr/share")).toUtf8());
+        qputenv("FAKE_VIEWER_LOG", log.toUtf8());
+        QDir().mkpath(m_pHome->Path("docs"));
+        const QString rtf = Write(m_pHome->Path("docs/-odd name; $(touch pwned) 'q'.rtf"), "{\\rtf1 hi}");
+
+        CShellLauncher shell;
+        QVERIFY(shell.Open(rtf));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(testing::ReadAll(log)), m_pHome->Path("docs") + QLatin1Char('\n') + rtf + QLatin1Char('\n'), 5000);
+        QVERIFY(!QFile::exists(m_pHome->Path("docs/pwned")));
+        QVERIFY(!QFile::exists(m_pHome->Path("pwned")));
+        // No application knows a file of unknown bytes.
+        QVERIFY(!shell.Open(Write(m_pHome->Path("docs/data.zzq"), QByteArray("\x01\x02\x03\x04\x05\xfe\xff", 7))));
     }
 
     void theDocCommandOpensTheSelectedResult() {
