@@ -14,11 +14,11 @@
 #include "gui/results/wordproc/TallowfinView.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -101,6 +101,14 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
     m_pPane->setCurrentWidget(m_pDocView);
     setCentralWidget(m_pPane);
     connect(m_pDocView, &CTallowfinView::TitleChanged, this, &QWidget::setWindowTitle);
+    connect(m_pDocView, &CTallowfinView::DocTypeChanged, this, [this](int oldType, int newType) {
+        OnBarLayoutMessage(0, oldType);
+        OnBarLayoutMessage(1, newType);
+    });
+    connect(m_pDocView, &CTallowfinView::TopRequested, this, &CMainFrame::OnTop);
+    connect(m_pDocView, &CTallowfinView::BottomRequested, this, &CMainFrame::OnBottom);
+    connect(m_pDocView, &CTallowfinView::BlockPrevRequested, this, &CMainFrame::OnBlockPrev);
+    connect(m_pDocView, &CTallowfinView::BlockNextRequested, this, &CMainFrame::OnBlockNext);
 
     // The commands of this window.
     MakeAction(ID_LIBRARY, QStringLiteral("&Library"), "actionLibrary")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
@@ -160,10 +168,10 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
     connect(Action(ID_FILE_SAVE), &QAction::triggered, this, &CMainFrame::OnFileSave);
     connect(Action(ID_FILE_SAVE_AS), &QAction::triggered, this, &CMainFrame::OnFileSaveAs);
     connect(Action(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
-    connect(Action(ID_EDIT_UNDO), &QAction::triggered, m_pDocView, &QPlainTextEdit::undo);
-    connect(Action(ID_EDIT_CUT), &QAction::triggered, m_pDocView, &QPlainTextEdit::cut);
-    connect(Action(ID_EDIT_COPY), &QAction::triggered, m_pDocView, &QPlainTextEdit::copy);
-    connect(Action(ID_EDIT_PASTE), &QAction::triggered, m_pDocView, &QPlainTextEdit::paste);
+    connect(Action(ID_EDIT_UNDO), &QAction::triggered, m_pDocView, &QTextEdit::undo);
+    connect(Action(ID_EDIT_CUT), &QAction::triggered, m_pDocView, &QTextEdit::cut);
+    connect(Action(ID_EDIT_COPY), &QAction::triggered, m_pDocView, &QTextEdit::copy);
+    connect(Action(ID_EDIT_PASTE), &QAction::triggered, m_pDocView, &QTextEdit::paste);
     connect(Action(ID_DATE_TIME), &QAction::triggered, this, [this] {
         m_pDocView->insertPlainText(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     });
@@ -372,7 +380,7 @@ void CMainFrame::OpenLibrarySelect() {
     m_App.m_nResultsView = 0;
     if (m_fnCloseExternalViewer) m_fnCloseExternalViewer(*this);
     if (CurrentView() == m_pFilesView) ShowView(m_pDocView);
-    m_pDocView->NewDocument();
+    if (!m_pDocView->NewDocument()) return;  // the user kept a modified document
     if (m_fnLibrarySelectDialog) m_fnLibrarySelectDialog(*this);
 }
 
@@ -460,7 +468,7 @@ void CMainFrame::OnRefine() {
 
 void CMainFrame::OnFiles() {
     if (CurrentView() == m_pFilesView) return;  // the Files view handles its own command
-    m_pDocView->NewDocument();
+    if (!m_pDocView->NewDocument()) return;
     if (m_fnHideFormatBars) m_fnHideFormatBars(*this);
     m_pDocView->m_bOpenedFromResults = true;
     m_pDocView->m_strHitPosition.clear();
@@ -473,7 +481,7 @@ void CMainFrame::OnFiles() {
 
 void CMainFrame::OnHits() {
     if (CurrentView() == m_pFilesView) return;
-    m_pDocView->NewDocument();
+    if (!m_pDocView->NewDocument()) return;
     if (m_fnHideFormatBars) m_fnHideFormatBars(*this);
     m_pDocView->m_bOpenedFromResults = true;
     m_pDocView->m_strHitPosition.clear();
@@ -493,11 +501,11 @@ void CMainFrame::OnDoc() {
 void CMainFrame::OnFind() {
     if (m_fnExternalNavigation && m_fnExternalNavigation(*this, ID_FIND))
         return;
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find what:"),
-                                               QLineEdit::Normal, QString(), &ok);
-    if (!ok) return;
-    m_pDocView->Find(text, false, false);
+    const int found = m_pDocView->OnFind(m_App.m_pCurLibrary ? &m_App.m_pCurLibrary->m_SearchHistory : nullptr);
+    if (found < 0) return;
+    m_Flags.m_bNext = m_Flags.m_bTop = m_Flags.m_bBottom = found > 0;
+    if (found > 0) m_Flags.m_bFind = true;
+    UpdateCommandStates();
 }
 
 void CMainFrame::OnNext() {
@@ -572,13 +580,20 @@ void CMainFrame::OnFileOpen() {
 }
 
 void CMainFrame::OnFileSave() {
-    if (m_pDocView->DocPath().isEmpty()) OnFileSaveAs();
-    else m_pDocView->SaveDocument();
+    if (m_pDocView->Save()) AddRecentFile(m_pDocView->DocPath());
 }
 
 void CMainFrame::OnFileSaveAs() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), m_pDocView->DocPath());
-    if (!path.isEmpty() && m_pDocView->SaveDocument(path)) AddRecentFile(path);
+    if (m_pDocView->SaveAs()) AddRecentFile(m_pDocView->DocPath());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // Exit never loses a modified document silently.
+    if (!m_pDocView->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 bool CMainFrame::HoldsFile(const QString& comparedPath) const {

@@ -1,115 +1,246 @@
 #include "gui/results/wordproc/TallowfinView.h"
 
 #include "core/platform/Prompt.h"
+#include "gui/results/wordproc/FindCriteriaDlg.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <algorithm>
 
 namespace tallowfin::gui {
 
-CTallowfinView::CTallowfinView(IPrompt& prompt, QWidget* parent) : QPlainTextEdit(parent), m_Prompt(prompt) {
+CTallowfinView::CTallowfinView(IPrompt& prompt, QWidget* parent)
+    : CHiliteEditView(parent), m_Prompt(prompt), m_Doc(prompt) {
     setObjectName(QStringLiteral("TallowfinView"));
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setAccessibleName(QStringLiteral("Document"));
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    m_Doc.Clear(false);
+    connect(document(), &QTextDocument::modificationChanged, this, [this] { emit TitleChanged(TitleText()); });
 }
 
 QString CTallowfinView::TitleText() const {
-    return m_strDocPath.isEmpty() ? QStringLiteral("Tallowfin - Built-In Word Processor")
-                                  : QStringLiteral("Tallowfin - ") + m_strDocPath;
+    QString title = DocPath().isEmpty() ? QStringLiteral("Tallowfin - Built-In Word Processor")
+                                        : QStringLiteral("Tallowfin - ") + DocPath();
+    if (document()->isModified()) title += QStringLiteral(" *");
+    return title;
 }
 
-void CTallowfinView::InitialUpdate() { emit TitleChanged(TitleText()); }
+void CTallowfinView::InitialUpdate(int oldDocType) {
+    emit TitleChanged(TitleText());
+    if (oldDocType != m_Doc.DocType()) emit DocTypeChanged(oldDocType, m_Doc.DocType());
+}
 
-void CTallowfinView::NewDocument() {
+bool CTallowfinView::SaveModified() {
+    if (!document()->isModified()) return true;
+    const std::string name = DocPath().isEmpty() ? std::string("Untitled") : QFileInfo(DocPath()).fileName().toStdString();
+    switch (m_Prompt.Ask("Save changes to " + name + "?", Buttons::YesNoCancel, Icon::Question)) {
+        case IDYES: return Save();
+        case IDNO: return true;
+        default: return false;
+    }
+}
+
+bool CTallowfinView::NewDocument() {
+    if (!SaveModified()) return false;
+    const int oldType = m_Doc.DocType();
     clear();
+    setCurrentCharFormat(QTextCharFormat());
+    m_Doc.Clear(m_bForcePlainText);
     document()->setModified(false);
-    m_strDocPath.clear();
-    m_bLatin1 = false;
-    InitialUpdate();
+    SetSearchTerms({});
+    m_bTermMode = false;
+    m_strFindText.clear();
+    InitialUpdate(oldType);
+    return true;
 }
 
 bool CTallowfinView::OpenDocument(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_Prompt.Show("Cannot open the file " + path.toStdString() + ".\n" + file.errorString().toStdString());
-        return false;
+    if (!SaveModified()) return false;
+    const int oldType = m_Doc.DocType();
+    if (!m_Doc.Read(path, *document(), m_bForcePlainText)) return false;
+    SetSearchTerms({});
+    m_bTermMode = false;
+    moveCursor(QTextCursor::Start);
+    verticalScrollBar()->setValue(0);
+    InitialUpdate(oldType);
+    return true;
+}
+
+bool CTallowfinView::OpenAtHit(const QString& path, qint64 hitPosition, const QStringList& terms) {
+    if (!OpenDocument(path)) return false;
+    SetSearchTerms(terms);
+    const int position = std::clamp(m_Doc.TextPosition(hitPosition), 0, document()->characterCount() - 1);
+    QTextCursor at(document());
+    at.setPosition(position);
+    setTextCursor(at);
+    m_strFindText.clear();
+    if (!terms.isEmpty()) {
+        FindTerms(position);
+        m_bTermMode = true;
     }
-    const QByteArray bytes = file.readAll();
-    // Text is single-byte or UTF-8; bytes that are not UTF-8 are shown as Latin-1.
-    QString text = QString::fromUtf8(bytes);
-    m_bLatin1 = text.contains(QChar::ReplacementCharacter);
-    if (m_bLatin1) text = QString::fromLatin1(bytes);
-    setPlainText(text);
-    document()->setModified(false);
-    m_strDocPath = path;
-    InitialUpdate();
+    m_strOpenedFindText = m_strFindText;
+    ensureCursorVisible();
     return true;
 }
 
 bool CTallowfinView::SaveDocument(const QString& path) {
-    const QString target = path.isEmpty() ? m_strDocPath : path;
+    const QString target = path.isEmpty() ? DocPath() : path;
     if (target.isEmpty()) return false;
-    // A Latin-1 document keeps its bytes, unless it now holds characters Latin-1 lacks.
-    const QString text = toPlainText();
-    const bool latin1 = m_bLatin1 && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(latin1 ? text.toLatin1() : text.toUtf8()) < 0 ||
-        !file.commit()) {
-        m_Prompt.Show("Cannot save the file " + target.toStdString() + ".\n" + file.errorString().toStdString());
-        return false;
-    }
+    const int oldType = m_Doc.DocType();
+    if (!m_Doc.Write(target, *document())) return false;
     document()->setModified(false);
-    m_strDocPath = target;
-    InitialUpdate();
+    InitialUpdate(oldType);
     return true;
 }
 
-void CTallowfinView::Find(const QString& text, bool matchCase, bool wholeWords) {
-    if (text.isEmpty()) {
-        m_Prompt.Show("No find criteria specified!");
-        return;
+bool CTallowfinView::Save() { return m_Doc.NeedsSaveAs() ? SaveAs() : SaveDocument(); }
+
+bool CTallowfinView::SaveAs() {
+    QString suggested = DocPath();
+    if (NeedsConverter(m_Doc.Format()) && !suggested.isEmpty()) {
+        const QFileInfo info(suggested);
+        suggested = info.dir().filePath(info.completeBaseName() + QStringLiteral(".rtf"));
     }
-    if (text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'))) {
-        m_Prompt.Show(std::string("The Tallowfin built-in Word Processor does not ") +
-                      "support wildcards in Find criteria.");
-        return;
-    }
-    m_strFindText = text;
-    m_bMatchCase = matchCase;
-    m_bWholeWords = wholeWords;
-    moveCursor(QTextCursor::Start);
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save As"), suggested,
+        QStringLiteral("Rich Text Format (*.rtf);;Text Documents (*.txt);;All Documents (*)"));
+    return !path.isEmpty() && SaveDocument(path);
+}
+
+QTextCursor CTallowfinView::FindOne(const QString& text, int from, bool matchCase, bool wholeWords,
+                                    bool wildcards) const {
     QTextDocument::FindFlags flags;
     if (matchCase) flags |= QTextDocument::FindCaseSensitively;
     if (wholeWords) flags |= QTextDocument::FindWholeWords;
-    if (!QPlainTextEdit::find(text, flags)) m_Prompt.Show("Selected text not found in document!");
+    if (wildcards && text.contains(QLatin1Char('?'))) {
+        QString pattern = QRegularExpression::escape(text);
+        pattern.replace(QStringLiteral("\\?"), QStringLiteral("."));
+        QRegularExpression re(pattern);
+        if (!matchCase) re.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+        return document()->find(re, from, flags & ~QTextDocument::FindCaseSensitively);
+    }
+    return document()->find(text, from, flags);
+}
+
+bool CTallowfinView::FindTerms(int position) {
+    QTextCursor best;
+    QString bestTerm;
+    // Every term from the position; the earliest occurrence wins, on equal places the
+    // earlier term.
+    for (const QString& term : SearchTerms()) {
+        const QString t = MarkingTerm(term);
+        if (t.isEmpty()) continue;
+        const QTextCursor found = FindOne(t, position, TermMatchesCase(t), false, true);
+        if (found.isNull()) continue;
+        if (best.isNull() || found.selectionStart() < best.selectionStart()) {
+            best = found;
+            bestTerm = t;
+        }
+    }
+    if (best.isNull()) return false;
+    m_strFindText = bestTerm;
+    setTextCursor(best);
+    ensureCursorVisible();
+    return true;
+}
+
+int CTallowfinView::OnFind(const std::vector<std::string>* searchHistory) {
+    CFindCriteriaDlg dlg(m_strFindText, searchHistory, m_bMatchCase, m_bWholeWords, this);
+    if (dlg.exec() != QDialog::Accepted) return -1;
+    return Find(dlg.FindText(), dlg.MatchCase(), dlg.WholeWords());
+}
+
+int CTallowfinView::Find(const QString& text, bool matchCase, bool wholeWords) {
+    m_bMatchCase = matchCase;
+    m_bWholeWords = wholeWords;
+    if (text.isEmpty()) {
+        m_Prompt.Show("No find criteria specified!");
+        return 0;
+    }
+    m_bTermMode = false;
+    if (text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'))) {
+        m_Prompt.Show(std::string("The Tallowfin built-in Word Processor does not ") +
+                      "support wildcards in Find criteria.");
+        return 1;
+    }
+    m_strFindText = text;
+    const QTextCursor found = FindOne(text, 0, matchCase, wholeWords);
+    if (found.isNull()) {
+        moveCursor(QTextCursor::Start);
+        m_Prompt.Show("Selected text not found in document!");
+        return 1;
+    }
+    setTextCursor(found);
+    ensureCursorVisible();
+    return 1;
 }
 
 void CTallowfinView::FindNext() {
-    if (m_strFindText.isEmpty()) return;
-    QTextCursor from = textCursor();
-    // One character after the previous find's start.
-    from.setPosition(from.selectionStart() + (from.hasSelection() ? 1 : 0));
-    QTextDocument::FindFlags flags;
-    if (m_bMatchCase) flags |= QTextDocument::FindCaseSensitively;
-    if (m_bWholeWords) flags |= QTextDocument::FindWholeWords;
-    const QTextCursor found = document()->find(m_strFindText, from, flags);
-    if (found.isNull()) {
-        m_Prompt.Show("End of document reached.\n No other occurrences found.");
-        return;
+    if (!m_bTermMode && m_strFindText.isEmpty()) return;
+    const QTextCursor current = textCursor();
+    // From one character after the previous find's start (the caret after Top).
+    const int from = current.hasSelection() ? current.selectionStart() + 1 : current.position();
+    bool found = false;
+    if (m_bTermMode) {
+        found = FindTerms(from);
+    } else {
+        const QTextCursor next = FindOne(m_strFindText, from, m_bMatchCase, m_bWholeWords);
+        found = !next.isNull();
+        if (found) {
+            setTextCursor(next);
+            ensureCursorVisible();
+        }
     }
-    setTextCursor(found);
+    if (!found) m_Prompt.Show("End of document reached.\n No other occurrences found.");
 }
 
 void CTallowfinView::GoTop() {
     moveCursor(QTextCursor::Start);
-    ensureCursorVisible();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 void CTallowfinView::GoBottom() {
     moveCursor(QTextCursor::End);
     ensureCursorVisible();
+}
+
+void CTallowfinView::TypeBackspace() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(this, &press);
+    QApplication::sendEvent(this, &release);
+}
+
+void CTallowfinView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    auto connected = [this](auto signal) { return isSignalConnected(QMetaMethod::fromSignal(signal)); };
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_Home) {
+        if (connected(&CTallowfinView::TopRequested)) emit TopRequested();
+        else GoTop();
+        return;
+    }
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_End) {
+        if (connected(&CTallowfinView::BottomRequested)) emit BottomRequested();
+        else GoBottom();
+        return;
+    }
+    if (mods == Qt::ShiftModifier && event->key() == Qt::Key_F10) {
+        const QPoint at = cursorRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+        contextMenuEvent(&menu);
+        return;
+    }
+    CHiliteEditView::keyPressEvent(event);
+    if (mods != Qt::NoModifier && event->key() == Qt::Key_PageUp) emit BlockPrevRequested();
+    if (mods != Qt::NoModifier && event->key() == Qt::Key_PageDown) emit BlockNextRequested();
 }
 
 }  // namespace tallowfin::gui

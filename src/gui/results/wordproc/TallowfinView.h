@@ -1,9 +1,15 @@
-// The Doc view: the built-in word processor's view. For now a plain-text editor that
-// opens, shows and saves text files and keeps the main window's title.
+// The Doc view: the built-in rich-text word processor. It opens and saves documents
+// (CTallowfinDoc), shows a retrieved document at its hit with the search terms marked,
+// walks the terms or a Find text with Find, Next, Top and Bottom, and asks to save a
+// modified document before it is replaced.
 #pragma once
 
-#include <QPlainTextEdit>
+#include "gui/results/wordproc/HiliteEditView.h"
+#include "gui/results/wordproc/TallowfinDoc.h"
+
 #include <QString>
+#include <string>
+#include <vector>
 
 namespace tallowfin {
 class IPrompt;
@@ -11,29 +17,60 @@ class IPrompt;
 
 namespace tallowfin::gui {
 
-class CTallowfinView : public QPlainTextEdit {
+class CTallowfinView : public CHiliteEditView {
     Q_OBJECT
 public:
     CTallowfinView(IPrompt& prompt, QWidget* parent = nullptr);
 
-    // A new, empty document; the path is cleared.
-    void NewDocument();
-    // Opens a file (its bytes shown as text); false after a message when it cannot be read.
+    // A new, empty document; the path is cleared. False when the user kept a modified
+    // document (Cancel on the save question).
+    bool NewDocument();
+    // Opens a file in the view (after the save question for a modified document);
+    // false after a message when it cannot be read, or when the user cancelled.
     bool OpenDocument(const QString& path);
+    // Opens a retrieved document at its hit. hitPosition is the byte position of the
+    // hit in the file shown (for a large-file segment, relative to the segment; 0 or
+    // less: the start). terms are the current search's terms as the user typed them:
+    // each is found with one leading and one trailing "*" removed, matching case when
+    // it has an upper-case letter. The first term occurrence after the hit is selected,
+    // Next walks the terms, and every term is marked in the visible lines.
+    bool OpenAtHit(const QString& path, qint64 hitPosition, const QStringList& terms);
     // Saves to the document's path, or to path when given; false after a message.
     bool SaveDocument(const QString& path = QString());
-    const QString& DocPath() const { return m_strDocPath; }
-    // "Tallowfin - " + path, or "Tallowfin - Built-In Word Processor" without a path.
+    // The Save and Save As commands (a file dialog where a name is needed).
+    bool Save();
+    bool SaveAs();
+    // A modified document: asks whether to save it. False when the user cancelled or
+    // the save failed, true when the document may be replaced.
+    bool SaveModified();
+    const QString& DocPath() const { return m_Doc.Path(); }
+    const CTallowfinDoc& Doc() const { return m_Doc; }
+    // "Tallowfin - " + path, or "Tallowfin - Built-In Word Processor" without a path;
+    // " *" follows while the document is modified.
     QString TitleText() const;
 
-    // The document navigation of the Doc view.
-    void Find(const QString& text, bool matchCase, bool wholeWords);
+    // The Find command: the Find dialog (with the search history's terms), then Find
+    // with its text and choices. -1 when the dialog was cancelled.
+    int OnFind(const std::vector<std::string>* searchHistory);
+    // Finds the text from the start of the document; term mode ends. 0 when the text is
+    // empty (nothing to find: Next, Top and Bottom have nothing to do), else 1, also
+    // after the wildcard and not-found messages.
+    int Find(const QString& text, bool matchCase, bool wholeWords);
     void FindNext();
     void GoTop();
     void GoBottom();
+    // The find text: the term found at opening, the earliest term of the last Next in
+    // term mode, or the Find dialog's text.
+    const QString& FindText() const { return m_strFindText; }
+    bool TermMode() const { return m_bTermMode; }
+    // The button-only commands: Period, Space, Backspace, New Line, Tab.
+    void TypePeriod() { insertPlainText(QStringLiteral(".")); }
+    void TypeSpace() { insertPlainText(QStringLiteral(" ")); }
+    void TypeBackspace();
+    void TypeNewLine() { textCursor().insertBlock(); }
+    void TypeTab() { insertPlainText(QStringLiteral("\t")); }
 
-    // Documents created or opened at start-up are plain text ("-t"); this view only
-    // knows plain text, so the flag is only kept for the word processor.
+    // Documents created or opened at start-up are plain text ("-t").
     bool m_bForcePlainText = false;
     // The next document opened here comes from the result views.
     bool m_bOpenedFromResults = false;
@@ -41,15 +78,32 @@ public:
 
 signals:
     void TitleChanged(const QString& title);
+    // The document type changed (the frame saves the old type's bar layout and
+    // restores the new one's).
+    void DocTypeChanged(int oldType, int newType);
+    // Ctrl+Home and Ctrl+End: the frame's Top and Bottom; Ctrl or Shift with Page Up
+    // or Page Down: the previous or next block of a large file.
+    void TopRequested();
+    void BottomRequested();
+    void BlockPrevRequested();
+    void BlockNextRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void InitialUpdate();
+    void InitialUpdate(int oldDocType);
+    // Finds every term from position and selects the earliest; false when none is found.
+    bool FindTerms(int position);
+    // The first occurrence at or after from; with wildcards a "?" matches any character.
+    QTextCursor FindOne(const QString& text, int from, bool matchCase, bool wholeWords, bool wildcards = false) const;
 
     IPrompt& m_Prompt;
-    QString m_strDocPath;
-    bool m_bLatin1 = false;  // the document was read as Latin-1 and is written back so
+    CTallowfinDoc m_Doc;
     QString m_strFindText;
+    QString m_strOpenedFindText;  // the find text with which the document was opened
     bool m_bMatchCase = false, m_bWholeWords = false;
+    bool m_bTermMode = false;
 };
 
 }  // namespace tallowfin::gui
