@@ -34,7 +34,8 @@
 //   18+N    int32  size      file size in bytes, low 32 bits
 //   22+N    8      modified  last-write time, FILETIME (100 ns since 1601), low dword first
 //   30+N    1      status    'A' indexed, 'I' selected, 'R' not yet seen, 'D' voided
-//   31+N    1      type      0 dropped, 1 text, 2 Word, 3 Excel, 4 PowerPoint, 5 PDF, 6 WordPerfect
+//   31+N    1      type      0 dropped, 1 text, 2 Word, 3 Excel, 4 PowerPoint, 5 PDF, 6 WordPerfect,
+//                                  7 OpenDocument, 8 Office Open XML
 //
 // Name rows (at the offset at 28): 64 rows of ceil(ctlcount / 8) bytes, one after the
 // other; bit i (0x80 >> (i % 8) of byte i / 8) of a row belongs to file item i. Every

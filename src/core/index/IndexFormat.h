@@ -64,6 +64,8 @@ inline constexpr char kTypeExcel = 3;
 inline constexpr char kTypePowerPoint = 4;
 inline constexpr char kTypePdf = 5;
 inline constexpr char kTypeWordPerfect = 6;
+inline constexpr char kTypeOpenDocument = 7;  // text of the office document filter: OpenDocument
+inline constexpr char kTypeOfficeXml = 8;     // and Office Open XML
 
 // Names of the files in the index folder.
 inline constexpr const char* kIndexBaseName = "tfindex";

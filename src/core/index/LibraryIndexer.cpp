@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/app/TallowfinApp.h"
+#include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
 #include "core/index/TextScanner.h"
 #include "core/index/Tokeniser.h"
@@ -531,16 +532,25 @@ int CLibraryIndexer::WriteBlock(int64_t bitEnd) {
 void CLibraryIndexer::AssignTypes(int start, int end) {
     for (int i = start; i < end; ++i) {
         CFileItem& item = m_Items[static_cast<size_t>(i)];
-        std::string ext = ExtensionOf(item.m_strName);
-        char type = kTypeText;
-        if (SameExtension(ext, ".pdf")) type = kTypePdf;
-        else if (SameExtension(ext, ".wpd")) type = kTypeWordPerfect;
-        else if (m_App.m_bWordAvailable) {
-            if (SameExtension(ext, ".xls")) type = kTypeExcel;
-            else if (SameExtension(ext, ".ppt")) type = kTypePowerPoint;
-            else
-                for (const char* w : kWordExtensions)
-                    if (SameExtension(ext, w)) type = kTypeWord;
+        // An office document's name only suggests its type; its content decides, and a
+        // file that is none is typed by its extension as any other.
+        char type = OfficeTypeOfName(item.m_strName);
+        if (type) {
+            const std::string& folder = m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath;
+            type = OfficeTypeOfFile(JoinPath(folder, item.m_strName), type);
+        }
+        if (!type) {
+            std::string ext = ExtensionOf(item.m_strName);
+            type = kTypeText;
+            if (SameExtension(ext, ".pdf")) type = kTypePdf;
+            else if (SameExtension(ext, ".wpd")) type = kTypeWordPerfect;
+            else if (m_App.m_bWordAvailable) {
+                if (SameExtension(ext, ".xls")) type = kTypeExcel;
+                else if (SameExtension(ext, ".ppt")) type = kTypePowerPoint;
+                else
+                    for (const char* w : kWordExtensions)
+                        if (SameExtension(ext, w)) type = kTypeWord;
+            }
         }
         item.m_cType = type;
     }
@@ -704,6 +714,13 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
         int r = InitializeWPDDocument(m_App, fullPath, m_strText);
         if (r < 0) return r;
         m_Loader = Loader::WordPerfect;
+        break;
+    }
+    case kTypeOpenDocument:
+    case kTypeOfficeXml: {
+        int r = LoadOfficeDocument(m_App, fullPath, m_strText);
+        if (r < 0) return r;
+        m_Loader = Loader::Office;
         break;
     }
     default: return -1;

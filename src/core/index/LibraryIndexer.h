@@ -138,7 +138,7 @@ private:
     std::unique_ptr<uint8_t[]> m_pReadBuffer;  // the read buffer beneath a stream document
 
     // Current document.
-    enum class Loader { None, Stream, File, WordPerfect, Pdf };
+    enum class Loader { None, Stream, File, WordPerfect, Pdf, Office };
     Loader m_Loader = Loader::None;
     CFile m_Document;
     std::string m_strText;

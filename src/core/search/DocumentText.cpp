@@ -6,6 +6,7 @@
 
 #include "core/app/TallowfinApp.h"
 #include "core/index/IndexFormat.h"
+#include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
 #include "core/index/WordPerfectFilter.h"
 #include "core/platform/Format.h"
@@ -98,6 +99,12 @@ int CDocumentText::LoadText() {
         if (LoadWPDDocument(m_App, path, text) < 0) return -1;
         scanned = static_cast<int64_t>(text.size());
         kind = TextKind::WordPerfect;
+        break;
+    case kTypeOpenDocument:
+    case kTypeOfficeXml:
+        if (LoadOfficeDocument(m_App, path, text) < 0) return -1;
+        scanned = static_cast<int64_t>(text.size());
+        kind = TextKind::Office;
         break;
     case kTypeWord:
     case kTypeExcel:

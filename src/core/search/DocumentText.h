@@ -1,8 +1,8 @@
 // The text of one document as the search engine reads it: a plain text file streamed
 // window by window, or a whole text in memory (a raw word-processor, spreadsheet or
-// presentation file, or the text of the PDF or WordPerfect filter). Record windows cut
-// the text exactly where the indexer's scanner cut it into records, and verification
-// confirms a term's candidate records in them.
+// presentation file, or the text of the PDF, WordPerfect or office document filter).
+// Record windows cut the text exactly where the indexer's scanner cut it into records,
+// and verification confirms a term's candidate records in them.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,7 @@ public:
 };
 
 // What a loaded text is, which says how it is released.
-enum class TextKind { None, WholeFile, WordPerfect, Pdf };
+enum class TextKind { None, WholeFile, WordPerfect, Pdf, Office };
 
 class CDocumentText {
 public:

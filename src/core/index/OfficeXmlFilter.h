@@ -1,0 +1,72 @@
+// The text filter of OpenDocument and Office Open XML documents: the zip packages
+// (.odt .ods .odp .odg, .docx .xlsx .pptx and their template and macro forms) and the
+// flat OpenDocument XML files (.fodt .fods .fodp .fodg). The indexer and the search
+// engine read the same text, so that records line up.
+//
+// What the filter reads:
+//
+//   package        recognised by                             parts read, in order
+//   -------------  ----------------------------------------  ------------------------------------
+//   OpenDocument   zip member "mimetype" holding              content.xml (inside office:body)
+//                  "application/vnd.oasis.opendocument.*"
+//   flat ODF       XML whose root is office:document          the same, from the one file
+//   Office Open    zip member "[Content_Types].xml" naming    Word: the document, footnotes,
+//   XML            a Word, Excel or PowerPoint main part      endnotes, comments, headers, footers;
+//                                                             Excel: shared strings, then each
+//                                                             worksheet; PowerPoint: each slide,
+//                                                             then its notes (by part number)
+//
+// The text is UTF-8. Paragraphs, table cells, sheet cells and slides end with a line
+// break, tabs stay tabs; entities and character references are decoded by the XML
+// parser. Deleted tracked changes, field codes, formulas and phonetic readings are
+// left out.
+//
+// A package is refused (the filter returns -1 with a reason) when it is not a zip the
+// library can read (a truncated archive), has more than kMaxMembers members, a member
+// path that is absolute or holds a ".." component, an encrypted member or an
+// encrypted OpenDocument part, when a part it reads inflates beyond kMaxPartBytes or
+// beyond kMaxRatio times its compressed size (zip bombs), or when its text would pass
+// kMaxOfficeTextBytes. Nothing is written to disk: every part is inflated into memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tallowfin {
+
+class CTallowfinApp;
+
+inline constexpr int64_t kMaxOfficeFileBytes = int64_t{256} << 20;  // larger documents are refused
+inline constexpr int64_t kMaxMembers = 20000;
+inline constexpr int64_t kMaxPartBytes = int64_t{128} << 20;       // one inflated part
+inline constexpr int64_t kMaxTotalPartBytes = int64_t{256} << 20;  // every part read, together
+inline constexpr int64_t kMaxRatio = 200;                          // inflated : compressed
+inline constexpr int64_t kRatioFloorBytes = int64_t{1} << 20;     // parts below inflate freely
+inline constexpr int64_t kMaxOfficeTextBytes = int64_t{128} << 20;
+
+// The type code a file name's extension suggests: kTypeOpenDocument, kTypeOfficeXml,
+// or 0 for any other name.
+char OfficeTypeOfName(std::string_view name);
+
+// The type code that confirms or denies the suggestion of the name, by content:
+//   - a zip package: the type its "mimetype" member or its content types give, 0 when it
+//     has neither; when the archive cannot be read at all (truncated, hostile), the
+//     suggested type, so that the filter refuses the document with its log line;
+//   - a flat OpenDocument file: kTypeOpenDocument when the root is office:document;
+//   - an OLE container (how Office stores a password-protected Office Open XML file)
+//     with a suggested kTypeOfficeXml: kTypeOfficeXml, which the filter refuses;
+//   - anything else, or a file that cannot be read: 0.
+char OfficeTypeOfFile(const std::string& path, char suggested);
+
+// The filter over a whole file held in memory, the entry point for any outside bytes:
+// 1 with text filled (its contents replaced), or -1 with text empty and reason saying
+// why the document was refused.
+int ExtractOfficeText(std::string_view bytes, std::string& text, std::string& reason);
+
+// The loader of the indexer and the search engine: reads the file and runs the filter.
+// 1 with text filled, or -1 after the log line "\nOffice document refused:\n\t%s\n\t%s"
+// (the path and the reason); no message is shown.
+int LoadOfficeDocument(CTallowfinApp& app, const std::string& path, std::string& text);
+
+}  // namespace tallowfin
