@@ -2,12 +2,14 @@
 
 #include "gui/library/LibraryHooks.h"
 #include "gui/results/DocumentDispatchHooks.h"
+#include "gui/results/ResultsHooks.h"
 
 namespace tallowfin::gui {
 
 void InstallFrameHooks(CMainFrame& frame) {
     InstallLibraryHooks(frame);
     InstallViewerHooks(frame);
+    InstallResultsHooks(frame);
 }
 
 }  // namespace tallowfin::gui

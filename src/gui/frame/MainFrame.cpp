@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -95,7 +96,7 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
     m_pPane = new QStackedWidget(this);
     m_pPane->setObjectName(QStringLiteral("viewPane"));
     m_pDocView = new CTallowfinView(app.Prompt(), m_pPane);
-    m_pFilesView = new CMyListView(m_pPane);
+    m_pFilesView = new CMyListView(app, m_pPane);
     m_pPane->addWidget(m_pDocView);
     m_pPane->addWidget(m_pFilesView);
     m_pPane->setCurrentWidget(m_pDocView);
@@ -467,7 +468,7 @@ void CMainFrame::OnRefine() {
 }
 
 void CMainFrame::OnFiles() {
-    if (CurrentView() == m_pFilesView) return;  // the Files view handles its own command
+    if (CurrentView() == m_pFilesView) return m_pFilesView->OnFilesCommand();  // the view's own command
     if (!m_pDocView->NewDocument()) return;
     if (m_fnHideFormatBars) m_fnHideFormatBars(*this);
     m_pDocView->m_bOpenedFromResults = true;
@@ -480,7 +481,7 @@ void CMainFrame::OnFiles() {
 }
 
 void CMainFrame::OnHits() {
-    if (CurrentView() == m_pFilesView) return;
+    if (CurrentView() == m_pFilesView) return m_pFilesView->OnHitsCommand();
     if (!m_pDocView->NewDocument()) return;
     if (m_fnHideFormatBars) m_fnHideFormatBars(*this);
     m_pDocView->m_bOpenedFromResults = true;
@@ -494,8 +495,22 @@ void CMainFrame::OnHits() {
 }
 
 void CMainFrame::OnDoc() {
+    // From the Files view the document is its selected row's (FilesView()->CurrentPath()).
+    const bool fromList = CurrentView() == m_pFilesView;
+    if (fromList && !m_pFilesView->TakeDocRow()) return;
     if (m_fnDocCommand) m_fnDocCommand(*this);
+    else if (fromList) OpenFileAt(m_pFilesView->CurrentPath(), m_pFilesView->CurrentHitPosition());
     else ShowView(m_pDocView);
+}
+
+bool CMainFrame::OpenFileAt(const QString& path, qint64 position) {
+    if (!OpenFile(path)) return false;
+    m_pDocView->m_strHitPosition = QString::number(position);
+    QTextCursor cursor = m_pDocView->textCursor();
+    cursor.setPosition(static_cast<int>(std::min<qint64>(position, m_pDocView->document()->characterCount() - 1)));
+    m_pDocView->setTextCursor(cursor);
+    m_pDocView->centerCursor();
+    return true;
 }
 
 void CMainFrame::OnFind() {

@@ -109,6 +109,8 @@ public:
     void BringToFront();
     // Opens a file in the Doc view (command line, drop, recent list).
     bool OpenFile(const QString& path);
+    // Opens a file in the Doc view with the caret at a position of its text.
+    bool OpenFileAt(const QString& path, qint64 position);
     // Dropped files: the first local file is opened, the others are ignored.
     bool OpenDroppedFiles(const QList<QUrl>& urls);
     const QStringList& RecentFiles() const { return m_RecentFiles; }

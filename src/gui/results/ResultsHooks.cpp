@@ -1,0 +1,34 @@
+#include "gui/results/ResultsHooks.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "gui/frame/MainFrame.h"
+#include "gui/results/MyListView.h"
+
+namespace tallowfin::gui {
+
+void InstallResultsHooks(CMainFrame& frame) {
+    CMyListView* view = frame.FilesView();
+    QObject::connect(view, &CMyListView::OpenRequested, &frame, &CMainFrame::OnDoc);
+    const auto action = [&frame](const char* name) { return frame.findChild<QAction*>(QLatin1String(name)); };
+    if (QAction* a = action("actionExportList")) QObject::connect(a, &QAction::triggered, view, &CMyListView::OnExportList);
+    if (QAction* a = action("actionCopyFiles")) QObject::connect(a, &QAction::triggered, view, &CMyListView::OnCopyFiles);
+    // Printing and its preview answer for the list while it is the shown view.
+    if (QAction* a = action("actionFilePrint"))
+        QObject::connect(a, &QAction::triggered, view, [&frame, view] {
+            if (frame.CurrentView() == view) view->OnPrint();
+        });
+    if (QAction* a = action("actionFilePrintPreview"))
+        QObject::connect(a, &QAction::triggered, view, [&frame, view] {
+            if (frame.CurrentView() == view) view->OnPrintPreview();
+        });
+    if (QMenu* tools = frame.findChild<QMenu*>(QStringLiteral("menuTools"))) {
+        auto* format = new QAction(QStringLiteral("&Format Files View Report..."), &frame);
+        format->setObjectName(QStringLiteral("actionFormatFilesView"));
+        QObject::connect(format, &QAction::triggered, view, &CMyListView::OnFormat);
+        tools->addAction(format);
+    }
+}
+
+}  // namespace tallowfin::gui

@@ -1,0 +1,456 @@
+// The Files view over a real index of temp files: ranks and stars, path and title
+// forms, the sorts, the date text, shortening, Select All, export and copy through
+// their dialogs, Format Files View, the hits arrangement and its highlighting, and a
+// printed page read back from PDF.
+#include "GuiTestSupport.h"
+
+#include "core/app/TallowfinApp.h"
+#include "core/index/LibraryIndexer.h"
+#include "core/platform/Progress.h"
+#include "core/platform/Prompt.h"
+#include "core/search/SearchEngine.h"
+#include "gui/results/FilesViewFormatDlg.h"
+#include "gui/results/ListPrintJob.h"
+#include "gui/results/MyFilDlg.h"
+#include "gui/results/MyListView.h"
+
+#include <poppler-document.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace tallowfin;
+using namespace tallowfin::gui;
+using tallowfin::testing::Find;
+using tallowfin::testing::GuiHome;
+using tallowfin::testing::WhenModal;
+
+namespace {
+
+// Text of about n records of 256 characters, each holding the given words once.
+std::string Records(int n, const std::string& words) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        std::string record = words + " ";
+        while (record.size() < 250) record += "lorem ";
+        record.resize(255);
+        text += record + "\n";
+    }
+    return text;
+}
+
+// A one-page PDF that reads "the plan" and whose information dictionary holds the title
+// as it is given (a literal "(...)" or a hexadecimal "<...>" string).
+std::string Pdf(const std::string& title) {
+    const std::string content = "BT /F1 12 Tf 72 700 Td (the plan) Tj ET";
+    const std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
+        ">>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Title " + title + " >>"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /Info 6 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A Library of documents in a private home, indexed by the indexer, and a search over it.
+struct Results {
+    Results() {
+        qputenv("TALLOWFIN_OFFICE", "0");
+        app.m_strLocalIndexRoot = home.Path("index").toStdString();
+        app.m_strLocalCFGLocation = home.Path("tallowfin.cfg").toStdString();
+        app.m_bFilesViewTips = false;
+        docs = home.Path("docs");
+        Write("big.txt", Records(3, "the plan and the pear"));
+        Write("same.txt", Records(3, "a plan"));
+        Write("small.txt", Records(1, "one plan only"));
+        Write("report.final.txt", Records(1, "plan"));
+        Write("page.htm", "<html><head><title>Annual Report</title></head><body>plan</body></html>");
+        Write("literal.pdf", Pdf("(Annual Plan)"));
+        Write("ref.pdf", Pdf("7 0 R"));  // a title the engine cannot read
+        auto lib = std::make_unique<CLibrary>();
+        lib->m_strName = "Lib";
+        lib->m_strScope = "2";
+        lib->m_strOwner = "o";
+        lib->m_strDateCreated = "01/02/2003";
+        lib->m_strIndexUpdate = "M";
+        lib->m_strRefineType = "N";
+        lib->m_strReorgPercent = "99";
+        CLibraryFolder folder;
+        folder.m_strPath = docs.toStdString();
+        folder.m_Extensions = {{"*.TXT"}, {"*.HTM"}, {"*.PDF"}};
+        lib->m_Folders.push_back(folder);
+        app.m_pLibraries.push_back(std::move(lib));
+        app.m_pCurLibrary = app.m_pLibraries.back().get();
+        {
+            CSilentProgress progress;
+            CLibraryIndexer pre(app, progress);
+            indexed = pre.PreprocessLibrary() == 0;
+        }
+        CSilentProgress progress;
+        indexed = indexed && RunFullIndex(app, progress) == 0;
+        prompt.Clear();
+        app.m_nResultsView = 1;
+    }
+
+    void Write(const QString& name, const std::string& bytes) {
+        QDir().mkpath(docs);
+        QFile f(docs + QLatin1Char('/') + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+
+    // Runs the search and shows its result in the view.
+    bool Search(const std::string& expression) {
+        view.SetSearchEngine(nullptr);
+        engine = std::make_unique<CSearchEngine>(app);
+        engine->SetVectorFilePath(home.Path("run/tfindex.###").toStdString());
+        if (engine->Create() != 1 || !engine->ParseSearchExpression(expression) ||
+            engine->Run(SearchMode::Verify) != 1)
+            return false;
+        view.SetSearchEngine(engine.get());
+        view.Rebuild();
+        return true;
+    }
+
+    int RowOf(const QString& name) const {
+        for (int r = 0; r < view.topLevelItemCount(); ++r)
+            if (view.CellText(r, kColPath).endsWith(QLatin1Char('/') + name)) return r;
+        return -1;
+    }
+    QStringList Names() const {
+        QStringList names;
+        for (int r = 0; r < view.topLevelItemCount(); ++r) {
+            const QString path = view.CellText(r, kColPath);
+            names << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        }
+        return names;
+    }
+    void Select(std::initializer_list<int> rows) {
+        view.clearSelection();
+        for (int r : rows) view.topLevelItem(r)->setSelected(true);
+    }
+    void ClickHeader(int column) {
+        QHeaderView* header = view.header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    }
+
+    GuiHome home;
+    CScriptedPrompt prompt;
+    CTallowfinApp app{prompt};
+    QString docs;
+    bool indexed = false;
+    std::unique_ptr<CSearchEngine> engine;
+    CMyListView view{app};
+};
+
+const std::string kPlan = "FullText(\"plan\")";
+
+}  // namespace
+
+class FilesViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void ranksAndStars() {
+        Results r;
+        QVERIFY(r.indexed);
+        QVERIFY(r.Search(kPlan));
+        QCOMPARE(r.view.topLevelItemCount(), 7);
+        // Three hit records for big and same (equal counts: both 100), one for the others (33).
+        QCOMPARE(QSet<QString>({r.Names()[0], r.Names()[1]}), QSet<QString>({"big.txt", "same.txt"}));
+        QCOMPARE(r.view.CellText(0, kColRank), QStringLiteral("100"));
+        QCOMPARE(r.view.CellText(1, kColRank), QStringLiteral("100"));
+        for (int row = 2; row < 7; ++row) QCOMPARE(r.view.CellText(row, kColRank), QStringLiteral("33"));
+        QCOMPARE(StarsText(100), std::string("    *****"));
+        QCOMPARE(StarsText(33), std::string("    *"));
+        QCOMPARE(r.view.CellText(0, kColDummy), QStringLiteral("Dummy"));
+        QCOMPARE(r.view.CellText(r.RowOf("small.txt"), kColSize), QString::number(256));
+        QVERIFY(r.prompt.Texts().empty());
+    }
+
+    void pathAndTitleFormsAndTheTooltip() {
+        Results r;
+        QVERIFY(r.Search(kPlan));
+        QCOMPARE(r.view.headerItem()->text(kColPath), QStringLiteral("Path"));
+        // Path form: the painted cell is the file name; the tooltip names the full path.
+        r.view.resize(800, 400);
+        r.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.view));
+        const int row = r.RowOf("report.final.txt");
+        const QRect rect = r.view.visualItemRect(r.view.topLevelItem(row));
+        const int x = r.view.header()->sectionViewportPosition(kColPath) + 20;
+        QTest::mouseMove(r.view.viewport(), QPoint(x, rect.center().y()));
+        auto* tip = r.view.findChild<QLabel*>(QStringLiteral("filesViewTip"));
+        QTRY_VERIFY(tip->isVisible());
+        QCOMPARE(tip->text(), r.docs + QStringLiteral("/report.final.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 3000);  // hidden by its timer
+
+        r.app.m_strPathTitle = "T";
+        r.view.Rebuild();
+        QCOMPARE(r.view.headerItem()->text(kColPath), QStringLiteral("Document Title"));
+        QCOMPARE(r.view.CellText(r.RowOf("literal.pdf"), kColTitle), QStringLiteral("Annual Plan"));
+        QCOMPARE(r.view.CellText(r.RowOf("ref.pdf"), kColTitle), QStringLiteral("ref"));  // falls back to the name
+        QCOMPARE(r.view.CellText(r.RowOf("page.htm"), kColTitle), QStringLiteral("Annual Report"));
+        QCOMPARE(r.view.CellText(r.RowOf("report.final.txt"), kColTitle), QStringLiteral("report.final"));
+        QCOMPARE(r.view.CellText(r.RowOf("page.htm"), kColPath), r.docs + QStringLiteral("/page.htm"));
+    }
+
+    void sortsAndTheirFirstDirections() {
+        Results r;
+        QVERIFY(r.Search(kPlan));
+        r.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.view));
+        r.ClickHeader(kColRank);  // right after a rebuild: ascending
+        QCOMPARE(r.view.CellText(0, kColRank), QStringLiteral("33"));
+        r.ClickHeader(kColRank);
+        QCOMPARE(r.view.CellText(0, kColRank), QStringLiteral("100"));
+        r.ClickHeader(kColPath);  // first click: ascending by full path
+        QCOMPARE(r.Names(), QStringList({"big.txt", "literal.pdf", "page.htm", "ref.pdf", "report.final.txt",
+                                         "same.txt", "small.txt"}));
+        r.ClickHeader(kColPath);
+        QCOMPARE(r.Names().first(), QStringLiteral("small.txt"));
+        r.ClickHeader(kColSize);  // first click: ascending
+        QCOMPARE(r.Names().first(), QStringLiteral("page.htm"));
+        QCOMPARE(r.Names().last().right(4), QStringLiteral(".txt"));
+        r.ClickHeader(kColModified);
+        r.ClickHeader(kColDummy);  // a column without a key only re-inserts the rows
+        QCOMPARE(r.view.topLevelItemCount(), 7);
+        r.view.Rebuild();  // the rank toggle starts again
+        r.ClickHeader(kColRank);
+        QCOMPARE(r.view.CellText(0, kColRank), QStringLiteral("33"));
+    }
+
+    void dateTextAndShortening() {
+        const FileTime t = (1138719845ULL + kFileTimeEpochOffsetSeconds) * 10000000ULL;  // 2006-01-31 15:04:05
+        QCOMPARE(DateCellText(t), QStringLiteral("01/31/2006  03:04:05 PM"));
+
+        const QFontMetrics fm(QApplication::font());
+        const QString text = QStringLiteral("a rather long text for a narrow column");
+        const int full = fm.horizontalAdvance(text);
+        QCOMPARE(FitTextToWidth(fm, text, full + 4), text);  // fits exactly
+        const QString cut = FitTextToWidth(fm, text, full / 2);
+        QVERIFY(cut.endsWith(QStringLiteral("...")) && cut.size() < text.size());
+        QVERIFY(fm.horizontalAdvance(cut.chopped(3)) + fm.horizontalAdvance(QStringLiteral("...")) <= full / 2 - 4);
+        QCOMPARE(FitTextToWidth(fm, text, fm.horizontalAdvance(QStringLiteral("...")) + 3), text);  // nothing fits
+        QCOMPARE(FitTextToWidth(fm, text, 3), text);
+    }
+
+    void selectAllTakesTheRowsAboveTheVisibleOnes() {
+        Results r;
+        QVERIFY(r.Search(kPlan));
+        r.view.resize(400, 90);
+        r.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.view));
+        r.view.verticalScrollBar()->setValue(r.view.verticalScrollBar()->maximum());
+        QTest::keyClick(&r.view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(r.view.selectionModel()->selectedRows().size(), 7);
+        QCOMPARE(r.view.verticalScrollBar()->value(), r.view.verticalScrollBar()->maximum());
+    }
+
+    void hitsArrangement() {
+        Results r;
+        QVERIFY(r.Search("FullText(\"plan\" OR \"pear\")"));
+        r.view.OnHitsCommand();
+        QCOMPARE(r.prompt.Texts(), std::vector<std::string>{"Select a file to display its hits."});
+        QVERIFY(r.view.HitsShown());
+
+        // small.txt loses its hit after the search: the hits arrangement drops it.
+        r.Write("small.txt", Records(1, "nothing here"));
+        const int big = r.RowOf("big.txt");
+        r.Select({big});
+        r.view.OnHitsCommand();
+        QCOMPARE(r.RowOf("small.txt"), -1);
+        QCOMPARE(r.view.topLevelItemCount(), 6 + 2);  // big has three hit rows
+        const int first = r.RowOf("big.txt");
+        QVERIFY(r.view.CellText(first, kColTextArea).contains(QStringLiteral("plan")));
+        QCOMPARE(r.view.CellText(first + 1, kColRank), QStringLiteral("-1"));
+        QCOMPARE(r.view.CellText(first + 1, kColPath), QString());
+        QCOMPARE(r.view.CellText(first + 2, kColHitPath), r.docs + QStringLiteral("/big.txt"));
+        // The continuing row opens its own hit; a file's only row opens at 0.
+        r.Select({first + 2});
+        QCOMPARE(r.view.CurrentPath(), r.docs + QStringLiteral("/big.txt"));
+        QVERIFY(r.view.CurrentHitPosition() >= 2 * 256);
+        const int other = first == 0 ? 3 : 0;
+        r.Select({other});
+        QCOMPARE(r.view.CurrentPath(), r.view.CellText(other, kColPath));
+        QCOMPARE(r.view.CurrentHitPosition(), 0);
+
+        // The terms white on black, the rest plain; an earlier start wins.
+        const auto pieces = r.view.HighlightPieces(QStringLiteral("the plan and the pear"));
+        const std::vector<std::pair<QString, bool>> expected{
+            {"the ", false}, {"plan", true}, {" and the ", false}, {"pear", true}};
+        QCOMPARE(pieces, expected);
+
+        // The show-hits message returns to the files arrangement, then expands the last hits row.
+        r.view.OnFilesCommand();
+        QCOMPARE(r.view.topLevelItemCount(), 7);
+        QVERIFY(!r.view.HitsShown());
+
+        r.app.m_strCombine = "Y";
+        r.view.Rebuild();
+        QVERIFY(r.view.HitsShown());
+        int rows = 0;
+        for (int row = 0; row < r.view.topLevelItemCount(); ++row)
+            if (!r.view.CellText(row, kColTextArea).isEmpty()) ++rows;
+        QCOMPARE(rows, r.view.topLevelItemCount());  // every row shows a hit
+        QCOMPARE(r.view.topLevelItemCount(), 3 + 3 + 4);
+    }
+
+    void overlappingTermsTheEarlierWins() {
+        Results r;
+        QVERIFY(r.Search("FullText(\"plan*\" OR \"planning\")"));
+        const auto pieces = r.view.HighlightPieces(QStringLiteral("planning"));
+        const std::vector<std::pair<QString, bool>> expected{{"plan", true}, {"ning", false}};
+        QCOMPARE(pieces, expected);
+    }
+
+    void exportWritesAnEmptyLineForAContinuingRow() {
+        Results r;
+        QVERIFY(r.Search(kPlan));
+        r.view.OnExportList();
+        QCOMPARE(r.prompt.Texts(), std::vector<std::string>{"No items selected. Try again."});
+        r.Select({r.RowOf("big.txt")});
+        r.view.OnHitsCommand();
+        const int first = r.RowOf("big.txt");
+        r.Select({first, first + 1});
+        const QString file = r.home.Path("list.txt");
+        WhenModal(QStringLiteral("MyFilDlg"), [&](QDialog* dlg) {
+            auto* files = static_cast<QFileDialog*>(dlg);
+            QCOMPARE(files->windowTitle(), QStringLiteral("Select File to Receive Hits List"));
+            QCOMPARE(files->directory().absolutePath(), QDir::homePath());
+            files->selectFile(file);
+            dlg->accept();
+        });
+        r.view.OnExportList();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), r.docs + QStringLiteral("/big.txt\n\n"));
+    }
+
+    void copyThroughTheFolderPicker() {
+        Results r;
+        QVERIFY(r.Search(kPlan));
+        r.Select({r.RowOf("small.txt"), r.RowOf("page.htm")});
+        const QString out = r.home.Path("out");
+        QDir().mkpath(out);
+        WhenModal(QStringLiteral("FolderDialog"), [&](QDialog* dlg) {
+            auto* files = static_cast<QFileDialog*>(dlg);
+            files->setDirectory(out);
+            files->selectFile(out);
+            dlg->accept();
+        });
+        r.view.OnCopyFiles();
+        QVERIFY(QFile::exists(out + QStringLiteral("/small.txt")));
+        QVERIFY(QFile::exists(out + QStringLiteral("/page.htm")));
+        QCOMPARE(r.prompt.Texts(), std::vector<std::string>{"The files have been copied to " + out.toStdString() + "\n"});
+    }
+
+    void formatFilesView() {
+        Results r;
+        QVERIFY(r.Search(kPlan));
+        r.view.header()->resizeSection(kColPath, 300);
+        QCOMPARE(r.view.State().m_Widths[kColPath], 300);
+        QCOMPARE(r.view.State().m_Widths[kColTitle], 300);
+        WhenModal(QStringLiteral("FilesViewFormatDlg"), [](QDialog* dlg) {
+            Find<QCheckBox>(dlg, "checkRank")->setChecked(false);
+            Find<QPushButton>(dlg, "cancelButton")->click();
+        });
+        r.view.OnFormat();
+        QCOMPARE(r.app.m_strRank, std::string("Y"));  // Cancel keeps the settings ...
+        QCOMPARE(r.view.State().m_Widths[kColPath], 150);  // ... and still restores the widths
+        QCOMPARE(r.view.header()->sectionSize(kColPath), 150);
+
+        WhenModal(QStringLiteral("FilesViewFormatDlg"), [](QDialog* dlg) {
+            QVERIFY(Find<QCheckBox>(dlg, "checkSize")->isChecked());
+            Find<QCheckBox>(dlg, "checkRank")->setChecked(false);
+            Find<QRadioButton>(dlg, "radioTitle")->setChecked(true);
+            Find<QPushButton>(dlg, "okButton")->click();
+        });
+        r.view.OnFormat();
+        QCOMPARE(r.app.m_strRank, std::string("N"));
+        QCOMPARE(r.app.m_strPathTitle, std::string("T"));
+        QCOMPARE(r.view.header()->sectionSize(kColRank), 0);
+        QCOMPARE(r.view.headerItem()->text(kColRank), QString());
+        // The choice is saved with the configuration.
+        QFile cfg(QString::fromStdString(r.app.m_strLocalCFGLocation));
+        QVERIFY(cfg.open(QIODevice::ReadOnly));
+        QVERIFY(cfg.readAll().contains("Rank=N"));
+    }
+
+    void printedPageShowsTheHeaderAndAHighlightedRow() {
+        Results r;
+        QVERIFY(r.Search(kPlan));
+        r.Select({r.RowOf("small.txt")});
+        r.view.OnHitsCommand();
+        r.app.m_nResultsView = 2;
+        r.Select({r.RowOf("small.txt")});
+        const QString file = r.home.Path("page.pdf");
+        {
+            QPdfWriter writer(file);
+            writer.setResolution(144);
+            CListPrintJob(r.view).PrintTo(writer);
+        }
+        std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(file.toStdString()));
+        QVERIFY(doc);
+        std::unique_ptr<poppler::page> page(doc->create_page(0));
+        const QByteArray utf8(page->text().to_utf8().data(), static_cast<qsizetype>(page->text().to_utf8().size()));
+        const std::string text = QString::fromUtf8(utf8).replace(QChar(0xFB01), QStringLiteral("fi")).toStdString();
+        QVERIFY2(text.find("Tallowfin Hits View") != std::string::npos, text.c_str());
+        QVERIFY(text.find("Page 1") != std::string::npos);
+        QVERIFY(text.find("small.txt") != std::string::npos);  // the centred title: the current file
+        QVERIFY(text.find("Text area containing Search hit") != std::string::npos);
+
+        // The term "plan" of the row is printed white on black.
+        poppler::rectf box;
+        for (const poppler::text_box& b : page->text_list())
+            if (b.text().to_latin1() == "plan") box = b.bbox();
+        QVERIFY(box.width() > 0);
+        poppler::page_renderer renderer;
+        const poppler::image image = renderer.render_page(page.get(), 72, 72);
+        QVERIFY(image.is_valid());
+        const QImage rendered(reinterpret_cast<const uchar*>(image.const_data()), image.width(), image.height(),
+                              image.bytes_per_row(), QImage::Format_ARGB32);
+        int dark = 0, total = 0;
+        for (int y = int(box.top()) + 1; y < int(box.bottom()); ++y)
+            for (int x = int(box.left()) + 1; x < int(box.right()); ++x, ++total)
+                if (qGray(rendered.pixel(x, y)) < 64) ++dark;
+        QVERIFY2(dark * 2 > total, qPrintable(QStringLiteral("%1 of %2 dark").arg(dark).arg(total)));
+    }
+
+    void printPreviewAnswersWithItsMessage() {
+        Results r;
+        r.view.OnPrintPreview();
+        QCOMPARE(r.prompt.Texts(), std::vector<std::string>{"Print preview not supported for this view."});
+    }
+};
+
+QTEST_MAIN(FilesViewTest)
+#include "FilesViewTest.moc"
