@@ -509,7 +509,7 @@ bool CMainFrame::OpenFileAt(const QString& path, qint64 position) {
     QTextCursor cursor = m_pDocView->textCursor();
     cursor.setPosition(static_cast<int>(std::min<qint64>(position, m_pDocView->document()->characterCount() - 1)));
     m_pDocView->setTextCursor(cursor);
-    m_pDocView->centerCursor();
+    m_pDocView->ensureCursorVisible();
     return true;
 }
 
