@@ -333,11 +333,27 @@ private slots:
         QCOMPARE(d.frame->CurrentView(), static_cast<QWidget*>(d.frame->DocView()));
         QCOMPARE(d.app.m_nResultsView, 0);
 
-        // File > Open is refused while a results view is current.
+        // File > Open is refused while a results view is current; otherwise the chosen
+        // file is dispatched by its kind, here to the PDF viewer.
+        int asked = 0;
+        const QString pdf = Doc(QStringLiteral("chosen.pdf"));
+        d.dispatch->m_fnChooseFile = [&] {
+            ++asked;
+            return pdf;
+        };
         d.app.m_nResultsView = 1;
-        d.dispatch->OpenChosenFile(path);
+        d.frame->Action(57601)->trigger();  // ID_FILE_OPEN
         QCOMPARE(d.prompt.Texts(),
                  std::vector<std::string>{"Exit this view to open a file with\nthe Tallowfin Word Processor."});
+        QCOMPARE(asked, 0);
+        d.app.m_nResultsView = 0;
+        d.terms.clear();
+        d.frame->Action(57601)->trigger();
+        QCOMPARE(asked, 1);
+        QCOMPARE(d.Ops(), std::vector<QString>{QStringLiteral("5 open")});
+        QCOMPARE(d.calls[0].path, pdf);
+        QCOMPARE(d.calls[0].term, QString());  // no search: nothing to find
+        QVERIFY(d.frame->Action(ID_NEXT)->isEnabled());
     }
 
     void largeFilesAreShownASegmentAtATime() {

@@ -590,6 +590,7 @@ bool CMainFrame::OpenFile(const QString& path) {
 void CMainFrame::OnFileNew() { m_pDocView->NewDocument(); }
 
 void CMainFrame::OnFileOpen() {
+    if (m_fnFileOpen) return m_fnFileOpen(*this);
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"));
     if (!path.isEmpty()) OpenFile(path);
 }

@@ -134,6 +134,8 @@ public:
     // the Doc view is to handle the command.
     std::function<bool(CMainFrame&, int command)> m_fnExternalNavigation;
     std::function<void(CMainFrame&)> m_fnDocCommand;
+    // File > Open; null opens the chosen file in the Doc view.
+    std::function<void(CMainFrame&)> m_fnFileOpen;
     // Hides the word processor's format bar and ruler when they are visible.
     std::function<void(CMainFrame&)> m_fnHideFormatBars;
     // The blocks of a large file shown in the Doc view; false when no such file is shown.

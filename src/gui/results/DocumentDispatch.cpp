@@ -1,6 +1,7 @@
 // The document viewing dispatch.
 #include "gui/results/DocumentDispatch.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -53,6 +54,7 @@ CDocumentDispatch::CDocumentDispatch(CMainFrame& frame)
         hitPosition = m_Frame.FilesView()->CurrentHitPosition();
         return !path.isEmpty();
     };
+    m_fnChooseFile = [this] { return QFileDialog::getOpenFileName(&m_Frame, QStringLiteral("Open")); };
     m_fnFindDialog = [this](QString& text) {
         bool ok = false;
         text = QInputDialog::getText(&m_Frame, QStringLiteral("Tallowfin Find"), QStringLiteral("Find what:"),
@@ -237,12 +239,13 @@ void CDocumentDispatch::OpenInBuiltInViewer() {
     m_Frame.App().m_nResultsView = 0;
 }
 
-void CDocumentDispatch::OpenChosenFile(const QString& path) {
+void CDocumentDispatch::FileOpenCommand() {
     if (m_Frame.App().m_nResultsView != 0) {
         Say(std::string("Exit this view to open a file with\n") + "the Tallowfin Word Processor.");
         return;
     }
-    OpenResultDocument(path, 0);
+    const QString path = m_fnChooseFile ? m_fnChooseFile() : QString();
+    if (!path.isEmpty()) OpenResultDocument(path, 0);
 }
 
 void CDocumentDispatch::DocCommand() {

@@ -46,8 +46,9 @@ public:
     // The Doc command: opens the Files view's selected document at its hit, or shows
     // the document view when no result is selected.
     void DocCommand();
-    // File > Open of a chosen path.
-    void OpenChosenFile(const QString& path);
+    // File > Open: refused while a results view is current; otherwise the chosen file
+    // opens as a result at position 0.
+    void FileOpenCommand();
 
     // ---- state ------------------------------------------------------------------------
     QString m_strDocPath, m_strDocName, m_strFindText;
@@ -68,6 +69,8 @@ public:
     std::function<std::unique_ptr<IViewer>(int viewerKind)> m_fnMakeViewer;
     // The Find dialog: the text to find (empty when none), false on Cancel.
     std::function<bool(QString& text)> m_fnFindDialog;
+    // The open-file dialog: the chosen path, empty on Cancel.
+    std::function<QString()> m_fnChooseFile;
     // The selected result of the Files view: its path and hit position; false without one.
     std::function<bool(QString& path, qint64& hitPosition)> m_fnSelectedResult;
 
