@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace tallowfin;
 using namespace tallowfin::gui;
@@ -315,6 +316,28 @@ private slots:
         QVERIFY(!QFile::exists(m_pHome->Path("pwned")));
         // No application knows a file of unknown bytes.
         QVERIFY(!shell.Open(Write(m_pHome->Path("docs/data.zzq"), QByteArray("\x01\x02\x03\x04\x05\xfe\xff", 7))));
+    }
+
+    void builtInDocumentsOpenInTheDocViewAtTheirHit() {
+        qputenv("TALLOWFIN_OFFICE", "0");
+        CScriptedPrompt prompt;
+        CTallowfinApp app(prompt);
+        app.StartUp();
+        CMainFrame frame(app);
+        InstallViewerHooks(frame);
+        CDocumentDispatch* dispatch = DocumentDispatch(frame);
+        dispatch->m_fnTerms = [] { return QStringList{QStringLiteral("herring")}; };
+        const QString path = Doc(QStringLiteral("log.txt"), "herring at the start\nthe second herring\n");
+        frame.ShowView(frame.FilesView());
+        app.m_nResultsView = 2;
+        dispatch->OpenResultDocument(path, 21);  // the hit on the second line
+        QCOMPARE(frame.CurrentView(), static_cast<QWidget*>(frame.DocView()));
+        QCOMPARE(frame.DocView()->DocPath(), path);
+        const QTextCursor sel = frame.DocView()->textCursor();
+        QCOMPARE(sel.selectedText(), QStringLiteral("herring"));
+        QVERIFY(sel.selectionStart() > 21);
+        QCOMPARE(app.m_nResultsView, 0);
+        QCOMPARE(dispatch->m_nViewerKind, int(kViewerNone));
     }
 
     void theDocCommandOpensTheSelectedResult() {

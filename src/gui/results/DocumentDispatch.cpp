@@ -35,8 +35,9 @@ CDocumentDispatch::CDocumentDispatch(CMainFrame& frame)
       m_pOffice(std::make_unique<COfficeBridge>()),
       m_pShell(std::make_unique<CShellLauncher>()) {
     setObjectName(QStringLiteral("documentDispatch"));
-    m_fnOpenBuiltIn = [this](const QString& path, qint64, const QStringList&) {
-        return m_Frame.DocView()->OpenDocument(path);
+    m_fnOpenBuiltIn = [this](const QString& path, qint64 hitPosition, const QStringList& terms) {
+        CTallowfinView* view = m_Frame.DocView();
+        return hitPosition < 0 ? view->OpenDocument(path) : view->OpenAtHit(path, hitPosition, terms);
     };
     m_fnMakeViewer = [this](int kind) -> std::unique_ptr<IViewer> {
         if (kind == kViewerPdf) return std::make_unique<CPdfViewer>(m_Frame.DocView());
@@ -226,7 +227,7 @@ void CDocumentDispatch::ShellOpen(const QString& path) {
                                         Buttons::YesNo);
     if (answer != IDYES) return;
     ShowDocView();
-    OpenBuiltIn(path, -1);
+    OpenBuiltIn(path, 0);
     app.m_nResultsView = 0;
 }
 
@@ -234,7 +235,7 @@ void CDocumentDispatch::OpenInBuiltInViewer() {
     m_Frame.ShowView(m_Frame.DocView());
     m_strFindText = QString::fromStdString(FindTextOfTerm(Utf8(Term0())));
     m_Frame.DocView()->m_strHitPosition.clear();
-    OpenBuiltIn(m_strDocPath, -1);
+    OpenBuiltIn(m_strDocPath, 0);
     m_bLargeFile = false;
     m_Frame.App().m_nResultsView = 0;
 }

@@ -62,8 +62,8 @@ public:
     // ---- what the other modules provide -----------------------------------------------
     // The terms of the current search, term 0 first; empty without a search.
     std::function<QStringList()> m_fnTerms;
-    // Opens a path in the built-in view at a hit (position in the document shown, -1
-    // for none) with the search terms.
+    // Opens a path in the built-in view at a hit (position in the document shown: for a
+    // segment, from the segment's start) with the search terms; -1 opens it plainly.
     std::function<bool(const QString& path, qint64 hitPosition, const QStringList& terms)> m_fnOpenBuiltIn;
     // The viewer of a kind (1 to 5); tests put their own in place.
     std::function<std::unique_ptr<IViewer>(int viewerKind)> m_fnMakeViewer;
