@@ -350,7 +350,7 @@ private slots:
         };
         d.frame->ShowView(d.frame->FilesView());
         d.app.m_nResultsView = 1;
-        d.frame->OnDoc();
+        d.dispatch->DocCommand();  // the frame calls it for Doc and a double-click on a row
         QCOMPARE(d.builtIn.size(), size_t(1));
         QCOMPARE(d.builtIn[0], std::make_pair(path, qint64(3)));
         QCOMPARE(d.frame->CurrentView(), static_cast<QWidget*>(d.frame->DocView()));
