@@ -92,14 +92,16 @@ int CSearchEngine::CheckProximity(int startRecord) {
         if (!tooFar) {
             int opened = m_pDocument->Open(true);
             if (opened < 0) return finish(opened == -2 ? -2 : -1);
-            const CSearchTerm& firstTerm = m_Terms[static_cast<size_t>(first)];
             for (;;) {
                 if (!m_pDocument->LoadRecordWindow(ra - firstOfFile, std::max(pa, pb) + 1)) return finish(-1);
                 if (!WordsExceed(std::min(pa, pb), std::max(pa, pb), m_nProximity)) {
                     m_Pair = CProximityPair{ra, first, second, pa, pb};
                     return finish(1);
                 }
-                // The next occurrence of the first term in its record, after pa.
+                // The next occurrence of the first term in its record, after pa. The
+                // roles may have been exchanged since the pair was found: look the
+                // term up again.
+                const CSearchTerm& firstTerm = m_Terms[static_cast<size_t>(first)];
                 const int64_t base = m_pDocument->WindowOffset();
                 int64_t next = 0;
                 int found = MatchTermAt(firstTerm.Text(), firstTerm.SkipOffset(), m_pDocument->Text(),
