@@ -9,6 +9,7 @@
 #include "core/index/IncrementalIndex.h"
 #include "core/index/IndexFolder.h"
 #include "core/index/LibraryIndexer.h"
+#include "core/index/TextCache.h"
 #include "core/platform/Format.h"
 #include "core/search/SearchStart.h"
 
@@ -104,6 +105,10 @@ int RunCheck(CCliContext& ctx, const std::string& name) {
     ctx.Out() << name << ": ready to search, " << status.m_nLiveItems << " documents ("
               << c.m_nCtlCount << " file items, " << status.m_nVoidedItems << " voided), " << c.m_nBlkCount + 1
               << " block files, last record " << c.m_nLastRec << "\n";
+    CTextCache cache;
+    if (cache.Open(IndexFolderPath(*app, *app->m_pCurLibrary)))
+        ctx.Out() << name << ": text cache of " << cache.Count() << " filtered documents, " << cache.DiskBytes()
+                  << " bytes\n";
     return kExitOk;
 }
 

@@ -251,6 +251,16 @@ TEST_F(CliWorkflowTest, ADocumentThatCannotBeIndexedIsDroppedOrCancelsTheRun) {
     EXPECT_TRUE(Has(r.err, "Indexing was cancelled.")) << r.err;
 }
 
+TEST_F(CliWorkflowTest, CheckReportsTheTextCacheOfFilteredDocuments) {
+    dir.Write("pdf/two.pdf", testing::TempDir::Read(std::string(TALLOWFIN_TEST_DATA) + "/core/index/fixtures/two-pages.pdf"));
+    dir.Write("pdf/plain.txt", "plain text is read from its file\n");
+    ASSERT_EQ(Run({"library", "create", "Pdf", "--folder", dir / "pdf", "--ext", "PDF,TXT"}).status, 0);
+    ASSERT_EQ(Run({"index", "Pdf"}).status, 0);
+    CliResult r = Run({"check", "Pdf"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(Has(r.out, "Pdf: text cache of 1 filtered documents, ")) << r.out;
+}
+
 TEST_F(CliWorkflowTest, AnIndexInUseIsLeftAlone) {
     ASSERT_EQ(Create("Docs").status, 0);
     ASSERT_EQ(Run({"index", "Docs"}).status, 0);

@@ -1,6 +1,7 @@
 // The index folder, the existence and soundness tests on its files, their deletion,
 // and the fixed texts of the index-file messages.
 #include "core/index/IndexFolder.h"
+#include "core/index/TextCache.h"
 
 #include <vector>
 
@@ -206,6 +207,7 @@ void DeleteIndexFiles(CFile& controlFile, const std::string& indexFolder) {
     }
     RemoveFile(WorkFilePath(indexFolder));
     RemoveFile(TableFilePath(indexFolder));
+    DeleteTextCache(indexFolder);
 }
 
 }  // namespace tallowfin

@@ -192,6 +192,7 @@ void CLibraryIndexer::DeleteIndex() { DeleteIndexFiles(m_ControlFile, m_strIndex
 
 void CLibraryIndexer::CloseIndexSet() {
     FreeDocument();
+    m_TextCache.Abandon();
     m_ControlFile.Close();
     if (!m_strIndexFolder.empty()) {
         std::string work = WorkFilePath(m_strIndexFolder);
@@ -494,6 +495,8 @@ int CLibraryIndexer::IndexLibrary(int mode) {
 
     m_bSomethingIndexed = false;
     m_nRunStartRecord = m_nReccnt;
+    // Without a cache the run goes on: the search then runs the filters.
+    m_TextCache.Begin(m_strIndexFolder, mode == FULLINDEX, m_nRunStart);
     m_App.LogFormat("\nCall IndexFiles lastrec=%d", m_Counters.m_nLastRec);
 
     int result = IndexFiles(mode);
@@ -728,6 +731,8 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
 
     m_nDocFirstRecord = m_nReccnt;
     int r = IndexDoc(type, fileNumber);
+    if (r >= 0 && !m_bPreprocessing && (m_Loader == Loader::Pdf || m_Loader == Loader::WordPerfect))
+        m_TextCache.Add({fileNumber, item.m_nSize, item.m_ftModified, TextCachePathHash(fullPath)}, m_strText);
     FreeDocument();
     if (r < 0) return r;
     if (m_bPreprocessing) return 0;
@@ -835,8 +840,12 @@ int CLibraryIndexer::IndexDoc(int type, int fileNumber) {
 }
 
 int CLibraryIndexer::WriteControlFile() {
-    return tallowfin::WriteControlFile(m_App.Prompt(), m_ControlFile, m_strIndexFolder, m_Folders, m_Items, m_Counters,
-                                       m_Library.m_strReorgPercent);
+    int result = tallowfin::WriteControlFile(m_App.Prompt(), m_ControlFile, m_strIndexFolder, m_Folders, m_Items,
+                                             m_Counters, m_Library.m_strReorgPercent);
+    // The cache follows the control file, and only a control file that stayed.
+    if (result >= 0 && m_TextCache.Active() && PathExists(ControlFilePath(m_strIndexFolder))) m_TextCache.Commit();
+    m_TextCache.Abandon();
+    return result;
 }
 
 std::string CLibraryIndexer::FullSizeText(uint64_t total) {

@@ -16,6 +16,7 @@
 #include "core/index/ControlFile.h"
 #include "core/index/IndexFolder.h"
 #include "core/index/TableFile.h"
+#include "core/index/TextCache.h"
 #include "core/index/Trigram.h"
 #include "core/platform/File.h"
 
@@ -72,7 +73,8 @@ public:
     int ChkArray();
     // Releases the current document, whichever loader produced it.
     void FreeDocument();
-    // Ends a successful run: the control file's finalisation and reorganisation test.
+    // Ends a successful run: the control file's finalisation and reorganisation test,
+    // then the text cache of the run is put in place.
     int WriteControlFile();
     // Closes the set's files and removes the index work file.
     void CloseIndexSet();
@@ -143,6 +145,8 @@ private:
     CFile m_Document;
     std::string m_strText;
     std::string m_strDocName;
+    // The filtered texts of the run, kept for the search (TextCache.h).
+    CTextCacheWriter m_TextCache;
 
     // Counters.
     CControlCounters m_Counters;

@@ -91,12 +91,18 @@ int CDocumentText::LoadText() {
     TextKind kind = TextKind::None;
     switch (m_Doc.m_nType) {
     case kTypePdf:
-        if (LoadPdfText(m_App, path, text, false) < 0) return -1;
+        if (!LoadCachedText(text)) {
+            if (LoadPdfText(m_App, path, text, false) < 0) return -1;
+            ++m_nFilteredTexts;
+        }
         scanned = static_cast<int64_t>(text.size());
         kind = TextKind::Pdf;
         break;
     case kTypeWordPerfect:
-        if (LoadWPDDocument(m_App, path, text) < 0) return -1;
+        if (!LoadCachedText(text)) {
+            if (LoadWPDDocument(m_App, path, text) < 0) return -1;
+            ++m_nFilteredTexts;
+        }
         scanned = static_cast<int64_t>(text.size());
         kind = TextKind::WordPerfect;
         break;
@@ -136,6 +142,26 @@ int CDocumentText::LoadText() {
     m_Spans = ScanRecordSpans(std::string_view(m_strText.data(), static_cast<size_t>(scanned)), TextRule::Memory);
     m_Kind = kind;
     return 0;
+}
+
+void CDocumentText::SetIndexFolder(const std::string& indexFolder) {
+    if (indexFolder == m_strIndexFolder) return;
+    m_strIndexFolder = indexFolder;
+    m_Cache = CTextCache();
+    m_bCacheTried = false;
+}
+
+bool CDocumentText::LoadCachedText(std::string& text) {
+    if (m_strIndexFolder.empty() || m_Doc.m_nFileNumber < 0) return false;
+    if (!m_bCacheTried) {
+        m_bCacheTried = true;
+        m_Cache.Open(m_strIndexFolder);  // an index without a cache runs the filters
+    }
+    if (!m_Cache.IsOpen()) return false;
+    const CTextCacheKey key{m_Doc.m_nFileNumber, m_Doc.m_nSize, m_Doc.m_ftModified, TextCachePathHash(m_Doc.m_strPath)};
+    if (!m_Cache.Load(key, m_Doc.m_strPath, text)) return false;
+    ++m_nCachedTexts;
+    return true;
 }
 
 void CDocumentText::Release() {

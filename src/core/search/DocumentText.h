@@ -9,19 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "core/index/TextCache.h"
 #include "core/index/Tokeniser.h"
 #include "core/platform/File.h"
+#include "core/platform/Time.h"
 
 namespace tallowfin {
 
 class CTallowfinApp;
 
-// The document a text belongs to: its path, its type code and its records in the index.
+// The document a text belongs to: its path, its type code and its records in the
+// index, and what its file item says of it (which keys its text in the text cache).
 struct CDocumentRef {
     std::string m_strPath;
     int m_nType = 1;
     int m_nFirstRecord = 0;
     int m_nLastRecord = 0;
+    int m_nFileNumber = -1;
+    uint32_t m_nSize = 0;
+    FileTime m_ftModified = 0;
 };
 
 // folder + "/" (unless the folder already ends in one) + name.
@@ -59,7 +65,15 @@ public:
 
     // Types 2 to 6: loads the current document's whole text. 0 loaded (or already
     // loaded, or a type without text), -1 failed (OK, or no question), -2 Cancel.
+    // A filtered text comes from the text cache of the index folder when it holds the
+    // document unchanged; the filter runs otherwise.
     int LoadText();
+    // The index folder whose text cache LoadText may read ("" for none). The cache is
+    // opened when a filtered text is first needed.
+    void SetIndexFolder(const std::string& indexFolder);
+    // Filtered texts served from the cache and by running a filter.
+    int CachedTexts() const { return m_nCachedTexts; }
+    int FilteredTexts() const { return m_nFilteredTexts; }
     // Frees the loaded text and closes the streamed document.
     void Release();
     TextKind Kind() const { return m_Kind; }
@@ -100,9 +114,16 @@ private:
     void DropPiece();
     void LoadMemoryWindow(int k);
 
+    bool LoadCachedText(std::string& text);
+
     CTallowfinApp& m_App;
     CDocumentRef m_Doc;
     bool m_bHaveDoc = false;
+
+    std::string m_strIndexFolder;
+    CTextCache m_Cache;
+    bool m_bCacheTried = false;
+    int m_nCachedTexts = 0, m_nFilteredTexts = 0;
 
     CFile m_Stream;
     // A piece of the streamed document read at once (from a multiple of 256 bytes,

@@ -47,6 +47,7 @@ int CSearchEngine::Create() {
     const CLibrary* library = m_App.m_pCurLibrary;
     if (!library) return 0;
     m_strIndexFolder = IndexFolderPath(m_App, *library);
+    m_pDocument->SetIndexFolder(m_strIndexFolder);
     Log("\n\nProcessing Search.");
     Log("\nindexloc = " + m_strIndexFolder);
     Log("\nm_pCurLibrary = " + library->m_strName);

@@ -35,6 +35,9 @@ CDocumentRef CSearchEngine::DocumentRefOf(const CFileItem& item) const {
     doc.m_nType = item.m_cType;
     doc.m_nFirstRecord = item.m_nFirstRecord;
     doc.m_nLastRecord = item.m_nLastRecord;
+    doc.m_nFileNumber = m_nCurFile;  // item is always the current file item
+    doc.m_nSize = item.m_nSize;
+    doc.m_ftModified = item.m_ftModified;
     return doc;
 }
 

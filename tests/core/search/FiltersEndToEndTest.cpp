@@ -11,7 +11,10 @@
 
 #include "core/app/TallowfinApp.h"
 #include "core/index/ControlFile.h"
+#include "core/index/IncrementalIndex.h"
+#include "core/index/TextCache.h"
 #include "core/index/LibraryIndexer.h"
+#include "core/platform/Directory.h"
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
 #include "core/search/SearchEngine.h"
@@ -198,6 +201,83 @@ TEST_F(FiltersEndToEndTest, WordPerfectTextIsFoundAndShownInHits) {
     EXPECT_EQ(Found(*engine), std::vector<std::string>{"notes.wpd"});
     EXPECT_EQ(Hits(*engine, "notes.wpd"), std::vector<std::string>{"Plain text notes about the walnut harvest."});
     EXPECT_TRUE(m_Prompt.Messages().empty());
+}
+
+class TextCacheEndToEndTest : public FiltersEndToEndTest {
+protected:
+    // The files found and the hits of each for every expression, in one text; counts
+    // the texts the searches took from the cache and from the filters.
+    std::string Shown(int& cached, int& filtered) {
+        std::string out;
+        cached = filtered = 0;
+        for (const char* expr : {"FullText(\"zeppelin\")", "FullText(\"xylophone\" OR \"marmalade\")",
+                                 "FullText(\"the\")", "FullText(\"closing\" PROX[2] \"line\")",
+                                 "FullText(\"orchard\" NOT \"quarterly\")"}) {
+            CSearchEngine& engine = Search(expr);
+            out += std::string(expr) + "\n";
+            for (const std::string& name : Found(engine)) {
+                out += "  " + name + "\n";
+                for (const std::string& hit : Hits(engine, name)) out += "    " + hit + "\n";
+            }
+            cached += engine.Document().CachedTexts();
+            filtered += engine.Document().FilteredTexts();
+        }
+        return out;
+    }
+};
+
+TEST_F(TextCacheEndToEndTest, SearchesShowTheSameWithAndWithoutTheCache) {
+    CTextCache cache;
+    ASSERT_TRUE(cache.Open(m_Dir / "index/Filters"));
+    EXPECT_EQ(cache.Count(), 5);  // four PDFs and the WordPerfect memo; not the dropped ones
+    int cached = 0, filtered = 0;
+    const std::string withCache = Shown(cached, filtered);
+    EXPECT_GT(cached, 0);
+    EXPECT_EQ(filtered, 0);
+    EXPECT_NE(withCache.find("marmalade"), std::string::npos);
+
+    // A document changed since the index is filtered again; the others still come
+    // from the cache, and nothing shown changes while its size and time are back.
+    const std::string memo = m_strDocs + "/memo.wpd";
+    const FileTime stored = StatPath(memo).modified;
+    std::filesystem::last_write_time(memo, std::filesystem::last_write_time(memo) + std::chrono::seconds(5));
+    ASSERT_NE(StatPath(memo).modified, stored);
+    EXPECT_EQ(Shown(cached, filtered), withCache);
+    EXPECT_GT(filtered, 0);
+    EXPECT_GT(cached, 0);
+
+    // An index without the cache (an older one) runs the filters and shows the same.
+    DeleteTextCache(m_Dir / "index/Filters");
+    EXPECT_EQ(Shown(cached, filtered), withCache);
+    EXPECT_EQ(cached, 0);
+    EXPECT_GT(filtered, 0);
+    EXPECT_TRUE(m_Prompt.Messages().empty());
+}
+
+TEST_F(TextCacheEndToEndTest, IncrementalRunsKeepTheCacheOfTheItemsThatStay) {
+    const std::string folder = m_Dir / "index/Filters";
+    CTextCache before;
+    ASSERT_TRUE(before.Open(folder));
+    const std::vector<CTextCacheEntry> old = before.Entries();
+    before = CTextCache();
+
+    m_Dir.Write("docs/long-copy.pdf", TempDir::Read(Fixture("long.pdf")));
+    for (int i = 0; i < 3; ++i) m_Prompt.Answer(IDOK);  // the refused PDFs again
+    CSilentProgress progress;
+    ASSERT_GE(IncrementalIndex(m_App, progress), 0);  // 2: the reorganisation question, declined
+    m_Prompt.Clear();
+
+    CTextCache after;
+    ASSERT_TRUE(after.Open(folder));
+    ASSERT_EQ(after.Count(), static_cast<int>(old.size()) + 1);
+    for (size_t i = 0; i < old.size(); ++i) EXPECT_EQ(after.Entries()[i].m_Key, old[i].m_Key);
+    after = CTextCache();
+
+    CSearchEngine& engine = Search("FullText(\"xylophone\")");
+    EXPECT_EQ(Found(engine), (std::vector<std::string>{"long.pdf", "long-copy.pdf"}));
+    EXPECT_EQ(Hits(engine, "long-copy.pdf"), std::vector<std::string>{"The xylophone player waited for the cue."});
+    EXPECT_EQ(engine.Document().FilteredTexts(), 0);
+    EXPECT_EQ(engine.Document().CachedTexts(), 3);  // two files verified, one prepared for hits
 }
 
 }  // namespace
