@@ -12,6 +12,8 @@
 # time changes). Everything else the run writes (settings, CFG file, index, codesearch
 # index) lives in a work folder under the cache folder that is removed at the end.
 #
+# Then bench/e2e-pdf.sh measures the PDF tree beside recoll (PDF=0 leaves it out).
+#
 # Environment: TALLOWFIN_CLI (a built tallowfin-cli; otherwise a Release build is made
 # in build-bench), RUNS (repetitions per query, default 5).
 set -euo pipefail
@@ -182,3 +184,8 @@ echo
 echo "Warm page cache throughout. The rg column runs over the same documents; csearch over its index of the"
 echo "whole folder. Their file counts differ where the query languages differ (word rules, 256-byte records,"
 echo "the PROX distance, the date filter as the touched files)."
+
+if [ "${PDF:-1}" != 0 ]; then
+    set -e
+    TALLOWFIN_CLI=$cli "$repo/bench/e2e-pdf.sh"
+fi

@@ -731,7 +731,8 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
 
     m_nDocFirstRecord = m_nReccnt;
     int r = IndexDoc(type, fileNumber);
-    if (r >= 0 && !m_bPreprocessing && (m_Loader == Loader::Pdf || m_Loader == Loader::WordPerfect))
+    const bool filtered = m_Loader == Loader::Pdf || m_Loader == Loader::WordPerfect || m_Loader == Loader::Office;
+    if (r >= 0 && !m_bPreprocessing && filtered)
         m_TextCache.Add({fileNumber, item.m_nSize, item.m_ftModified, TextCachePathHash(fullPath)}, m_strText);
     FreeDocument();
     if (r < 0) return r;

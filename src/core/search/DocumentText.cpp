@@ -108,7 +108,10 @@ int CDocumentText::LoadText() {
         break;
     case kTypeOpenDocument:
     case kTypeOfficeXml:
-        if (LoadOfficeDocument(m_App, path, text) < 0) return -1;
+        if (!LoadCachedText(text)) {
+            if (LoadOfficeDocument(m_App, path, text) < 0) return -1;
+            ++m_nFilteredTexts;
+        }
         scanned = static_cast<int64_t>(text.size());
         kind = TextKind::Office;
         break;
