@@ -426,6 +426,8 @@ void CMyListView::Activate() {
         frame->m_Flags.m_bDoc = true;
         frame->m_Flags.m_bFind = false;
         frame->UpdateCommandStates();
+        for (const char* name : {"actionFilePrint", "actionFilePrintPreview"})
+            if (auto* print = frame->findChild<QAction*>(QLatin1String(name))) print->setEnabled(true);
     }
 }
 
