@@ -17,6 +17,8 @@
 #include "support/TestLibrary.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -210,19 +212,20 @@ private slots:
         d.frame->OnNext();
         QCOMPARE(d.prompt.Texts(), std::vector<std::string>{"No further occurrences of the Find criteria in document."});
 
-        // Find: an empty text is refused; a text opens the document again and searches it.
+        // Find, with the Find dialog: an empty text is refused; a text opens the document
+        // again and searches it with the text's own find flags.
         d.prompt.Clear();
         d.calls.clear();
-        d.dispatch->m_fnFindDialog = [](QString& text) {
-            text.clear();
-            return true;
+        auto answerFind = [](const QString& text) {
+            testing::WhenModal(QStringLiteral("findCriteriaDialog"), [text](QDialog* dlg) {
+                testing::Find<QLineEdit>(dlg, "findWhatEdit")->setText(text);
+                QTest::mouseClick(testing::Find<QPushButton>(dlg, "okButton"), Qt::LeftButton);
+            });
         };
+        answerFind(QString());
         d.frame->OnFind();
         QCOMPARE(d.prompt.Texts(), std::vector<std::string>{"No find criteria specified!"});
-        d.dispatch->m_fnFindDialog = [](QString& text) {
-            text = QStringLiteral("Mackerel");
-            return true;
-        };
+        answerFind(QStringLiteral("Mackerel"));
         d.frame->OnFind();
         QCOMPARE(d.Ops(), (std::vector<QString>{"2 open"}));
         QCOMPARE(d.calls[0].term, QStringLiteral("Mackerel"));

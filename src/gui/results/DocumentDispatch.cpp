@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QScreen>
 
 #include "core/app/TallowfinApp.h"
@@ -12,6 +11,7 @@
 #include "core/search/SearchEngine.h"
 #include "gui/frame/CommandBar.h"
 #include "gui/results/MyListView.h"
+#include "gui/results/wordproc/FindCriteriaDlg.h"
 #include "gui/results/wordproc/TallowfinView.h"
 #include "gui/viewers/OfficeViewer.h"
 #include "gui/viewers/PdfViewer.h"
@@ -57,10 +57,12 @@ CDocumentDispatch::CDocumentDispatch(CMainFrame& frame)
     };
     m_fnChooseFile = [this] { return QFileDialog::getOpenFileName(&m_Frame, QStringLiteral("Open")); };
     m_fnFindDialog = [this](QString& text) {
-        bool ok = false;
-        text = QInputDialog::getText(&m_Frame, QStringLiteral("Tallowfin Find"), QStringLiteral("Find what:"),
-                                     QLineEdit::Normal, m_strFindText, &ok);
-        return ok;
+        // The external viewers search with the text's own find flags, not the boxes' choices.
+        const CLibrary* library = m_Frame.App().m_pCurLibrary;
+        CFindCriteriaDlg dlg(m_strFindText, library ? &library->m_SearchHistory : nullptr, false, false, &m_Frame);
+        if (dlg.exec() != QDialog::Accepted) return false;
+        text = dlg.FindText();
+        return true;
     };
 }
 
