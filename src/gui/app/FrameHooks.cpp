@@ -3,6 +3,7 @@
 #include "gui/library/LibraryHooks.h"
 #include "gui/results/DocumentDispatchHooks.h"
 #include "gui/results/ResultsHooks.h"
+#include "gui/results/wordproc/WordProcHooks.h"
 
 namespace tallowfin::gui {
 
@@ -10,6 +11,7 @@ void InstallFrameHooks(CMainFrame& frame) {
     InstallLibraryHooks(frame);
     InstallViewerHooks(frame);
     InstallResultsHooks(frame);
+    InstallWordProcHooks(frame);  // after the viewers: it gives the dispatch the built-in view
 }
 
 }  // namespace tallowfin::gui

@@ -63,6 +63,8 @@ public:
     // term mode, or the Find dialog's text.
     const QString& FindText() const { return m_strFindText; }
     bool TermMode() const { return m_bTermMode; }
+    // The find text with which the document was opened at its hit.
+    const QString& OpenedFindText() const { return m_strOpenedFindText; }
     // The button-only commands: Period, Space, Backspace, New Line, Tab.
     void TypePeriod() { insertPlainText(QStringLiteral(".")); }
     void TypeSpace() { insertPlainText(QStringLiteral(" ")); }
