@@ -17,6 +17,11 @@ CIndexStatus ReadIndexStatus(const CTallowfinApp& app, const CLibrary& lib) {
     IndexLocation where = LocationOf(lib);
     status.m_strFolder = IndexFolderPath(app, where, lib.m_strName);
     if (!IndexFolderExists(app, where, lib.m_strName)) return status;
+    switch (CheckIndexRun(app, where, lib.m_strName)) {
+    case kControlValid: break;
+    case kControlUnfinished: status.m_State = IndexState::Unfinished; return status;
+    default: status.m_State = IndexState::InUse; return status;
+    }
     int flags = CheckIndexFiles(app, where, lib.m_strName);
     if (flags & kTableFileMissing) {
         status.m_State = IndexState::NotPreprocessed;
@@ -61,6 +66,8 @@ std::string IndexStateText(IndexState state) {
     case IndexState::Preprocessed: return "preprocessed, not indexed";
     case IndexState::Incomplete: return "incomplete (index files missing)";
     case IndexState::Unreadable: return "control file unreadable or unsound";
+    case IndexState::Unfinished: return "unfinished (an index run was interrupted; index it again)";
+    case IndexState::InUse: return "being indexed by another process";
     case IndexState::Indexed: return "indexed";
     }
     return "";

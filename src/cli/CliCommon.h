@@ -11,7 +11,7 @@
 namespace tallowfin::cli {
 
 // What a Library's index folder holds.
-enum class IndexState { NoFolder, NotPreprocessed, Preprocessed, Incomplete, Unreadable, Indexed };
+enum class IndexState { NoFolder, NotPreprocessed, Preprocessed, Incomplete, Unreadable, Unfinished, InUse, Indexed };
 struct CIndexStatus {
     IndexState m_State = IndexState::NoFolder;
     CControlCounters m_Counters;  // read when the control file opened

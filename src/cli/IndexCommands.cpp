@@ -47,7 +47,10 @@ int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
                     "Delete the Library and re-create it.");
         return kExitFailure;
     }
-    if (!TableFileExists(*app, where, lib.m_strName)) {
+    // An index run that was interrupted is recovered by a full index (preprocessing
+    // first), whatever files it left.
+    const bool unfinished = ReadIndexStatus(*app, lib).m_State == IndexState::Unfinished;
+    if (!unfinished && !TableFileExists(*app, where, lib.m_strName)) {
         prompt.Show(Format("One of the required Index files for the Library:\n      \"%s\"\n", lib.m_strName.c_str()) +
                     "has been deleted or does not exist!!\n" + "Delete the Library and recreate it.");
         return kExitFailure;
@@ -56,7 +59,7 @@ int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
     if (!ControlFileAvailable(prompt, IndexFolderPath(*app, where, lib.m_strName))) return kExitFailure;
 
     const bool complete = ReadIndexStatus(*app, lib).m_State == IndexState::Indexed;
-    if (o.m_bIncremental && !complete) {
+    if (o.m_bIncremental && !complete && !unfinished) {
         ctx.Err() << "The Library " << lib.m_strName
                   << " has no complete index to update; run a full index (--full).\n";
         return kExitFailure;

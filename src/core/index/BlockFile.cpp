@@ -116,9 +116,11 @@ int Outdex(IPrompt& prompt, const std::string& indexFolder, int block, CIndexBlo
 
     memory.Clear();
     old.Close();
+    // On disk before the rename publishes it (the run marker's rule 2).
+    const bool synced = work.Sync();
     work.Close();
     // rename replaces the old block file in one step.
-    if (!RenamePath(workPath, blockPath)) {
+    if (!synced || !RenamePath(workPath, blockPath)) {
         RemoveFile(workPath);
         prompt.Show("Error writing the index file.");
         return -1;

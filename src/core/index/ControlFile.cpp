@@ -137,7 +137,7 @@ bool WriteControlCounters(CFile& file, const CControlCounters& counters) {
 
 bool WritePreprocessedControlFile(CFile& file, int32_t ctlcount, int32_t dircount) {
     CControlCounters c{ctlcount, kNotIndexedMarker, kNotIndexedMarker, kNotIndexedMarker, dircount};
-    return WriteControlCounters(file, c) && file.Truncate(kCounterBytes);
+    return WriteControlCounters(file, c) && file.Truncate(kCounterBytes) && file.Sync();
 }
 
 bool WriteNewControlFile(CFile& file) {
@@ -379,7 +379,7 @@ int WriteControlFile(IPrompt& prompt, CFile& controlFile, const std::string& ind
         PutInt32(header, static_cast<int32_t>(itemOffset));
         PutInt32(header, static_cast<int32_t>(rowOffset));
         header.resize(kFirstFolderOffset, '\0');
-        ok = controlFile.WriteAt(0, header.data(), header.size()) && controlFile.Truncate(end);
+        ok = controlFile.WriteAt(0, header.data(), header.size()) && controlFile.Truncate(end) && controlFile.Sync();
     }
     if (!ok || end > INT32_MAX) {
         prompt.Show(std::string("Error writing the Library Control file.\n") + "Correct the problem and try again.");

@@ -2,7 +2,9 @@
 #include "core/index/IncrementalIndex.h"
 
 #include "core/app/TallowfinApp.h"
+#include "core/index/IndexFolder.h"
 #include "core/index/LibraryIndexer.h"
+#include "core/index/RunMarker.h"
 #include "core/platform/Progress.h"
 
 namespace tallowfin {
@@ -28,8 +30,15 @@ void Finish(IProgress& dialog) {
 
 int IncrementalIndex(CTallowfinApp& app, IProgress& dialog) {
     app.LogFormat("\nIncrementalIndex.");
+    if (app.m_pCurLibrary &&
+        ReadRunMarker(IndexFolderPath(app, *app.m_pCurLibrary)).m_State == MarkerState::Unfinished) {
+        // Nothing to update: the full index the caller runs for 1 recovers the set.
+        Finish(dialog);
+        return 1;
+    }
     CLibraryIndexer indexer(app, dialog);
-    if (indexer.OpenLibrary() < 0 || indexer.BuildFolderList(INCRINDEX) < 0 || indexer.EnumerateFiles(INCRINDEX) < 0) {
+    if (indexer.OpenLibrary() < 0 || indexer.BuildFolderList(INCRINDEX) < 0 || indexer.EnumerateFiles(INCRINDEX) < 0 ||
+        indexer.BeginRun(RunKind::Incremental) < 0) {
         indexer.CloseIndexSet();
         Finish(dialog);
         return 0;
@@ -39,6 +48,7 @@ int IncrementalIndex(CTallowfinApp& app, IProgress& dialog) {
         app.LogFormat("\nNo new, deleted or changed documents to index.");
         int result = indexer.WriteControlFile();
         indexer.CloseIndexSet();
+        indexer.EndRun();
         Finish(dialog);
         if (result < 0) return 0;
         StoreSizeText(app, indexer);
@@ -49,11 +59,15 @@ int IncrementalIndex(CTallowfinApp& app, IProgress& dialog) {
     int result = indexer.IndexLibrary(INCRINDEX);
     if (result < 0 || result == 1) {
         indexer.CloseIndexSet();
+        // Stopped before its first block write, the run changed nothing. Otherwise the
+        // block files and the control file disagree: the marker stays.
+        if (!indexer.BlocksWritten()) indexer.EndRun();
         Finish(dialog);
         return 0;
     }
     result = indexer.WriteControlFile();
     indexer.CloseIndexSet();
+    indexer.EndRun();
     Finish(dialog);
     if (result < 0) return 0;
     app.LogFormat("\nIndexing complete");

@@ -12,8 +12,9 @@ class IProgress;
 // Runs over the current Library. dialog stands for the run's modeless dialog ("Indexing
 // new or changed files."), which has no bar; it is destroyed before the run returns.
 // Returns 0 when done (errors too, after their message), 1 when the user asked for a
-// re-index at the reorganisation test (the caller then runs a full index), 2 when the
-// user declined it. On success the Library's size text becomes the size of its live
+// re-index at the reorganisation test or when an earlier run left the index unfinished
+// (the caller then runs a full index, which recovers the set), 2 when the user declined
+// the re-index. On success the Library's size text becomes the size of its live
 // documents and the Library definitions are saved.
 int IncrementalIndex(CTallowfinApp& app, IProgress& dialog);
 

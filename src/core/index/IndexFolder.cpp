@@ -8,6 +8,7 @@
 #include "core/app/TallowfinApp.h"
 #include "core/index/BlockFile.h"
 #include "core/index/ControlFile.h"
+#include "core/index/RunMarker.h"
 #include "core/platform/Directory.h"
 #include "core/platform/Format.h"
 #include "core/platform/Prompt.h"
@@ -101,7 +102,17 @@ int CheckControlCounters(const CControlCounters& c) {
     return result;
 }
 
+int CheckIndexRun(const CTallowfinApp& app, IndexLocation location, const std::string& libraryName) {
+    switch (ReadRunMarker(IndexFolderPath(app, location, libraryName)).m_State) {
+    case MarkerState::None: return kControlValid;
+    case MarkerState::InProgress: return kControlCannotOpen;
+    case MarkerState::Unfinished: return kControlUnfinished;
+    }
+    return kControlUnfinished;
+}
+
 int CheckControlFile(const CTallowfinApp& app, IndexLocation location, const std::string& libraryName) {
+    if (int run = CheckIndexRun(app, location, libraryName); run != kControlValid) return run;
     const std::string path = ControlFilePath(IndexFolderPath(app, location, libraryName));
     CFile file;
     const OpenMode mode = app.m_nNetworkAccess == 2 ? OpenMode::ReadWrite : OpenMode::Read;
@@ -130,6 +141,9 @@ std::string CheckControlFileMessage(int result, const std::string& libraryName) 
     case kControlBadCounter:
         return Format("The Control file for the Library:\n      \"%s\"\n", name) +
                "has been corrupted and contains bad data.\n" + "Try deleting the Library and recreating it.";
+    case kControlUnfinished:
+        return Format("The Tallowfin Index for the Library:\n      \"%s\"\n", name) +
+               "was left unfinished by an interrupted index run. Reindex the Library.\n";
     default: return std::string();
     }
 }
@@ -197,7 +211,7 @@ int DeleteBlockFiles(const std::string& indexFolder) {
     return deleted;
 }
 
-void DeleteIndexFiles(CFile& controlFile, const std::string& indexFolder) {
+void DeleteIndexSetFiles(CFile& controlFile, const std::string& indexFolder) {
     controlFile.Close();
     RemoveFile(ControlFilePath(indexFolder));
     // Every block file, also one past a gap in the numbering.
@@ -208,6 +222,12 @@ void DeleteIndexFiles(CFile& controlFile, const std::string& indexFolder) {
     RemoveFile(WorkFilePath(indexFolder));
     RemoveFile(TableFilePath(indexFolder));
     DeleteTextCache(indexFolder);
+}
+
+void DeleteIndexFiles(CFile& controlFile, const std::string& indexFolder) {
+    DeleteIndexSetFiles(controlFile, indexFolder);
+    RemoveFile(JoinPath(indexFolder, kRunMarkerTempName));
+    RemoveFile(JoinPath(indexFolder, kRunMarkerName));
 }
 
 }  // namespace tallowfin

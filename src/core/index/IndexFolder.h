@@ -60,10 +60,15 @@ enum : int {
     kControlBadDirCount = 3,
     kControlNotIndexed = 4,
     kControlBadCounter = 5,
+    kControlUnfinished = 6,  // an index run ended before the set was sound (RunMarker.h)
 };
-// Opens the control file (read-only unless the network access level is 2), tests the
-// five counters (a later failing test overrides an earlier one) and closes it again.
-// A file too short to hold the counters holds bad data: 5.
+// The test of the run marker that comes before every other test of the set: 0 when no
+// run holds the folder or left it unfinished; kControlCannotOpen while a run is in
+// progress (the set is in use by another process); kControlUnfinished.
+int CheckIndexRun(const CTallowfinApp& app, IndexLocation location, const std::string& libraryName);
+// CheckIndexRun first; then opens the control file (read-only unless the network access
+// level is 2), tests the five counters (a later failing test overrides an earlier one)
+// and closes it again. A file too short to hold the counters holds bad data: 5.
 int CheckControlFile(const CTallowfinApp& app, IndexLocation location, const std::string& libraryName);
 // The tests of CheckControlFile on counters already read.
 int CheckControlCounters(const CControlCounters& counters);
@@ -80,7 +85,10 @@ std::string IndexMessageText(int id);
 // Deletes block files 0, 1, 2, ... up to the first that does not exist; the number deleted.
 int DeleteBlockFiles(const std::string& indexFolder);
 // Closes the control file and deletes the control file, every block file, the work
-// file and the table file. The folder stays.
+// file and the table file: the files an index run writes. The run marker stays.
+void DeleteIndexSetFiles(CFile& controlFile, const std::string& indexFolder);
+// DeleteIndexSetFiles and the run marker: the set is absent, which is sound. The folder
+// stays.
 void DeleteIndexFiles(CFile& controlFile, const std::string& indexFolder);
 
 }  // namespace tallowfin

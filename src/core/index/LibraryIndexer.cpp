@@ -188,7 +188,25 @@ void CLibraryIndexer::BuildRowTable() {
     }
 }
 
-void CLibraryIndexer::DeleteIndex() { DeleteIndexFiles(m_ControlFile, m_strIndexFolder); }
+void CLibraryIndexer::DeleteIndex() {
+    // An absent set is sound: the marker goes with the files.
+    DeleteIndexFiles(m_ControlFile, m_strIndexFolder);
+    m_Marker.Finish();
+}
+
+int CLibraryIndexer::BeginRun(RunKind kind) {
+    switch (m_Marker.Begin(m_strIndexFolder, kind)) {
+    case CRunMarker::kBegun: return 0;
+    case CRunMarker::kRunInProgress: m_App.Prompt().Show(IndexMessageText(604)); return -1;
+    default:
+        m_App.Prompt().Show(Format("Cannot write in the Tallowfin Index folder for the Library\n%s\n",
+                                   m_strIndexFolder.c_str()) +
+                            "Fix the problem and retry.");
+        return -1;
+    }
+}
+
+void CLibraryIndexer::EndRun() { m_Marker.Finish(); }
 
 void CLibraryIndexer::CloseIndexSet() {
     FreeDocument();
@@ -395,13 +413,17 @@ int CLibraryIndexer::PreprocessLibrary() {
     if (OpenLibrary() < 0) return -1;
     IPrompt& prompt = m_App.Prompt();
     if (CreateIndexFolder(prompt, m_strIndexFolder) < 0) return -1;
-    DeleteIndex();
+    if (BeginRun(RunKind::Preprocess) < 0) return -1;
+    // Every failure from here deletes the set (and the marker with it): a preprocessing
+    // that does not finish leaves no index, as one that never started.
+    DeleteIndexSetFiles(m_ControlFile, m_strIndexFolder);
     m_Folders.clear();
     m_Items.clear();
     BuildFolderList(PREPROCESS);
     if (EnumerateFiles(PREPROCESS) < 0) return -1;
     if (m_Items.empty()) {
         prompt.Show(Format("There are no files in the Library\n%s\n", m_strIndexFolder.c_str()) + "Redo the Library and retry.");
+        DeleteIndex();
         CloseIndexSet();
         m_Block.Free();
         return -1;
@@ -417,12 +439,14 @@ int CLibraryIndexer::PreprocessLibrary() {
     m_bPreprocessing = false;
     if (m_Progress.Exists()) m_Progress.Destroy();
     if (result < 0 || result == 1) {
+        DeleteIndex();
         CloseIndexSet();
         m_Block.Free();
         return -1;
     }
 
     if (BuildTableFile(prompt, m_strIndexFolder, *m_pCounts) < 0) {
+        DeleteIndex();
         CloseIndexSet();
         m_Block.Free();
         return -1;
@@ -430,6 +454,7 @@ int CLibraryIndexer::PreprocessLibrary() {
     if (!m_ControlFile.Open(ControlFilePath(m_strIndexFolder), OpenMode::Create, Share::Exclusive)) {
         prompt.Show(Format("Cannot create the Tallowfin Control file for the Library\n%s\n", m_strIndexFolder.c_str()) +
                     "Fix the problem and retry.");
+        DeleteIndex();
         CloseIndexSet();
         m_Block.Free();
         return -1;
@@ -443,6 +468,7 @@ int CLibraryIndexer::PreprocessLibrary() {
     }
     CloseIndexSet();
     m_Block.Free();
+    EndRun();
     return 0;
 }
 
@@ -529,6 +555,7 @@ int CLibraryIndexer::IndexLibrary(int mode) {
 int CLibraryIndexer::WriteBlock(int64_t bitEnd) {
     if (m_bPreprocessing) return 0;
     Log("\nOutdex");
+    m_bBlocksWritten = true;
     return Outdex(m_App.Prompt(), m_strIndexFolder, m_Counters.m_nBlkCount, m_Block, m_nBytesOnDisk, bitEnd) != 0 ? -1 : 0;
 }
 
@@ -861,11 +888,43 @@ std::string CLibraryIndexer::IncrementalSizeText(uint64_t total) {
 
 // ---- the full index run -------------------------------------------------------------------
 
+namespace {
+
+// A set left unfinished by an earlier run is rebuilt by this full index. The control
+// file it left may be anything, so it starts again from a preprocessed one; the table
+// file is sound unless preprocessing was the run interrupted (or it does not load), and
+// then preprocessing is redone. 0, or -1 after a message.
+int RecoverUnfinishedRun(CTallowfinApp& app) {
+    const std::string folder = IndexFolderPath(app, *app.m_pCurLibrary);
+    const CMarkerInfo marker = ReadRunMarker(folder);
+    if (marker.m_State != MarkerState::Unfinished) return 0;
+    app.LogFormat("\nRecovering an unfinished index run.");
+    app.Prompt().Show(UnfinishedRunMessage(app.m_pCurLibrary->m_strName));
+    CFrequentTrigrams table;
+    if (marker.m_Kind == RunKind::Preprocess || LoadTableFile(TableFilePath(folder), table) != kTableLoaded) {
+        CSilentProgress sample;
+        CLibraryIndexer preprocess(app, sample);
+        return preprocess.PreprocessLibrary() < 0 ? -1 : 0;
+    }
+    CFile control;
+    if (!control.Open(ControlFilePath(folder), OpenMode::Create, Share::Exclusive) ||
+        !WritePreprocessedControlFile(control, 0, 0)) {
+        app.Prompt().Show(Format("Cannot create the Tallowfin Control file for the Library\n%s\n", folder.c_str()) +
+                          "Fix the problem and retry.");
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int RunFullIndex(CTallowfinApp& app, IProgress& progress) {
     if (!app.m_pCurLibrary) return -1;
+    if (RecoverUnfinishedRun(app) < 0) return -1;
     CLibraryIndexer indexer(app, progress);
     if (indexer.OpenLibrary() < 0) return -1;
-    if (indexer.BuildFolderList(FULLINDEX) < 0 || indexer.EnumerateFiles(FULLINDEX) < 0) {
+    if (indexer.BuildFolderList(FULLINDEX) < 0 || indexer.EnumerateFiles(FULLINDEX) < 0 ||
+        indexer.BeginRun(RunKind::Full) < 0) {
         indexer.CloseIndexSet();
         return -1;
     }
@@ -884,6 +943,7 @@ int RunFullIndex(CTallowfinApp& app, IProgress& progress) {
     }
     result = indexer.WriteControlFile();
     indexer.CloseIndexSet();
+    indexer.EndRun();  // also after a failure: WriteControlFile then deleted the set
     if (result >= 0) {
         app.LogFormat("\nIndexing complete");
         std::string name = app.m_pCurLibrary->m_strName;

@@ -15,6 +15,7 @@
 #include "core/index/BlockFile.h"
 #include "core/index/ControlFile.h"
 #include "core/index/IndexFolder.h"
+#include "core/index/RunMarker.h"
 #include "core/index/TableFile.h"
 #include "core/index/TextCache.h"
 #include "core/index/Trigram.h"
@@ -78,6 +79,13 @@ public:
     int WriteControlFile();
     // Closes the set's files and removes the index work file.
     void CloseIndexSet();
+    // The run marker (RunMarker.h): BeginRun before the run's first change to the set;
+    // -1 after the sharing message 604 when another run holds the folder, or after a
+    // message when the marker cannot be written. EndRun once the set is sound again.
+    int BeginRun(RunKind kind);
+    void EndRun();
+    // A block file has been written in this run (the set is no longer the one before it).
+    bool BlocksWritten() const { return m_bBlocksWritten; }
 
     void AssignTypes(int start, int end);
     void SortByType(int start, int end);
@@ -122,6 +130,8 @@ private:
     CLibrary m_Library;  // the current Library's definition, taken by OpenLibrary
     std::string m_strIndexFolder;
     CFile m_ControlFile;
+    CRunMarker m_Marker;
+    bool m_bBlocksWritten = false;
 
     std::vector<CFolderEntry> m_Folders;
     std::vector<int> m_EntryLibFolder;  // per folder entry: its Library folder, -1 when none

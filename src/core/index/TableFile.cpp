@@ -125,7 +125,7 @@ int BuildTableFile(IPrompt& prompt, const std::string& indexFolder, const CTrigr
     std::string binary;
     PutInt32(binary, static_cast<int32_t>(kept));
     for (const TableLine& e : entries) binary.append(e.name, 4);
-    if (!file.Write(binary.data(), binary.size())) {
+    if (!file.Write(binary.data(), binary.size()) || !file.Sync()) {
         file.Close();
         ShowCreateFailure(prompt, indexFolder, OpenCause::Other);
         return -1;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/platform/CharClass.h"
+#include "core/platform/File.h"
 
 namespace tallowfin {
 
@@ -108,9 +109,23 @@ bool MakeDirectories(const std::string& path) {
     return MakeDirectory(path);
 }
 
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) {
+    NoteChange();
+    return ::unlink(path.c_str()) == 0;
+}
 bool RemoveEmptyDirectory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
-bool RenamePath(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+bool RenamePath(const std::string& from, const std::string& to) {
+    NoteChange();
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool SyncDirectory(const std::string& path) {
+    int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 std::string TrimTrailingSlash(const std::string& path) {
     std::string p = path;

@@ -49,6 +49,8 @@ bool MakeDirectories(const std::string& path);
 bool RemoveFile(const std::string& path);
 bool RemoveEmptyDirectory(const std::string& path);
 bool RenamePath(const std::string& from, const std::string& to);
+// fsyncs a folder, so that the creations, renames and removals in it reach the disk.
+bool SyncDirectory(const std::string& path);
 
 // a + "/" + b, without doubling the separator.
 std::string JoinPath(const std::string& a, const std::string& b);

@@ -39,6 +39,7 @@ CFile& CFile::operator=(CFile&& other) noexcept {
 }
 
 bool CFile::Open(const std::string& path, OpenMode mode, Share share, OpenCause* cause) {
+    if (mode == OpenMode::Create) NoteChange();
     Close();
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -92,7 +93,18 @@ int64_t CFile::Read(void* buf, size_t n) {
 
 bool CFile::ReadExact(void* buf, size_t n) { return Read(buf, n) == static_cast<int64_t>(n); }
 
+namespace {
+ChangeHook g_pfnChangeHook = nullptr;
+}  // namespace
+
+void SetChangeHook(ChangeHook hook) { g_pfnChangeHook = hook; }
+
+void NoteChange() {
+    if (g_pfnChangeHook) g_pfnChangeHook();
+}
+
 bool CFile::Write(const void* buf, size_t n) {
+    NoteChange();
     size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     while (done < n) {
@@ -122,6 +134,7 @@ int64_t CFile::ReadAt(int64_t offset, void* buf, size_t n) const {
 }
 
 bool CFile::WriteAt(int64_t offset, const void* buf, size_t n) {
+    NoteChange();
     size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     while (done < n) {
@@ -145,7 +158,10 @@ int64_t CFile::Size() const {
     return st.st_size;
 }
 
-bool CFile::Truncate(int64_t length) { return ::ftruncate(m_fd, static_cast<off_t>(length)) == 0; }
+bool CFile::Truncate(int64_t length) {
+    NoteChange();
+    return ::ftruncate(m_fd, static_cast<off_t>(length)) == 0;
+}
 
 bool CFile::Sync() { return ::fsync(m_fd) == 0; }
 

@@ -60,6 +60,14 @@ private:
     std::string m_path;
 };
 
+// The kill test's view of the changes made to files: when set, the hook is called before
+// every write, truncate, remove and rename that CFile, RemoveFile and RenamePath make (and
+// the other writers of the index folder), so the test can end the process at a chosen
+// change. Nothing but tests sets it.
+using ChangeHook = void (*)();
+void SetChangeHook(ChangeHook hook);
+void NoteChange();
+
 // Copies a whole file in chunks, creating or replacing dest. Returns 0 on success,
 // -1 when the source cannot be read, -2 when the destination cannot be written.
 int CopyWholeFile(const std::string& source, const std::string& dest, size_t chunk = 64 * 1024);

@@ -350,6 +350,7 @@ bool CProfileFile::Save(std::string* error) {
         if (exists && (err == EACCES || err == EPERM)) {
             int wfd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
             if (wfd < 0) return fail(std::strerror(err));
+            NoteChange();
             int werr = WriteAll(wfd, text);
             if (!werr && ::ftruncate(wfd, static_cast<off_t>(text.size())) != 0) werr = errno;
             if (!werr && ::fsync(wfd) != 0) werr = errno;
@@ -361,6 +362,7 @@ bool CProfileFile::Save(std::string* error) {
         }
         return fail(std::strerror(err));
     }
+    NoteChange();
     int err = WriteAll(fd, text);
     if (!err && ::fchmod(fd, mode) != 0) err = errno;
     // Keep the group of a shared file where this user may (failing that, the user's own).
@@ -368,7 +370,10 @@ bool CProfileFile::Save(std::string* error) {
     }
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
+    if (!err) NoteChange();
     if (!err && ::rename(tmpl.c_str(), target.c_str()) != 0) err = errno;
+    // The rename reaches the disk with the folder.
+    if (!err && !SyncDirectory(folder)) err = errno;
     if (err) {
         ::unlink(tmpl.c_str());
         return fail(std::strerror(err));

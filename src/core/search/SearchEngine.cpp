@@ -7,6 +7,7 @@
 #include "core/app/TallowfinApp.h"
 #include "core/index/BlockFile.h"
 #include "core/index/IndexFolder.h"
+#include "core/index/RunMarker.h"
 #include "core/index/TableFile.h"
 #include "core/index/VectorFile.h"
 #include "core/platform/Directory.h"
@@ -56,6 +57,15 @@ int CSearchEngine::Create() {
     if (!ListDirectory(m_strIndexFolder, entries) || entries.empty()) {
         m_App.Prompt().Show(Format("The Index folder\n     \"%s\"\n", m_strIndexFolder.c_str()) +
                             "does not exist.\n" + "Check the above path for errors.");
+        return 0;
+    }
+
+    // A set that a run is writing or left unfinished is never read.
+    switch (ReadRunMarker(m_strIndexFolder).m_State) {
+    case MarkerState::None: break;
+    case MarkerState::InProgress: return OpenFailure(604, false);
+    case MarkerState::Unfinished:
+        m_App.Prompt().Show(CheckControlFileMessage(kControlUnfinished, library->m_strName));
         return 0;
     }
 

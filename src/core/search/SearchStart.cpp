@@ -58,6 +58,11 @@ bool SearchReadinessCheck(CTallowfinApp& app) {
                     "item File/Tallowfin Setup.");
         return false;
     }
+    // An interrupted run may have left any of the files missing: its own message first.
+    if (const int run = CheckIndexRun(app, where, lib->m_strName); run != kControlValid) {
+        prompt.Show(CheckControlFileMessage(run, lib->m_strName));
+        return false;
+    }
     const int flags = CheckIndexFiles(app, where, lib->m_strName);
     if (flags != 0) {
         prompt.Show(CheckIndexFilesMessage(flags, lib->m_strName));

@@ -180,17 +180,18 @@ TEST_F(LibraryIndexerTest, FilterFailureDropsTheDocumentOrCancelsTheRun) {
                                 "\nTallowfin thinks this is a WordPerfect file because\n" +
                                 "of its WPD extension. It's not! Is it a WordPad file?\n" + kDropTail;
 
-    // Cancel: the control file was recreated but not finalised.
+    // Cancel: the control file was recreated but not finalised; the run is unfinished.
     m_Prompt.Answer(IDCANCEL);
     EXPECT_EQ(FullIndex(), 1);
     EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{message});
-    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlBadCtlCount);
+    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlUnfinished);
 
-    // OK: the document is dropped, 'D' with records 0 to 0, not counted as voided.
+    // OK: the document is dropped, 'D' with records 0 to 0, not counted as voided. The
+    // run says first why it indexes in full.
     m_Prompt.Clear();
     m_Prompt.Answer(IDOK);
     EXPECT_EQ(FullIndex(), 0);
-    EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{message});
+    EXPECT_EQ(m_Prompt.Texts(), (std::vector<std::string>{UnfinishedRunMessage("Lib"), message}));
     CControlFileData ctl = ReadControl();
     ASSERT_EQ(ctl.m_Items.size(), 2u);
     EXPECT_EQ(ctl.m_Items[1].m_strName, "bad.wpd");
@@ -282,11 +283,12 @@ TEST_F(LibraryIndexerTest, CancelInTheProgressDialogLeavesTheLibraryNotIndexed) 
     CCancellingProgress progress(1);
     EXPECT_EQ(RunFullIndex(m_App, progress), 1);
     EXPECT_FALSE(progress.Exists());
-    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlBadCtlCount);
-    // The next Index starts over and completes.
+    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlUnfinished);
+    // The next Index starts over, says why, and completes.
     EXPECT_EQ(FullIndex(), 0);
     EXPECT_EQ(ReadControl().m_Items.size(), 3u);
-    EXPECT_TRUE(m_Prompt.Texts().empty());
+    EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{UnfinishedRunMessage("Lib")});
+    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlValid);
 }
 
 TEST_F(LibraryIndexerTest, FolderThatCannotBeSearchedDeletesTheIndex) {
