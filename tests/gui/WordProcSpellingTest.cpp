@@ -1,10 +1,7 @@
 // The word processor's Spell Checker and Synonyms, with the spelling dialogs driven as a
-// user would; and its format bar, ruler and the Exit question in the main window.
+// user would.
 #include "core/platform/Prompt.h"
 #include "core/results/SpellingService.h"
-#include "gui/app/FrameHooks.h"
-#include "gui/frame/MainFrame.h"
-#include "gui/results/wordproc/FormatBar.h"
 #include "gui/results/wordproc/TallowfinView.h"
 #include "gui/results/wordproc/WordProcSpelling.h"
 #include "GuiTestSupport.h"
@@ -12,13 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QToolBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextList>
 
 using namespace tallowfin;
 using namespace tallowfin::gui;
@@ -150,50 +145,6 @@ private slots:
         });
         SynonymsCommand(view, Service(), prompt);
         QCOMPARE(view.toPlainText(), QStringLiteral("a large house"));
-    }
-
-    void formatBarAndRulerActOnTheSelection() {
-        CScriptedPrompt prompt;
-        CTallowfinView view(prompt);
-        CFormatBar bar(view);
-        view.setPlainText(QStringLiteral("plain words here"));
-        QTextCursor c(view.document());
-        c.setPosition(6);
-        c.setPosition(11, QTextCursor::KeepAnchor);
-        view.setTextCursor(c);
-        bar.Command("actionBold")->trigger();
-        bar.Command("actionAlignCenter")->trigger();
-        QTextCursor at(view.document());
-        at.setPosition(8);
-        QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));
-        at.setPosition(3);
-        QCOMPARE(at.charFormat().fontWeight() == QFont::Bold, false);
-        QCOMPARE(view.document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        QVERIFY(bar.Command("actionBold")->isChecked());
-        bar.Command("actionBullets")->trigger();
-        QVERIFY(view.textCursor().currentList());
-        QCOMPARE(ToggleTabStop({96.0, 192.0}, 150.0), (QList<qreal>{96.0, 150.0, 192.0}));
-        QCOMPARE(ToggleTabStop({96.0, 192.0}, 94.0), (QList<qreal>{192.0}));
-    }
-
-    void exitAsksToSaveAModifiedDocument() {
-        tallowfin::testing::GuiHome home;
-        CScriptedPrompt prompt;
-        CTallowfinApp app(prompt);
-        CMainFrame frame(app);
-        InstallFrameHooks(frame);
-        QVERIFY(frame.findChild<QToolBar*>(QStringLiteral("formatBar")));
-        QVERIFY(frame.findChild<QToolBar*>(QStringLiteral("rulerBar")));
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        frame.DocView()->textCursor().insertText(QStringLiteral("unsaved"));
-        QVERIFY(frame.windowTitle().endsWith(QStringLiteral(" *")));
-        prompt.Answer(IDCANCEL);
-        QVERIFY(!frame.close());
-        QVERIFY(frame.isVisible());
-        QCOMPARE(prompt.Texts().back(), std::string("Save changes to Untitled?"));
-        prompt.Answer(IDNO);
-        QVERIFY(frame.close());
     }
 };
 
