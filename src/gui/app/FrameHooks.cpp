@@ -11,7 +11,7 @@ void InstallFrameHooks(CMainFrame& frame) {
     InstallLibraryHooks(frame);
     InstallViewerHooks(frame);
     InstallResultsHooks(frame);
-    InstallWordProcHooks(frame);  // after the viewers: it gives the dispatch the built-in view
+    InstallWordProcHooks(frame);
 }
 
 }  // namespace tallowfin::gui

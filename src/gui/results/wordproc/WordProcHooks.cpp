@@ -4,8 +4,6 @@
 #include "gui/frame/CommandBar.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/frame/ShowTip.h"
-#include "gui/results/DocumentDispatch.h"
-#include "gui/results/wordproc/FindCriteriaDlg.h"
 #include "gui/results/wordproc/FormatBar.h"
 #include "gui/results/wordproc/TallowfinView.h"
 #include "gui/results/wordproc/WordProcSpelling.h"
@@ -150,19 +148,6 @@ void InstallWordProcHooks(CMainFrame& frame) {
     AddPrinting(frame, view);
     AddSpelling(frame, view);
 
-    if (CDocumentDispatch* dispatch = DocumentDispatch(frame)) {
-        dispatch->m_fnOpenBuiltIn = [&view](const QString& path, qint64 hitPosition, const QStringList& terms) {
-            return view.OpenAtHit(path, hitPosition, terms);
-        };
-        dispatch->m_fnFindDialog = [&frame, &view, dispatch](QString& text) {
-            const CLibrary* library = frame.App().m_pCurLibrary;
-            CFindCriteriaDlg dlg(dispatch->m_strFindText, library ? &library->m_SearchHistory : nullptr, false, false,
-                                 &frame);
-            if (dlg.exec() != QDialog::Accepted) return false;
-            text = dlg.FindText();
-            return true;
-        };
-    }
     frame.UpdateCommandStates();
 }
 
