@@ -9,7 +9,10 @@
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
 #include "core/search/SearchEngine.h"
+#include "gui/app/FrameHooks.h"
+#include "gui/frame/MainFrame.h"
 #include "gui/results/FilesViewFormatDlg.h"
+#include "gui/results/wordproc/TallowfinView.h"
 #include "gui/results/ListPrintJob.h"
 #include "gui/results/MyFilDlg.h"
 #include "gui/results/MyListView.h"
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -363,8 +367,8 @@ private slots:
         QDir().mkpath(out);
         WhenModal(QStringLiteral("FolderDialog"), [&](QDialog* dlg) {
             auto* files = static_cast<QFileDialog*>(dlg);
-            files->setDirectory(out);
-            files->selectFile(out);
+            files->setDirectory(out);  // with no name typed, the dialog takes the folder it shows
+            if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
             dlg->accept();
         });
         r.view.OnCopyFiles();
@@ -443,6 +447,41 @@ private slots:
             for (int x = int(box.left()) + 1; x < int(box.right()); ++x, ++total)
                 if (qGray(rendered.pixel(x, y)) < 64) ++dark;
         QVERIFY2(dark * 2 > total, qPrintable(QStringLiteral("%1 of %2 dark").arg(dark).arg(total)));
+    }
+
+    // The road in the main window: FILES shows the result, HITS expands the selected top
+    // file, and a double-click on one of its hits opens the document at that hit.
+    void filesHitsAndDoubleClickInTheMainWindow() {
+        Results r;
+        QVERIFY(r.Search(kPlan));
+        CMainFrame frame(r.app);
+        InstallFrameHooks(frame);
+        CMyListView* view = frame.FilesView();
+        view->SetSearchEngine(r.engine.get());
+        frame.resize(900, 600);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.OnFiles();
+        QTRY_COMPARE(view->topLevelItemCount(), 7);
+        QVERIFY(frame.Action(32862)->isEnabled());  // Copy Files to Folder
+        view->setCurrentItem(view->topLevelItem(0));
+        const QString top = view->CellText(0, kColPath);
+        frame.OnHits();  // given in the Files view: the view's own Hits command
+        QVERIFY(view->HitsShown());
+        QCOMPARE(view->topLevelItemCount(), 7 + 2);
+        QCOMPARE(view->CellText(2, kColRank), QStringLiteral("-1"));
+        const qint64 position = view->CellText(2, kColHitPos).toLongLong();
+        QVERIFY(position > 0);
+        view->scrollToItem(view->topLevelItem(2));
+        const QRect rect = view->visualItemRect(view->topLevelItem(2));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QTRY_COMPARE(frame.CurrentView(), static_cast<QWidget*>(frame.DocView()));
+        QCOMPARE(frame.DocView()->DocPath(), top);
+        // The document is shown with the term of that hit selected.
+        QVERIFY(frame.DocView()->textCursor().selectionStart() >= position);
+        QCOMPARE(frame.DocView()->textCursor().selectedText().toLower(), QStringLiteral("plan"));
+        QVERIFY(r.prompt.Texts().empty());
     }
 
     void printPreviewAnswersWithItsMessage() {

@@ -504,12 +504,9 @@ void CMainFrame::OnDoc() {
 }
 
 bool CMainFrame::OpenFileAt(const QString& path, qint64 position) {
-    if (!OpenFile(path)) return false;
-    m_pDocView->m_strHitPosition = QString::number(position);
-    QTextCursor cursor = m_pDocView->textCursor();
-    cursor.setPosition(static_cast<int>(std::min<qint64>(position, m_pDocView->document()->characterCount() - 1)));
-    m_pDocView->setTextCursor(cursor);
-    m_pDocView->ensureCursorVisible();
+    if (CurrentView() == m_pFilesView) ShowView(m_pDocView);
+    if (!m_pDocView->OpenAtHit(path, position, QStringList())) return false;
+    AddRecentFile(m_pDocView->DocPath());
     return true;
 }
 
