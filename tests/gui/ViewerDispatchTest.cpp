@@ -7,6 +7,10 @@
 #include "core/app/TallowfinApp.h"
 #include "core/platform/Prompt.h"
 #include "core/results/DocumentKind.h"
+#include "core/index/LibraryIndexer.h"
+#include "core/platform/Progress.h"
+#include "core/search/SearchEngine.h"
+#include "gui/app/FrameHooks.h"
 #include "gui/frame/CommandBar.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/results/DocumentDispatch.h"
@@ -17,6 +21,8 @@
 #include "support/TestLibrary.h"
 
 #include <QAction>
+#include <QPdfPageNavigator>
+#include <QPdfView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -341,6 +347,67 @@ private slots:
         QVERIFY(sel.selectionStart() > 21);
         QCOMPARE(app.m_nResultsView, 0);
         QCOMPARE(dispatch->m_nViewerKind, int(kViewerNone));
+    }
+
+    // The road a user takes: a search finds a PDF, and a double-click on its row in the
+    // Files view shows it in the document view at the page of the term.
+    void doubleClickingAPdfResultShowsItAtItsHit() {
+        qputenv("TALLOWFIN_OFFICE", "0");
+        CScriptedPrompt prompt;
+        CTallowfinApp app(prompt);
+        QVERIFY(app.StartUp());
+        app.m_strLocalIndexRoot = m_pHome->Path("index").toStdString();
+        app.m_strLocalCFGLocation = m_pHome->Path("tallowfin.cfg").toStdString();
+        app.SetAllTips(false);
+        const QString docs = m_pHome->Path("docs");
+        QDir().mkpath(docs);
+        QVERIFY(QFile::copy(QStringLiteral(TALLOWFIN_TEST_DATA "/gui/fixtures/viewers/harbour.pdf"),
+                            docs + QStringLiteral("/harbour.pdf")));
+        Write(docs + QStringLiteral("/notes.txt"), "nothing about fish\n");
+        app.m_pLibraries.push_back(testing::MakeTestLibrary("Harbour", docs.toStdString(), {"*.PDF", "*.TXT"}));
+        app.SelectCurrentLibrary("Harbour");
+        {
+            CSilentProgress progress;
+            CLibraryIndexer pre(app, progress);
+            QCOMPARE(pre.PreprocessLibrary(), 0);
+        }
+        CSilentProgress progress;
+        QCOMPARE(RunFullIndex(app, progress), 0);
+        CSearchEngine engine(app);
+        engine.SetVectorFilePath(m_pHome->Path("run/tfindex.###").toStdString());
+        QCOMPARE(engine.Create(), 1);
+        QVERIFY(engine.ParseSearchExpression("FullText(\"herring\")"));
+        QCOMPARE(engine.Run(SearchMode::Verify), 1);
+
+        CMainFrame frame(app);
+        InstallFrameHooks(frame);
+        frame.resize(800, 600);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.FilesView()->SetSearchEngine(&engine);
+        frame.m_Flags.m_bFiles = true;
+        frame.UpdateCommandStates();
+        QTest::mouseClick(frame.CommandBar()->Button(ID_FILES), Qt::LeftButton);
+        QTRY_COMPARE(frame.CurrentView(), static_cast<QWidget*>(frame.FilesView()));
+        QTRY_COMPARE(frame.FilesView()->topLevelItemCount(), 1);
+
+        QTreeWidgetItem* row = frame.FilesView()->topLevelItem(0);
+        const QPoint at = frame.FilesView()->visualItemRect(row).center();
+        QTest::mouseClick(frame.FilesView()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(frame.FilesView()->viewport(), Qt::LeftButton, {}, at);
+
+        QTRY_COMPARE(frame.CurrentView(), static_cast<QWidget*>(frame.DocView()));
+        auto* pdf = frame.DocView()->findChild<QPdfView*>(QStringLiteral("pdfView"));
+        QVERIFY(pdf);
+        QVERIFY(pdf->isVisible());
+        QCOMPARE(pdf->pageNavigator()->currentPage(), 1);  // the page of the first "herring"
+        QCOMPARE(DocumentDispatch(frame)->m_nViewerKind, int(kViewerPdf));
+        // Next walks the PDF even without an office suite.
+        QTest::mouseClick(frame.CommandBar()->Button(ID_NEXT), Qt::LeftButton);
+        QTest::mouseClick(frame.CommandBar()->Button(ID_NEXT), Qt::LeftButton);
+        QCOMPARE(pdf->pageNavigator()->currentPage(), 2);
+        QVERIFY(prompt.Texts().empty());
+        frame.FilesView()->SetSearchEngine(nullptr);
     }
 
     void theDocCommandOpensTheSelectedResult() {
