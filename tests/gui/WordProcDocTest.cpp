@@ -63,6 +63,20 @@ private slots:
         QVERIFY(prompt.Texts().empty());
     }
 
+    void aHitInRichTextOpensAtItsParagraph() {
+        CScriptedPrompt prompt;
+        CTallowfinView view(prompt);
+        QFile file(kFixture);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // The hit is a byte of the file: the table's "pear", not the first paragraph's.
+        const qint64 hit = bytes.indexOf("pear}\\cell");
+        QVERIFY(hit > 0);
+        QVERIFY(view.OpenAtHit(kFixture, hit, {QStringLiteral("pear")}));
+        QCOMPARE(view.textCursor().block().text(), QStringLiteral("pear\t12"));
+        QCOMPARE(view.textCursor().selectedText(), QStringLiteral("pear"));
+    }
+
     void savedRichTextReopensWithTextAndFormatting() {
         CScriptedPrompt prompt;
         CTallowfinView view(prompt);
