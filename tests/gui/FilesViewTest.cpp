@@ -298,6 +298,24 @@ private slots:
         QCOMPARE(r.view.CellText(first + 1, kColRank), QStringLiteral("-1"));
         QCOMPARE(r.view.CellText(first + 1, kColPath), QString());
         QCOMPARE(r.view.CellText(first + 2, kColHitPath), r.docs + QStringLiteral("/big.txt"));
+        // The text-area cell is painted with the terms white on black, the rest plain.
+        r.view.resize(1300, 400);
+        r.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.view));
+        r.view.clearSelection();
+        const QImage shot = r.view.viewport()->grab().toImage();
+        const QRect row = r.view.visualItemRect(r.view.topLevelItem(first));
+        const int left = r.view.header()->sectionViewportPosition(kColTextArea);
+        // A term's box shows as a long run of black along the row's top line, which glyphs never give.
+        int run = 0, longest = 0, light = 0;
+        for (int x = left; x < left + 300; ++x) {
+            const QColor c = shot.pixelColor(x, row.top());
+            run = c == QColor(0, 0, 0) ? run + 1 : 0;
+            longest = std::max(longest, run);
+            if (qGray(c.rgb()) > 200) ++light;
+        }
+        QVERIFY2(longest > 10 && light > 50, qPrintable(QStringLiteral("%1 black %2 light").arg(longest).arg(light)));
+
         // The continuing row opens its own hit; a file's only row opens at 0.
         r.Select({first + 2});
         QCOMPARE(r.view.CurrentPath(), r.docs + QStringLiteral("/big.txt"));
