@@ -12,6 +12,7 @@
 
 #include "core/app/AppSettings.h"
 #include "core/app/Library.h"
+#include "core/app/SearchState.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/SettingsStore.h"
 
@@ -139,6 +140,7 @@ public:
     bool m_bFirstRun = false;
     bool m_bNoLibrariesReminder = true;
     bool m_bRefineSearch = false;
+    CSearchState m_Search;  // the search pages' shared state
     int m_nResultsView = 0;  // 0 none, 1 Files, 2 Hits
     bool m_bWordAvailable = false;
     bool m_bWordPerfectAvailable = false;

@@ -1,0 +1,84 @@
+#include "gui/search/SearchCommand.h"
+
+#include "core/app/TallowfinApp.h"
+#include "core/search/SearchEngine.h"
+#include "core/search/SearchStart.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/results/MyListView.h"
+#include "gui/results/wordproc/TallowfinView.h"
+#include "gui/search/SearchRun.h"
+#include "gui/search/SearchSetupSheet.h"
+
+namespace tallowfin::gui {
+
+CSearchHolder::CSearchHolder(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("searchHolder")); }
+
+CSearchHolder::~CSearchHolder() = default;
+
+void CSearchHolder::Release(CMainFrame* frame) {
+    if (frame && frame->FilesView()) frame->FilesView()->SetSearchEngine(nullptr);
+    m_pEngine.reset();
+}
+
+CSearchEngine* CSearchHolder::Create(CTallowfinApp& app) {
+    m_pEngine = std::make_unique<CSearchEngine>(app);
+    if (m_pEngine->Create() != 1) m_pEngine.reset();
+    return m_pEngine.get();
+}
+
+int SearchCommand(CTallowfinApp& app, CSearchHolder& holder, CMainFrame* frame, QWidget* owner) {
+    if (SearchRunning()) return 1;  // one search at a time
+    if (frame && frame->m_fnHideFormatBars) frame->m_fnHideFormatBars(*frame);
+    if (!SearchReadinessCheck(app)) return 0;
+    holder.Release(frame);
+    CSearchEngine* engine = holder.Create(app);
+    if (!engine) return 0;
+    if (frame) {
+        app.m_nResultsView = 0;
+        frame->DocView()->NewDocument();
+    }
+    CSearchState& state = app.m_Search;
+    state.m_bFirstDisplay = true;
+    app.LogFormat("\nSEARCHSCREEN");
+
+    CSearchContext context{app, *engine, frame};
+    for (;;) {
+        if (context.m_bFatal) return 0;
+        state.m_bSearchPerformed = false;
+        CSearchSetupSheet sheet(context, owner);
+        if (sheet.exec() != QDialog::Accepted) return 1;
+        if (context.m_bFatal) return 0;
+        if (state.m_bSearchPerformed) {
+            app.m_bRefineSearch = false;
+            app.LogFormat("\n\nSelected file count = %d", engine->ResultCount());
+            if (engine->ResultCount() > 0) break;
+            app.Prompt().Show(std::string("No files match the selection criteria!\n") + "Try a new search.");
+        } else if (engine->ResultCount() == 0) {
+            app.m_bRefineSearch = false;
+        }
+        state.m_bFirstDisplay = false;
+    }
+    if (frame) {
+        frame->m_Flags.m_bRefine = IsRefinable(FullTextPartOf(state.m_strExpression), state.m_strExpression);
+        frame->m_Flags.m_bFiles = true;
+        frame->FilesView()->SetSearchEngine(engine);
+        frame->OnFiles();
+    }
+    return 1;
+}
+
+void InstallSearchHooks(CMainFrame& frame) {
+    auto* holder = new CSearchHolder(&frame);
+    frame.m_fnSearch = [holder](CMainFrame& f) { return SearchCommand(f.App(), *holder, &f, &f); };
+    frame.m_fnSearchCounts = [holder](int& results, int& fileItems) {
+        const CSearchEngine* engine = holder->Engine();
+        if (!engine || SearchRunning()) return false;
+        results = engine->ResultCount();
+        fileItems = engine->FileItemCount();
+        return true;
+    };
+}
+
+CSearchHolder* SearchHolderOf(CMainFrame& frame) { return frame.findChild<CSearchHolder*>(QStringLiteral("searchHolder")); }
+
+}  // namespace tallowfin::gui

@@ -1,0 +1,135 @@
+#include "gui/search/SearchSetupSheet.h"
+
+#include "core/app/TallowfinApp.h"
+#include "gui/frame/HelpWindow.h"
+#include "gui/frame/ShowTip.h"
+#include "gui/search/AdvancedSearchPage.h"
+#include "gui/search/DocumentSearchPage.h"
+#include "gui/search/SimpleSearchPage.h"
+
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tallowfin::gui {
+
+namespace {
+
+constexpr int kTipDelayMs = 100;
+
+}  // namespace
+
+int SearchPageHelpContext(int page) { return 137073 + page; }
+
+CSearchSetupSheet::CSearchSetupSheet(CSearchContext& context, QWidget* parent)
+    : QDialog(parent), m_Context(context), m_pTabs(new QTabWidget(this)) {
+    setObjectName(QStringLiteral("searchSheet"));
+    setWindowTitle(QStringLiteral("Tallowfin Search"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    m_pTabs->setObjectName(QStringLiteral("searchPages"));
+    App().m_Search.m_nActivePage = -1;
+    if (App().m_pCurLibrary && !App().m_pCurLibrary->m_SearchHistory.empty())
+        App().m_Search.m_strExpression = App().m_pCurLibrary->m_SearchHistory.front();
+
+    m_Pages = {new CSimpleSearchPage(*this), new CAdvancedSearchPage(*this), new CDocumentSearchPage(*this)};
+    m_pTabs->addTab(m_Pages[0], QStringLiteral("Simple Full Text Search"));
+    m_pTabs->addTab(m_Pages[1], QStringLiteral("Advanced Full Text Search"));
+    m_pTabs->addTab(m_Pages[2], QStringLiteral("Document Parameters Search"));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    buttons->setObjectName(QStringLiteral("sheetButtons"));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
+    buttons->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("helpButton"));
+    for (QAbstractButton* b : buttons->buttons()) b->setAccessibleName(b->text().remove(QLatin1Char('&')));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CSearchSetupSheet::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, &CSearchSetupSheet::ShowHelp);
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, &CSearchSetupSheet::ShowHelp);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pTabs);
+    layout->addWidget(buttons);
+
+    // The first page is created with the sheet: it takes the most recent search, which
+    // decides the page the sheet opens on.
+    m_Pages[0]->Create();
+    connect(m_pTabs, &QTabWidget::currentChanged, this, &CSearchSetupSheet::OnTabChanged);
+}
+
+int CSearchSetupSheet::CurrentPage() const { return m_pTabs->currentIndex(); }
+
+void CSearchSetupSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_bOpened) return;
+    m_bOpened = true;
+    const std::string name = App().m_pCurLibrary ? App().m_pCurLibrary->m_strName : std::string();
+    setWindowTitle(QStringLiteral("Tallowfin Search on Library: ") +
+                   (name.empty() ? QStringLiteral("[Untitled]") : QString::fromStdString(name)));
+    const int first = App().m_Search.m_nActivePage < 0 ? kSimplePage : App().m_Search.m_nActivePage;
+    Activate(first);
+    if (App().m_bSearchTips)
+        QTimer::singleShot(kTipDelayMs, this, [this] {
+            if (App().m_bSearchTips)
+                ShowTip(App(), this, QStringLiteral("Search"), 155, 3, QStringLiteral("Close"), false,
+                        App().m_bSearchTips);
+        });
+}
+
+bool CSearchSetupSheet::event(QEvent* event) {
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+        ShowHelp();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void CSearchSetupSheet::ShowHelp() {
+    auto* help = findChild<CHelpWindow*>();
+    if (!help) help = new CHelpWindow(this);
+    help->ShowContext(SearchPageHelpContext(std::max(0, CurrentPage())));
+}
+
+void CSearchSetupSheet::PostSwitch(int n) {
+    QMetaObject::invokeMethod(this, [this, n] { Activate(n); }, Qt::QueuedConnection);
+}
+
+void CSearchSetupSheet::Activate(int n) {
+    if (n < 0 || n > 2) return;
+    if (n != m_nShown && m_nShown >= 0 && !m_Pages[static_cast<size_t>(m_nShown)]->OnKillActive()) return;
+    m_nShown = n;
+    m_bSwitching = true;
+    m_pTabs->setCurrentIndex(n);
+    m_bSwitching = false;
+    CSearchPage* page = m_Pages[static_cast<size_t>(n)];
+    if (!page->Created()) page->Create();
+    App().m_Search.m_nActivePage = n;
+    page->OnSetActive();
+}
+
+void CSearchSetupSheet::OnTabChanged(int n) {
+    if (m_bSwitching) return;
+    if (m_nShown >= 0 && !m_Pages[static_cast<size_t>(m_nShown)]->OnKillActive()) {
+        m_bSwitching = true;
+        m_pTabs->setCurrentIndex(m_nShown);
+        m_bSwitching = false;
+        return;
+    }
+    m_nShown = -1;
+    Activate(n);
+}
+
+void CSearchSetupSheet::accept() {
+    const int active = App().m_Search.m_nActivePage;
+    if (active < 0 || active > 2) return QDialog::accept();
+    if (!m_Pages[static_cast<size_t>(active)]->OnOK()) return;
+    QDialog::accept();
+}
+
+}  // namespace tallowfin::gui
