@@ -4,6 +4,7 @@
 #include "gui/results/DocumentDispatchHooks.h"
 #include "gui/results/ResultsHooks.h"
 #include "gui/results/wordproc/WordProcHooks.h"
+#include "gui/search/SearchCommand.h"
 
 namespace tallowfin::gui {
 
@@ -12,6 +13,7 @@ void InstallFrameHooks(CMainFrame& frame) {
     InstallViewerHooks(frame);
     InstallResultsHooks(frame);
     InstallWordProcHooks(frame);
+    InstallSearchHooks(frame);
 }
 
 }  // namespace tallowfin::gui

@@ -40,6 +40,7 @@ void CSearchPage::SetGuarded(QLineEdit* box, const QString& text) {
     const bool was = m_Sheet.m_bTypingGuard;
     m_Sheet.m_bTypingGuard = true;
     box->setText(text);
+    box->selectAll();  // what the program shows is replaced by the next typing
     m_Sheet.m_bTypingGuard = was;
 }
 
@@ -107,11 +108,13 @@ CFullTextPage::CFullTextPage(CSearchSetupSheet& sheet, int number) : CSearchPage
 }
 
 bool CFullTextPage::CheckTyping(const QString& text, bool refuseQuote) {
-    if (refuseQuote && text.contains(QLatin1Char('"'))) {
+    // A whole expression shown in the box (from the history or Apply) is not a term.
+    if (text.contains(QStringLiteral("FullText("))) return true;
+    const int cursor = m_pCriteria->cursorPosition();
+    if (refuseQuote && cursor > 0 && cursor <= text.size() && text[cursor - 1] == QLatin1Char('"')) {
         Prompt().Show(SearchInputMessage(SearchInputError::DoubleQuote));
-        const int cursor = m_pCriteria->cursorPosition();
-        SetGuarded(m_pCriteria, QString(text).remove(QLatin1Char('"')));
-        m_pCriteria->setCursorPosition(std::max(0, cursor - 1));
+        SetGuarded(m_pCriteria, QString(text).remove(cursor - 1, 1));
+        m_pCriteria->setCursorPosition(cursor - 1);
         return false;
     }
     if (text.toStdString().size() > static_cast<size_t>(kMaxTermLength)) {
@@ -120,6 +123,7 @@ bool CFullTextPage::CheckTyping(const QString& text, bool refuseQuote) {
         QString cut = text;
         while (cut.toStdString().size() > static_cast<size_t>(kMaxTermLength)) cut.chop(1);
         SetGuarded(m_pCriteria, cut);
+        m_pCriteria->end(false);
         return false;
     }
     return true;

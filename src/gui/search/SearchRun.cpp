@@ -5,6 +5,7 @@
 #include "core/search/SearchStart.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/results/MyListView.h"
+#include "gui/results/wordproc/TallowfinView.h"
 #include "gui/search/SearchSetupSheet.h"
 #include "gui/search/ThresholdDlg.h"
 

@@ -1,0 +1,443 @@
+// The search sheet driven as a user would over real indexed Libraries: where the sheet
+// opens, the typing limits, the document page's checks and Rev, the threshold by count
+// and by percentage, OR on the advanced page, Refine, a search without results, and
+// Check Spelling and Synonyms on the criteria box.
+#include "GuiTestSupport.h"
+
+#include "core/app/TallowfinApp.h"
+#include "core/index/LibraryIndexer.h"
+#include "core/platform/Progress.h"
+#include "core/platform/Prompt.h"
+#include "core/search/SearchEngine.h"
+#include "gui/search/SearchCommand.h"
+#include "gui/search/SearchSetupSheet.h"
+#include "support/TestLibrary.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <deque>
+
+using namespace tallowfin;
+using namespace tallowfin::gui;
+using tallowfin::testing::Find;
+using tallowfin::testing::WhenModal;
+
+namespace {
+
+using SheetAction = std::function<void(CSearchSetupSheet*)>;
+
+// Acts on each new display of the search sheet in turn, one action per display; a
+// display beyond the script is counted and cancelled.
+class SheetScript : public QObject {
+public:
+    explicit SheetScript(std::deque<SheetAction> actions) : m_Actions(std::move(actions)) { startTimer(10); }
+    bool Done() const { return m_Actions.empty(); }
+    int Extra() const { return m_nExtra; }
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        auto* sheet = qobject_cast<CSearchSetupSheet*>(QApplication::activeModalWidget());
+        if (!sheet || !sheet->isVisible() || sheet == m_pLast) return;
+        m_pLast = sheet;
+        if (m_Actions.empty()) {
+            ++m_nExtra;
+            sheet->reject();
+            return;
+        }
+        SheetAction action = std::move(m_Actions.front());
+        m_Actions.pop_front();
+        action(sheet);
+    }
+
+private:
+    std::deque<SheetAction> m_Actions;
+    QPointer<CSearchSetupSheet> m_pLast;
+    int m_nExtra = 0;
+};
+
+// Acts on every showing of a modal dialog of the given name for as long as it lives.
+class ModalWatch : public QObject {
+public:
+    ModalWatch(const QString& name, std::function<void(QDialog*)> action) : m_strName(name), m_Action(std::move(action)) {
+        startTimer(10);
+    }
+    int Count() const { return m_nCount; }
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible() || dlg->objectName() != m_strName || dlg == m_pLast) return;
+        m_pLast = dlg;
+        ++m_nCount;
+        m_Action(dlg);
+    }
+
+private:
+    QString m_strName;
+    std::function<void(QDialog*)> m_Action;
+    QPointer<QDialog> m_pLast;
+    int m_nCount = 0;
+};
+
+QWidget* PageOf(CSearchSetupSheet* sheet, int n) {
+    static const char* names[] = {"simpleSearchPage", "advancedSearchPage", "documentSearchPage"};
+    return Find<QWidget>(sheet, names[n]);
+}
+QLineEdit* Criteria(CSearchSetupSheet* sheet, int page) { return Find<QLineEdit>(PageOf(sheet, page), "criteriaEdit"); }
+QString Expression(CSearchSetupSheet* sheet, int page) {
+    return Find<QComboBox>(PageOf(sheet, page), "expressionBox")->currentText();
+}
+void Click(QWidget* parent, const char* name) { QTest::mouseClick(Find<QPushButton>(parent, name), Qt::LeftButton); }
+void ClickTab(CSearchSetupSheet* sheet, int n) {
+    QTabBar* bar = Find<QTabWidget>(sheet, "searchPages")->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(n).center());
+}
+void Ok(CSearchSetupSheet* sheet) { Click(sheet, "okButton"); }
+void Cancel(CSearchSetupSheet* sheet) { Click(sheet, "cancelButton"); }
+
+// The documents of a Library of n files: every file holds "common"; the first 11 hold
+// "budget", the first 10 "forecast", the first 3 "special".
+void WriteDocs(const QString& folder, int n) {
+    QDir().mkpath(folder);
+    for (int i = 0; i < n; ++i) {
+        QString text = QStringLiteral("common text of file %1.").arg(i);
+        if (i < 11) text += QStringLiteral(" The budget.");
+        if (i < 10) text += QStringLiteral(" A forecast.");
+        if (i < 3) text += QStringLiteral(" Something special.");
+        QFile f(folder + QStringLiteral("/doc%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+}
+
+}  // namespace
+
+class SearchSheetTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::GuiHome> m_pHome;
+    std::unique_ptr<CScriptedPrompt> m_pPrompt;
+    std::unique_ptr<CTallowfinApp> m_pApp;
+    std::unique_ptr<CSearchHolder> m_pHolder;
+
+    CTallowfinApp& App() { return *m_pApp; }
+    CLibrary& Lib() { return *m_pApp->m_pCurLibrary; }
+
+    void NewApp() {
+        m_pPrompt = std::make_unique<CScriptedPrompt>();
+        m_pApp = std::make_unique<CTallowfinApp>(*m_pPrompt);
+        m_pApp->StartUp();
+        m_pApp->m_strLocalCFGLocation = m_pHome->Path("tallowfin.cfg").toStdString();
+        m_pApp->m_strLocalIndexRoot = m_pHome->Path("Index").toStdString();
+        m_pApp->m_bSearchTips = false;
+        m_pHolder = std::make_unique<CSearchHolder>();
+    }
+
+    void Use(const char* library, const char* refineType = "N", const char* refineValue = "0") {
+        QVERIFY(App().ReloadLibraries());
+        App().SelectCurrentLibrary(library);
+        QVERIFY(App().m_pCurLibrary);
+        Lib().m_SearchHistory.clear();
+        Lib().m_strRefineType = refineType;
+        Lib().m_strRefineValue = refineValue;
+        Lib().m_strAutoSpellCheck = "N";
+        m_pPrompt->Clear();
+    }
+
+    int Search(std::deque<SheetAction> actions) {
+        SheetScript script(std::move(actions));
+        const int result = SearchCommand(App(), *m_pHolder, nullptr, nullptr);
+        if (!script.Done()) qWarning("not every sheet display came");
+        if (script.Extra() > 0) {
+            qWarning("%d sheet display(s) more than expected", script.Extra());
+            for (const std::string& t : m_pPrompt->Texts()) qWarning("message: %s", t.c_str());
+        }
+        return result;
+    }
+    int Results() const { return m_pHolder->Engine() ? m_pHolder->Engine()->ResultCount() : -1; }
+
+    // A simple search of one term, answering the threshold dialog when it comes.
+    int SimpleSearch(const QString& term, const char* thresholdButton, bool* thresholdShown) {
+        ModalWatch threshold(QStringLiteral("thresholdDialog"), [=](QDialog* d) { Click(d, thresholdButton); });
+        const int result = Search({[=](CSearchSetupSheet* s) {
+            QTest::keyClicks(Criteria(s, 0), term);
+            Ok(s);
+        }});
+        *thresholdShown = threshold.Count() > 0;
+        return result;
+    }
+
+private slots:
+    void initTestCase() {
+        m_pHome = std::make_unique<testing::GuiHome>();
+        qputenv("TALLOWFIN_OFFICE", "0");
+        NewApp();
+        QDir().mkpath(m_pHome->Path("Index"));
+        WriteDocs(m_pHome->Path("Small"), 50);
+        WriteDocs(m_pHome->Path("Large"), 500);
+        for (const char* name : {"Small", "Large"}) {
+            App().m_pLibraries.push_back(testing::MakeTestLibrary(name, m_pHome->Path(name).toStdString(), {"*.TXT"}));
+            App().SelectCurrentLibrary(name);
+            {
+                CSilentProgress progress;
+                CLibraryIndexer indexer(App(), progress);
+                QCOMPARE(indexer.PreprocessLibrary(), 0);
+            }
+            CSilentProgress progress;
+            QCOMPARE(RunFullIndex(App(), progress), 0);
+            QVERIFY(App().SaveAllLibraries());
+        }
+    }
+    void init() { NewApp(); }
+    void cleanup() {
+        QVERIFY2(m_pPrompt->Unexpected().empty(), m_pPrompt->Unexpected().empty() ? "" : m_pPrompt->Unexpected()[0].c_str());
+        m_pHolder.reset();
+        m_pApp.reset();
+    }
+
+    void emptyHistoryOpensOnTheSimplePage() {
+        Use("Small");
+        int page = -1;
+        QString criteria = QStringLiteral("x"), expression = QStringLiteral("x"), title;
+        QCOMPARE(Search({[&](CSearchSetupSheet* s) {
+                     page = s->CurrentPage();
+                     criteria = Criteria(s, 0)->text();
+                     expression = Expression(s, 0);
+                     title = s->windowTitle();
+                     Cancel(s);
+                 }}),
+                 1);
+        QCOMPARE(page, 0);
+        QCOMPARE(criteria, QString());
+        QCOMPARE(expression, QString());
+        QCOMPARE(title, QStringLiteral("Tallowfin Search on Library: Small"));
+    }
+
+    void historyEntryLandsOnThePageThatFits() {
+        const struct {
+            const char* entry;
+            int page;
+        } cases[] = {{"FullText(\"budget\" AND \"common\")", 1},
+                     {"FullText(\"budget\")", 0},
+                     {"Document(Name=\"doc0\", Size => 10)", 2}};
+        for (const auto& c : cases) {
+            Use("Small");
+            Lib().m_SearchHistory = {c.entry, "FullText(\"older\")"};
+            int page = -1;
+            QString criteria, name, greater;
+            Search({[&](CSearchSetupSheet* s) {
+                page = s->CurrentPage();
+                if (page < 2) criteria = Criteria(s, page)->text();
+                name = Find<QLineEdit>(PageOf(s, 2), "nameEdit")->text();
+                greater = Find<QLineEdit>(PageOf(s, 2), "sizeGreaterEdit")->text();
+                Cancel(s);
+            }});
+            QCOMPARE(page, c.page);
+            if (c.page < 2) QCOMPARE(criteria, QString::fromLatin1(c.entry));
+            else QCOMPARE(name + "|" + greater, QStringLiteral("doc0|10"));
+        }
+    }
+
+    void sixtySixthCharacterIsRefused() {
+        Use("Small");
+        QString left[2];
+        Search({[&](CSearchSetupSheet* s) {
+            for (int page : {0, 1}) {
+                ClickTab(s, page);
+                QTest::keyClicks(Criteria(s, page), QString(65, QLatin1Char('a')));
+                QTest::keyClicks(Criteria(s, page), QStringLiteral("b"));
+                left[page] = Criteria(s, page)->text();
+            }
+            Cancel(s);
+        }});
+        QCOMPARE(left[0], QString(65, QLatin1Char('a')));
+        QCOMPARE(left[1], QString(65, QLatin1Char('a')));
+        QCOMPARE(m_pPrompt->Texts(),
+                 std::vector<std::string>(2, "Search value exceeds size limits!!"));
+    }
+
+    void documentPageKeepsBadSizeAndRevTurnsBack() {
+        Use("Small");
+        int pageAfter = -1;
+        QStringList captions;
+        Search({[&](CSearchSetupSheet* s) {
+            ClickTab(s, 2);
+            QWidget* doc = PageOf(s, 2);
+            auto* months = Find<QRadioButton>(doc, "monthsRadio");
+            captions << months->text();
+            Click(doc, "revButton");
+            captions << months->text() << Find<QRadioButton>(doc, "daysRadio")->text();
+            Click(doc, "revButton");
+            captions << months->text() << Find<QRadioButton>(doc, "daysRadio")->text();
+            QTest::keyClicks(Find<QLineEdit>(doc, "sizeGreaterEdit"), QStringLiteral("abc"));
+            ClickTab(s, 0);
+            pageAfter = s->CurrentPage();
+            Cancel(s);
+        }});
+        QCOMPARE(pageAfter, 2);
+        QCOMPARE(captions, QStringList({"During  the previous", "Prior to the previous", "Prior to the previous",
+                                        "During  the previous", "During  the previous"}));
+        QCOMPARE(m_pPrompt->Texts(), std::vector<std::string>{"A Document Size value is negative or not numeric!!"});
+    }
+
+    void thresholdByFileCount() {
+        Use("Small", "F", "10");
+        bool shown = true;
+        QCOMPARE(SimpleSearch(QStringLiteral("forecast"), "continueButton", &shown), 1);
+        QVERIFY(!shown);  // 10 candidates are not more than 10
+        QCOMPARE(Results(), 10);
+        QCOMPARE(SimpleSearch(QStringLiteral("budget"), "continueButton", &shown), 1);
+        QVERIFY(shown);
+        QCOMPARE(Results(), 11);
+        QCOMPARE(Lib().m_SearchHistory, std::vector<std::string>({"FullText(\"budget\")", "FullText(\"forecast\")"}));
+    }
+
+    void thresholdByPercentage() {
+        Use("Small", "L", "20");  // 20 % of 50 file items
+        bool shown = true;
+        SimpleSearch(QStringLiteral("forecast"), "continueButton", &shown);
+        QVERIFY(!shown);  // 1,000 is not above 1,000
+        SimpleSearch(QStringLiteral("budget"), "continueButton", &shown);
+        QVERIFY(shown);  // 1,100 > 1,000
+        QCOMPARE(Results(), 11);
+    }
+
+    void orIsNotComparedOnTheAdvancedPageButTheDocumentPageIs() {
+        Use("Large", "F", "10");
+        ModalWatch threshold(QStringLiteral("thresholdDialog"), [](QDialog* d) { Click(d, "continueButton"); });
+        QCOMPARE(Search({[&](CSearchSetupSheet* s) {
+                     ClickTab(s, 1);
+                     QWidget* adv = PageOf(s, 1);
+                     QTest::keyClicks(Criteria(s, 1), QStringLiteral("common"));
+                     Click(adv, "orButton");
+                     QTest::keyClicks(Criteria(s, 1), QStringLiteral("budget"));
+                     Ok(s);
+                 }}),
+                 1);
+        QCOMPARE(threshold.Count(), 0);
+        QCOMPARE(Results(), 500);
+        QCOMPARE(Lib().m_SearchHistory.front(), std::string("FullText(\"common\" OR \"budget\")"));
+
+        Search({[&](CSearchSetupSheet* s) {
+            ClickTab(s, 2);
+            Click(PageOf(s, 2), "clearAllButton");  // the OR search of the history goes
+            QTest::keyClicks(Find<QLineEdit>(PageOf(s, 2), "nameEdit"), QStringLiteral("doc"));
+            Ok(s);
+        }});
+        QCOMPARE(threshold.Count(), 1);
+        QCOMPARE(Results(), 500);
+        QCOMPARE(Lib().m_SearchHistory.front(), std::string("Document(Name=\"doc\")"));
+    }
+
+    void refineExtendsThePreviousSearch() {
+        Use("Small", "F", "10");
+        QString hint;
+        bool criteriaEnabled = true, orEnabled = true, andEnabled = false;
+        ModalWatch threshold(QStringLiteral("thresholdDialog"), [](QDialog* d) { Click(d, "refineButton"); });
+        QCOMPARE(Search({[&](CSearchSetupSheet* s) {
+                             QTest::keyClicks(Criteria(s, 0), QStringLiteral("budget"));
+                             Ok(s);
+                         },
+                         [&](CSearchSetupSheet* s) {
+                             QWidget* adv = PageOf(s, 1);
+                             QCOMPARE(s->CurrentPage(), 1);
+                             hint = Find<QLabel>(adv, "hintText")->text();
+                             criteriaEnabled = Criteria(s, 1)->isEnabled();
+                             orEnabled = Find<QPushButton>(adv, "orButton")->isEnabled();
+                             andEnabled = Find<QPushButton>(adv, "andButton")->isEnabled();
+                             QCOMPARE(Expression(s, 1), QStringLiteral("FullText(\"budget\""));
+                             Click(adv, "andButton");
+                             QTest::keyClicks(Criteria(s, 1), QStringLiteral("special"));
+                             Ok(s);
+                         }}),
+                 1);
+        QCOMPARE(hint, QStringLiteral("Select AND or NOT to refine the search"));
+        QVERIFY(!criteriaEnabled);
+        QVERIFY(!orEnabled);
+        QVERIFY(andEnabled);
+        QCOMPARE(Results(), 3);
+        QCOMPARE(Lib().m_SearchHistory,
+                 std::vector<std::string>({"FullText(\"budget\" AND \"special\")", "FullText(\"budget\")"}));
+        QVERIFY(!App().m_bRefineSearch);
+    }
+
+    void noResultShowsTheMessageAndTheSheetAgain() {
+        Use("Small");
+        QString criteriaAgain = QStringLiteral("x");
+        QCOMPARE(Search({[](CSearchSetupSheet* s) {
+                             QTest::keyClicks(Criteria(s, 0), QStringLiteral("zebra"));
+                             Ok(s);
+                         },
+                         [&](CSearchSetupSheet* s) {
+                             criteriaAgain = Criteria(s, 0)->text();
+                             Cancel(s);
+                         }}),
+                 1);
+        QCOMPARE(m_pPrompt->Texts(),
+                 std::vector<std::string>{"No files match the selection criteria!\nTry a new search."});
+        QCOMPARE(Lib().m_SearchHistory, std::vector<std::string>{"FullText(\"zebra\")"});
+        QCOMPARE(criteriaAgain, QString());  // a later display starts with empty boxes
+        QCOMPARE(Results(), 0);
+    }
+
+    void checkSpellingChangesTheCriteria() {
+        Use("Small");
+        QString after;
+        Search({[&](CSearchSetupSheet* s) {
+            QLineEdit* box = Criteria(s, 0);
+            QTest::keyClicks(box, QStringLiteral("budgett forcast"));
+            WhenModal(QStringLiteral("spellingDialog"), [](QDialog* first) {
+                Click(first, "ignoreButton");
+                WhenModal(QStringLiteral("spellingDialog"), [](QDialog* second) {
+                    auto* list = Find<QListWidget>(second, "suggestionsList");
+                    list->setCurrentItem(list->findItems(QStringLiteral("forecast"), Qt::MatchExactly).value(0));
+                    Click(second, "changeButton");
+                });
+            });
+            Click(PageOf(s, 0), "checkSpellingButton");
+            after = box->text();
+            // A correct text: "Spelling is OK!" only while Auto Spell Check is off.
+            box->setText(QStringLiteral("budget"));
+            Click(PageOf(s, 0), "checkSpellingButton");
+            Lib().m_strAutoSpellCheck = "Y";
+            Click(PageOf(s, 0), "checkSpellingButton");
+            Cancel(s);
+        }});
+        QCOMPARE(after, QStringLiteral("budgett forecast"));
+        QCOMPARE(m_pPrompt->Texts(), std::vector<std::string>{"Spelling is OK!"});
+    }
+
+    void synonymsReplaceTheSelection() {
+        Use("Small");
+        QString after;
+        Search({[&](CSearchSetupSheet* s) {
+            QLineEdit* box = Criteria(s, 0);
+            QTest::keyClicks(box, QStringLiteral("a happy budget"));
+            Click(PageOf(s, 0), "synonymsButton");  // nothing selected
+            box->setSelection(2, 5);
+            WhenModal(QStringLiteral("synonymsDialog"), [](QDialog* d) {
+                auto* synonyms = Find<QListWidget>(d, "synonymsList");
+                synonyms->setCurrentItem(synonyms->findItems(QStringLiteral("glad"), Qt::MatchExactly).value(0));
+                Click(d, "replaceButton");
+            });
+            Click(PageOf(s, 0), "synonymsButton");
+            after = box->text();
+            Cancel(s);
+        }});
+        QCOMPARE(after, QStringLiteral("a glad budget"));
+        QCOMPARE(m_pPrompt->Texts(), std::vector<std::string>{"No selection has been made.\nSelect a word and try again."});
+    }
+};
+
+QTEST_MAIN(SearchSheetTest)
+#include "SearchSheetTest.moc"
