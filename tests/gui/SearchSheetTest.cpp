@@ -9,6 +9,7 @@
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
 #include "core/search/SearchEngine.h"
+#include "gui/frame/HelpWindow.h"
 #include "gui/search/SearchCommand.h"
 #include "gui/search/SearchSetupSheet.h"
 #include "support/TestLibrary.h"
@@ -264,6 +265,20 @@ private slots:
         QCOMPARE(left[1], QString(65, QLatin1Char('a')));
         QCOMPARE(m_pPrompt->Texts(),
                  std::vector<std::string>(2, "Search value exceeds size limits!!"));
+    }
+
+    void helpOpensThePagesTopic() {
+        Use("Small");
+        QStringList anchors;
+        Search({[&](CSearchSetupSheet* s) {
+            for (int page : {1, 2, 0}) {
+                ClickTab(s, page);
+                QTest::keyClick(s, Qt::Key_F1);
+                anchors << s->findChild<CHelpWindow*>()->CurrentAnchor();
+            }
+            Cancel(s);
+        }});
+        QCOMPARE(anchors, QStringList({"hid-21772", "hid-21773", "hid-21771"}));
     }
 
     void documentPageKeepsBadSizeAndRevTurnsBack() {

@@ -9,9 +9,8 @@
 
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,8 +49,6 @@ CSearchSetupSheet::CSearchSetupSheet(CSearchContext& context, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &CSearchSetupSheet::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &CSearchSetupSheet::ShowHelp);
-    auto* help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this, &CSearchSetupSheet::ShowHelp);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pTabs);
@@ -80,6 +77,11 @@ void CSearchSetupSheet::showEvent(QShowEvent* event) {
                 ShowTip(App(), this, QStringLiteral("Search"), 155, 3, QStringLiteral("Close"), false,
                         App().m_bSearchTips);
         });
+}
+
+void CSearchSetupSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) ShowHelp();
+    else QDialog::keyPressEvent(event);
 }
 
 bool CSearchSetupSheet::event(QEvent* event) {
