@@ -171,6 +171,7 @@ private:
     int SimpleSearch(const QString& term, const char* thresholdButton, bool* thresholdShown) {
         ModalWatch threshold(QStringLiteral("thresholdDialog"), [=](QDialog* d) { Click(d, thresholdButton); });
         const int result = Search({[=](CSearchSetupSheet* s) {
+            Criteria(s, 0)->selectAll();  // the last search is shown: typing replaces it
             QTest::keyClicks(Criteria(s, 0), term);
             Ok(s);
         }});
