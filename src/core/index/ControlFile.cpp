@@ -143,6 +143,7 @@ bool WritePreprocessedControlFile(CFile& file, int32_t ctlcount, int32_t dircoun
 bool WriteNewControlFile(CFile& file) {
     std::string bytes = CountersBytes(CControlCounters{});
     for (int i = 0; i < 3; ++i) PutInt32(bytes, kFirstFolderOffset);
+    PutInt32(bytes, kFoldingUtf8);
     bytes.resize(kFirstFolderOffset, '\0');
     return file.WriteAt(0, bytes.data(), bytes.size()) && file.Truncate(kFirstFolderOffset);
 }
@@ -170,6 +171,7 @@ int ReadControlFile(const CFile& file, CControlFileData& data, bool nameRows) {
     int64_t offset = GetInt32(p + kFolderOffsetAt);
     const int64_t itemOffset = GetInt32(p + kItemOffsetAt);
     const int64_t rowOffset = GetInt32(p + kNameRowOffsetAt);
+    if (in.Get(kFoldingMarkAt, 4, p)) data.m_nFolding = GetInt32(p);
     // Voided items never outnumber the items (dropped ones are voided without being counted).
     if (!ControlHeaderInRange(c) || c.m_nDelCount < 0 || c.m_nDelCount > c.m_nCtlCount || c.m_nBlkCount < 0 ||
         c.m_nLastRec < 0)
@@ -372,13 +374,13 @@ int WriteControlFile(IPrompt& prompt, CFile& controlFile, const std::string& ind
     }
     const int64_t end = out.Offset();
 
-    // The header last, so a file cut short by a failed write never looks complete.
+    // The header last, so a file cut short by a failed write never looks complete. Its
+    // bytes from the folding mark on stay as the run's start wrote or found them.
     if (ok) {
         std::string header = CountersBytes(counters);
         PutInt32(header, kFirstFolderOffset);
         PutInt32(header, static_cast<int32_t>(itemOffset));
         PutInt32(header, static_cast<int32_t>(rowOffset));
-        header.resize(kFirstFolderOffset, '\0');
         ok = controlFile.WriteAt(0, header.data(), header.size()) && controlFile.Truncate(end) && controlFile.Sync();
     }
     if (!ok || end > INT32_MAX) {

@@ -14,7 +14,12 @@
 //   20      int32            offset of the first folder record (always 256)
 //   24      int32            offset of the first file item
 //   28      int32            offset of the name rows
-//   32..255                  reserved, written as zeros, never read
+//   32      int32  folding   how the index folds text: 0 bytes only (Libraries indexed by
+//                            earlier versions, whose non-ASCII letters keep their case),
+//                            1 UTF-8 letters folded too (kFoldingUtf8). Written when a full
+//                            index starts; an incremental run keeps it, so every document
+//                            of a Library marked 1 was folded that way
+//   36..255                  reserved, written as zeros, never read
 //
 // A preprocessed, not yet indexed control file is only the first 20 bytes: ctlcount =
 // files found, delcount = blkcount = lastrec = -1700, dircount = folders found.
@@ -94,6 +99,7 @@ struct CFolderEntry {
 // Everything an indexed control file holds.
 struct CControlFileData {
     CControlCounters m_Counters;
+    int32_t m_nFolding = 0;              // the folding mark at offset 32
     std::vector<std::string> m_Folders;  // paths by folder number
     std::vector<CFileItem> m_Items;      // by file number
     CNameRows m_NameRows;

@@ -39,6 +39,9 @@ inline constexpr int kFirstFolderOffset = 256;
 inline constexpr int kFolderRecordFixedBytes = 6;   // next + length
 inline constexpr int kFileItemFixedBytes = 32;      // everything of a file item but its name
 inline constexpr int32_t kNotIndexedMarker = -1700; // delcount, blkcount, lastrec of a preprocessed file
+inline constexpr int kFoldingMarkAt = 32;           // the folding mark of the header
+inline constexpr int32_t kFoldingBytes = 0;         // non-ASCII bytes indexed as they are
+inline constexpr int32_t kFoldingUtf8 = 1;          // UTF-8 letters case-folded (CaseFold.h)
 
 // Limits checked when a control file is read.
 inline constexpr int kMaxFileItems = 1000000;

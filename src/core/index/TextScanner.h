@@ -27,7 +27,8 @@
 namespace tallowfin {
 
 // Delivers the codes of a text in order: the folded code of each word character and 0
-// for each separator.
+// for each separator. A UTF-8 letter is folded first (CaseFold.h), so every byte of it
+// gives the code of its folded byte.
 class ICodeSource {
 public:
     virtual ~ICodeSource() = default;
@@ -48,6 +49,10 @@ struct CCodeTables {
     CCodeTables();
 };
 const CCodeTables& CodeTables();
+
+// The codes of positions from..to-1 of text by the byte tables alone, before
+// FoldCodes (CaseFold.h) gives the bytes of UTF-8 letters the codes of their fold.
+void ByteCodes(std::string_view text, size_t from, size_t to, TextRule rule, uint8_t* out);
 
 // Codes of a text held in memory, by either rule.
 class CMemoryCodes : public ICodeSource {
@@ -76,6 +81,8 @@ public:
     int64_t BytesRead() const { return m_nRead; }
 
 private:
+    static constexpr size_t kLookBehind = 3;  // bytes of a letter before the next code
+    static constexpr size_t kLookAhead = 3;   // bytes of a letter after its first
     bool ReadMore();
 
     int m_fd;

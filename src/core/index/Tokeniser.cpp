@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/index/CaseFold.h"
 #include "core/index/TextScanner.h"
 
 namespace tallowfin {
@@ -64,23 +65,28 @@ void StreamCodes(const uint8_t* p, size_t n, uint8_t* out) {
 
 }  // namespace
 
-int64_t CMemoryCodes::Fill(uint8_t* out, int64_t max) {
+void ByteCodes(std::string_view text, size_t from, size_t to, TextRule rule, uint8_t* out) {
     const CCodeTables& t = CodeTables();
-    const auto* text = reinterpret_cast<const uint8_t*>(m_Text.data());
-    size_t len = m_Text.size();
-    size_t n = std::min(static_cast<size_t>(max), len - m_nPos);
-    size_t i = m_nPos, end = m_nPos + n;
-    if (m_Rule == TextRule::Memory) {
-        for (; i < end; ++i) *out++ = t.m_Memory[text[i]];
-    } else {
-        size_t last = std::min(end, len - 1);  // positions with a following byte
-        if (last > i) {
-            StreamCodes(text + i, last - i, out);
-            out += last - i;
-            i = last;
-        }
-        if (i < end) *out++ = t.m_Alnum[text[i]];  // the text's last byte
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    size_t i = from;
+    if (rule == TextRule::Memory) {
+        for (; i < to; ++i) *out++ = t.m_Memory[p[i]];
+        return;
     }
+    size_t last = std::min(to, text.size() - 1);  // positions with a following byte
+    if (last > i) {
+        StreamCodes(p + i, last - i, out);
+        out += last - i;
+        i = last;
+    }
+    if (i < to) *out = t.m_Alnum[p[i]];  // the text's last byte
+}
+
+int64_t CMemoryCodes::Fill(uint8_t* out, int64_t max) {
+    size_t n = std::min(static_cast<size_t>(max), m_Text.size() - m_nPos);
+    size_t end = m_nPos + n;
+    ByteCodes(m_Text, m_nPos, end, m_Rule, out);
+    FoldCodes(reinterpret_cast<const uint8_t*>(m_Text.data()), m_Text.size(), m_nPos, end, out, CodeTables().m_Alnum);
     m_nPos = end;
     return static_cast<int64_t>(n);
 }
@@ -98,10 +104,12 @@ int64_t CFileStreamCodes::Prime() {
 }
 
 bool CFileStreamCodes::ReadMore() {
-    if (m_nStart > 0) {
-        std::memmove(m_pRaw, m_pRaw + m_nStart, m_nEnd - m_nStart);
-        m_nEnd -= m_nStart;
-        m_nStart = 0;
+    // The last bytes before m_nStart stay: a letter that began there is folded whole.
+    const size_t keep = std::min<size_t>(m_nStart, kLookBehind);
+    if (m_nStart > keep) {
+        std::memmove(m_pRaw, m_pRaw + m_nStart - keep, m_nEnd - m_nStart + keep);
+        m_nEnd -= m_nStart - keep;
+        m_nStart = keep;
     }
     while (m_nEnd < kRawBuffer) {
         ssize_t n = ::read(m_fd, m_pRaw + m_nEnd, kRawBuffer - m_nEnd);
@@ -124,23 +132,27 @@ int64_t CFileStreamCodes::Fill(uint8_t* out, int64_t max) {
     const CCodeTables& t = CodeTables();
     int64_t done = 0;
     while (done < max) {
-        // A code needs the byte after it, or the knowledge that there is none.
-        if (m_nEnd - m_nStart < 2 && !m_bEof) {
+        // A code needs the byte after it, or the knowledge that there is none; a letter
+        // to fold needs the three bytes after its first.
+        if (m_nEnd - m_nStart < kLookAhead + 1 && !m_bEof) {
             if (!ReadMore()) return -1;
+            continue;
         }
         size_t avail = m_nEnd - m_nStart;
         if (avail == 0) break;
         const uint8_t* raw = m_pRaw;
-        if (avail == 1) {
-            if (!m_bEof) continue;
-            out[done++] = t.m_Alnum[raw[m_nStart]];
+        uint8_t* o = out + done;
+        if (avail == 1) {  // the file's last byte
+            o[0] = t.m_Alnum[raw[m_nStart]];
+            FoldCodes(raw, m_nEnd, m_nStart, m_nStart + 1, o, t.m_Alnum);
             ++m_nStart;
+            ++done;
             continue;
         }
-        size_t n = std::min(avail - 1, static_cast<size_t>(max - done));
-        uint8_t* o = out + done;
+        size_t n = std::min(avail - (m_bEof ? 1 : kLookAhead), static_cast<size_t>(max - done));
         const uint8_t* p = raw + m_nStart;
         StreamCodes(p, n, o);
+        FoldCodes(raw, m_nEnd, m_nStart, m_nStart + n, o, t.m_Alnum);
         m_nStart += n;
         done += static_cast<int64_t>(n);
     }

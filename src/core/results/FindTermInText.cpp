@@ -2,6 +2,11 @@
 // carries two marks, leading star and trailing star, cleared at each blank.
 #include "core/results/FindTermInText.h"
 
+#include <algorithm>
+#include <string>
+
+#include "core/index/CaseFold.h"
+
 namespace tallowfin {
 namespace {
 
@@ -60,6 +65,14 @@ Attempt TryAt(std::string_view text, std::string_view term, size_t s, size_t& t)
 }  // namespace
 
 bool FindTermInText(std::string_view text, std::string_view term, size_t& start, size_t& end) {
+    // UTF-8 letters compare by their fold, which keeps every position.
+    const auto high = [](std::string_view s) { return std::any_of(s.begin(), s.end(), [](char c) { return (c & 0x80) != 0; }); };
+    if (high(text) || high(term)) {
+        std::string foldedText(text), foldedTerm(term);
+        FoldUtf8(foldedText);
+        FoldUtf8(foldedTerm);
+        if (foldedText != text || foldedTerm != term) return FindTermInText(foldedText, foldedTerm, start, end);
+    }
     // Each failed attempt is followed by one at the next position, so an occurrence
     // that begins inside the characters a failed attempt compared is still found
     // ("*ning" in "planning").

@@ -9,7 +9,8 @@
 namespace tallowfin {
 
 // Finds the first occurrence of term in text: true with start (its first character)
-// and end (one past its last character). Characters compare in upper case; a carriage
+// and end (one past its last character). Characters compare in upper case, UTF-8
+// letters by their fold (CaseFold.h); a carriage
 // return in the text compares as a blank; a word character is an ASCII letter or digit.
 bool FindTermInText(std::string_view text, std::string_view term, size_t& start, size_t& end);
 

@@ -155,6 +155,10 @@ private:
 
     int OpenFailure(int message, bool okCancel);
     void ResetRunState();
+    // Once per engine: on an index of an earlier version, a term with letters outside
+    // ASCII is found in every case but by reading every candidate of its ASCII part
+    // (or every document); the user is told to index the Library again.
+    void ShowFoldingNotice();
     int SearchByFiles(SearchMode mode);
     int CheckBlock(int item);
     int PrefilterFile(const CFileItem& item);
@@ -182,6 +186,11 @@ private:
     std::string m_strIndexFolder;
     int32_t m_nCtlCount = 0, m_nDelCount = 0, m_nBlkCount = 0, m_nLastRec = 0, m_nDirCount = 0;
     CFrequentTrigrams m_Trigrams;
+    // The index's folding mark: an index of an earlier version (kFoldingBytes) holds the
+    // non-ASCII letters of its documents unfolded, so only a term's ASCII trigrams may
+    // choose its candidates there.
+    int32_t m_nFolding = kFoldingUtf8;
+    bool m_bFoldingNoticeShown = false;
     std::vector<CSearchFolder> m_Folders;
     std::vector<CFileItem> m_Files;
     // Path lookup, built when first asked: live items by a hash of (folder path, name),

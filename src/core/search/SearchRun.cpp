@@ -11,6 +11,7 @@
 
 #include "core/app/TallowfinApp.h"
 #include "core/index/BlockFile.h"
+#include "core/index/CaseFold.h"
 #include "core/index/IndexFolder.h"
 #include "core/index/Tokeniser.h"
 #include "core/index/VectorFile.h"
@@ -142,6 +143,7 @@ int CSearchEngine::TermToVector(const CSearchTerm& term, uint8_t* vector) {
         size_t j = i;
         while (j < n && text[j] != ' ' && text[j] != '?') ++j;
         std::string word = text.substr(i, j - i);
+        FoldUtf8(word);
         if (!word.empty() && word.front() == '*') word.erase(0, 1);
         if (!word.empty() && word.back() == '*') word.pop_back();
         if (word.size() >= 3) {
@@ -154,7 +156,11 @@ int CSearchEngine::TermToVector(const CSearchTerm& term, uint8_t* vector) {
                 codes.push_back(code);
             }
             std::bitset<kPatternRows> rows;
-            for (size_t k = 2; k < codes.size(); ++k) rows.set(static_cast<size_t>(PatternRow(m_Trigrams, codes[k - 2], codes[k - 1], codes[k])));
+            for (size_t k = 2; k < codes.size(); ++k) {
+                // (By the bytes: the folding table gives some non-ASCII bytes ASCII codes.)
+                if (m_nFolding != kFoldingUtf8 && ((word[k - 2] | word[k - 1] | word[k]) & 0x80)) continue;
+                rows.set(static_cast<size_t>(PatternRow(m_Trigrams, codes[k - 2], codes[k - 1], codes[k])));
+            }
             if (firstWord) {
                 for (int r = 0; r < kPatternRows; ++r) {
                     if (!rows.test(static_cast<size_t>(r))) continue;
@@ -460,6 +466,22 @@ int CSearchEngine::GetRawHitCountForSearch(int item) {
     return hits;
 }
 
+void CSearchEngine::ShowFoldingNotice() {
+    if (m_nFolding == kFoldingUtf8 || m_bFoldingNoticeShown) return;
+    for (const CSearchTerm& t : m_Terms) {
+        const std::string& text = t.Text();
+        if (std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; })) continue;
+        m_bFoldingNoticeShown = true;
+        const CLibrary* library = m_App.m_pCurLibrary;
+        m_App.Prompt().Show(Format("The Library\n      \"%s\"\n", library ? library->m_strName.c_str() : "") +
+                            "was indexed by an earlier version of Tallowfin.\n" +
+                            "Words with letters outside A to Z are found in any case,\n" +
+                            "but slowly, by reading the documents.\n" +
+                            "Re-index this Library to make these searches fast.");
+        return;
+    }
+}
+
 void CSearchEngine::ResetRunState() {
     m_Results.clear();
     m_nMatchedCount = m_nExcludedCount = m_nRawHitCount = 0;
@@ -493,6 +515,7 @@ int CSearchEngine::Run(SearchMode mode) {
         std::memset(t.Vector(), 0xFF, static_cast<size_t>(m_nVectorSize));
     }
     ResetRunState();
+    ShowFoldingNotice();
     int result = SearchByFiles(mode);
     CloseFiles();
     return result;

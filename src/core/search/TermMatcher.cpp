@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
+#include "core/index/CaseFold.h"
 #include "core/platform/CharClass.h"
 
 namespace tallowfin {
@@ -93,7 +95,9 @@ private:
 // terms' tables record after record: the last ones are kept.
 const std::array<bool, 256>& OpeningBytes(std::string_view term, char caseRule) {
     const unsigned char first = term.empty() ? 0 : static_cast<unsigned char>(term.front());
-    const bool plainFirst = !term.empty() && first != '*' && first != '?' && !IsBlankLike(first) && first != '\r';
+    // A folded letter may begin with another byte than the text's (any byte opens then).
+    const bool plainFirst = !term.empty() && first != '*' && first != '?' && !IsBlankLike(first) && first != '\r' &&
+                            !(caseRule == 'N' && first >= 0x80);
     const unsigned char want = caseRule == 'N' ? charclass::ToUpper(first) : first;
     const int key = (plainFirst ? want : 256) * 2 + (caseRule == 'N' ? 1 : 0);
     struct Entry {
@@ -120,7 +124,7 @@ const std::array<bool, 256>& OpeningBytes(std::string_view term, char caseRule) 
 char CaseRuleFor(std::string_view term) {
     for (char c : term)
         if (charclass::IsUpper(static_cast<unsigned char>(c))) return 'Y';
-    return 'N';
+    return HasUpperUtf8(term) ? 'Y' : 'N';
 }
 
 bool IsTextChar(unsigned char c) {
@@ -131,7 +135,7 @@ int NextTextChar(const unsigned char* text, int64_t& p, int64_t limit, int64_t a
     while (p < limit && text[p] == kInvisibleChar) ++p;
     if (p >= limit) return kTextEnd;
     unsigned char c = text[p++];
-    if (caseRule == 'N') c = charclass::ToUpper(c);
+    if (caseRule == 'N') c = c < 0x80 ? charclass::ToUpper(c) : FoldedByteAt(text, p - 1, available);
     if (c == '\t' || c == '\n' || c == '\r' || c == ' ') {
         for (;;) {
             int64_t q = p;
@@ -154,6 +158,12 @@ int MatchTermAt(std::string_view term, int skipOffset, const unsigned char* text
     const int64_t limit = MatchLimit(end, available);
     const int64_t last = std::min(end - skipOffset, limit);
     const char caseRule = CaseRuleFor(term);
+    std::string folded;
+    if (caseRule == 'N' && std::any_of(term.begin(), term.end(), [](char c) { return (c & 0x80) != 0; })) {
+        folded.assign(term);
+        FoldUtf8(folded);
+        term = folded;
+    }
     CCandidateMatch match(term, text, available, limit, caseRule);
     const std::array<bool, 256>& opens = OpeningBytes(term, caseRule);
     for (int64_t s = std::max<int64_t>(start - skipOffset, 0); s < last; ++s) {

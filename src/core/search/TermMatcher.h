@@ -21,7 +21,8 @@ inline constexpr int64_t kSearchWindowBytes = 768;
 // How far past the end of its record a match may run.
 inline constexpr int64_t kMatchOverrun = 65;
 
-// 'Y' (case-sensitive) when the term holds an upper-case letter, else 'N'.
+// 'Y' (case-sensitive) when the term holds an upper-case letter (of ASCII, or a UTF-8
+// letter that folds, CaseFold.h), else 'N'.
 char CaseRuleFor(std::string_view term);
 
 // True when the byte is a letter, digit, punctuation character or white space: the
@@ -29,7 +30,8 @@ char CaseRuleFor(std::string_view term);
 bool IsTextChar(unsigned char c);
 
 // Reads the character at p and advances p past it, skipping every character 16.
-// Under case rule 'N' letters read in upper case. A tab, line feed, carriage return
+// Under case rule 'N' ASCII letters read in upper case and the bytes of a UTF-8 letter
+// as the bytes of its fold (the term is folded the same way). A tab, line feed, carriage return
 // or blank reads as one blank and absorbs the blanks, line feeds and tabs that follow
 // it (looking no further than available). Returns the character, 0 for a character
 // that is no text character, or kTextEnd when p has reached limit.

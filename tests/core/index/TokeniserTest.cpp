@@ -1,6 +1,7 @@
 // The tokeniser: folding, the two word-character rules, and the cutting of a text into
 // records, checked against a reader written the slow way (a 321-byte stream buffer fed
 // 256 bytes at a time, and a memory reader that steps one byte at a time).
+#include "core/index/CaseFold.h"
 #include "core/index/Tokeniser.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,9 @@ struct SlowScan {
     int64_t lastRecord = 0;
 };
 
-SlowScan SlowStream(const std::string& data) {
+// Both read the text with its UTF-8 letters folded (CaseFold.h), as the scanner does.
+SlowScan SlowStream(std::string data) {
+    FoldUtf8(data);
     SlowScan out;
     unsigned char buf[321] = {};
     size_t filePos = 0;
@@ -104,7 +107,8 @@ SlowScan SlowStream(const std::string& data) {
     return out;
 }
 
-SlowScan SlowMemory(const std::string& data) {
+SlowScan SlowMemory(std::string data) {
+    FoldUtf8(data);
     SlowScan out;
     int64_t len = static_cast<int64_t>(data.size());
     int64_t p = -1;

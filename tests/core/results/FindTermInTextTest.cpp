@@ -40,6 +40,8 @@ TEST(FindTermInText, TableOfCases) {
         {"xplanning house", "*plan* house", -1, 0},  // the later word checks before the match again
         {"pl*n plan", "pl*a*n", -1, 0},    // a second star in a word compares as itself
         {"pl*n plan", "p*l*n", 0, 4},
+        {"a \xD0\x9F\xD1\x80\xD0\xB8", "\xD0\xBF\xD1\x80\xD0\xB8", 2, 8},  // UTF-8 letters by their fold: "При", "при"
+        {"\xC3\xA9lan", "\xC3\x89LAN", 0, 5},                                  // "élan", "ÉLAN"
     };
     for (const Case& c : cases) {
         size_t start = 99, end = 99;
