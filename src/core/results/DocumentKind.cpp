@@ -25,8 +25,9 @@ bool OneOf(const std::string& upperExt, const std::array<std::string_view, N>& l
 // Word-processor files, and the OpenDocument and Office Open XML text documents that
 // the same office program shows.
 constexpr std::array<std::string_view, 4> kWordExt = {".DOC", ".DOCX", ".ODT", ".FODT"};
-constexpr std::array<std::string_view, 3> kSheetExt = {".XLS", ".XLSX", ".ODS"};
-constexpr std::array<std::string_view, 3> kSlideExt = {".PPT", ".PPTX", ".ODP"};
+constexpr std::array<std::string_view, 4> kSheetExt = {".XLS", ".XLSX", ".ODS", ".FODS"};
+// Drawings go with the presentations: the same office program shows both.
+constexpr std::array<std::string_view, 6> kSlideExt = {".PPT", ".PPTX", ".ODP", ".FODP", ".ODG", ".FODG"};
 
 constexpr std::array<std::string_view, 23> kBuiltInExt = {
     ".TXT", ".WRI", ".SEQ", ".DAT", ".FAS", ".FASTA", ".PRN", ".F77", ".F90", ".FOR", ".FTN", ".F",

@@ -329,6 +329,8 @@ std::string DocumentTitle(const std::string& path) {
         return XmlMetadataTitle(meta);
     }
     const std::string text = ReadFile(path, 65536);
+    // A flat OpenDocument file holds its metadata before its body.
+    if (text.find("<office:document") != std::string::npos) return XmlMetadataTitle(text);
     std::string lower = text.substr(0, 1024);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.find("<html") == std::string::npos && lower.find("<!doctype html") == std::string::npos &&

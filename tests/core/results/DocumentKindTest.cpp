@@ -28,6 +28,10 @@ TEST(DocumentKind, KindsByExtensionAsOneTable) {
         {"a/talk.Ppt", kDocOffice, kViewerPowerPoint},
         {"a/talk.pptx", kDocOffice, kViewerPowerPoint},
         {"a/talk.odp", kDocOffice, kViewerPowerPoint},
+        {"a/talk.fodp", kDocOffice, kViewerPowerPoint},
+        {"a/sheet.FODS", kDocOffice, kViewerExcel},
+        {"a/plan.odg", kDocOffice, kViewerPowerPoint},
+        {"a/plan.fodg", kDocOffice, kViewerPowerPoint},
         {"a/NOTES.RTF", kDocOffice, kViewerShell},  // rich text is office, but the desktop shows it
         {wpc, kDocWordPerfect, kViewerWordPerfect},
         {notWpc, kDocBuiltIn, kViewerWordPerfect},

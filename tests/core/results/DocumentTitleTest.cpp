@@ -121,6 +121,8 @@ TEST(DocumentTitle, PackagesAndHtml) {
                             "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><office:meta><dc:title>Budget &amp; "
                             "Plan</dc:title></office:meta></office:document-meta>";
     EXPECT_EQ(DocumentTitle(ZipWith(dir, "a.odt", "meta.xml", odf)), "Budget & Plan");
+    // A flat OpenDocument file LibreOffice made.
+    EXPECT_EQ(DocumentTitle(std::string(TALLOWFIN_TEST_DATA) + "/core/index/fixtures/office/harbour.fodt"), "Harbour Report");
     const std::string ooxml = "<cp:coreProperties "
                               "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
                               "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Sales</dc:title>"
