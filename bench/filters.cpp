@@ -1,5 +1,6 @@
-// Speed of the two text filters: WordPerfect megabytes per second (bytes_per_second)
-// and PDF pages per second (the "pages" rate). The documents are made here.
+// Speed of the text filters: WordPerfect and office document megabytes per second
+// (bytes_per_second, over the document files) and PDF pages per second (the "pages"
+// rate). The documents are made here, the office ones from the test fixtures.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "core/app/TallowfinApp.h"
+#include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
 #include "core/index/WordPerfectFilter.h"
 #include "core/platform/Prompt.h"
+#include "core/index/OfficeZip.h"
 
 namespace {
 
@@ -124,5 +127,47 @@ void BM_PdfFilter(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_PdfFilter)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// A Word document of about the given size of text in many paragraphs and runs (what
+// the filter reads is inflated XML several times that size), and the office documents
+// LibreOffice made for the tests, filtered one after another.
+void BM_OfficeFilter(benchmark::State& state) {
+    std::vector<std::string> documents;
+    if (state.range(0) > 0) {
+        std::mt19937 rng(7);
+        std::string body;
+        for (size_t text = 0; text < static_cast<size_t>(state.range(0));) {
+            std::string para = "<w:p>";
+            for (int r = 0; r < 4; ++r) {
+                std::string run;
+                for (int w = 0; w < 6; ++w) run += std::string(kWords[rng() % std::size(kWords)]) + " ";
+                text += run.size();
+                para += "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">" + run + "</w:t></w:r>";
+            }
+            body += para + "</w:p>";
+        }
+        documents.push_back(testing::MakeZip(testing::WordPackage(testing::WordDocumentXml(body))));
+    } else {
+        for (const char* name : {"harbour.odt", "harbour.docx", "harbour.fodt", "inventory.ods", "inventory.xlsx",
+                                 "inventory.fods", "voyage.odp", "voyage.pptx", "voyage.fodp"}) {
+            std::ifstream in(std::string(TALLOWFIN_TEST_DATA) + "/core/index/fixtures/office/" + name, std::ios::binary);
+            documents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    int64_t bytes = 0;
+    for (const std::string& d : documents) bytes += static_cast<int64_t>(d.size());
+    std::string text, reason;
+    for (auto _ : state) {
+        for (const std::string& d : documents) {
+            if (ExtractOfficeText(d, text, reason) != 1) {
+                state.SkipWithError(reason.c_str());
+                return;
+            }
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    state.SetLabel(state.range(0) > 0 ? "generated .docx" : "the test fixtures");
+}
+BENCHMARK(BM_OfficeFilter)->Arg(0)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
