@@ -209,6 +209,7 @@ int CLibraryIndexer::BeginRun(RunKind kind) {
 void CLibraryIndexer::EndRun() { m_Marker.Finish(); }
 
 void CLibraryIndexer::CloseIndexSet() {
+    m_pAhead.reset();
     FreeDocument();
     m_TextCache.Abandon();
     m_ControlFile.Close();
@@ -601,6 +602,19 @@ int CLibraryIndexer::IndexFiles(int mode) {
     AssignTypes(start, end);
     SortByType(start, end);
     IPrompt& prompt = m_App.Prompt();
+    m_pAhead.reset();
+    if (!m_bPreprocessing && !m_App.LogIsOpen() && m_nFilterWorkers > 0) {
+        std::vector<std::pair<int, std::string>> pdfs;
+        for (int fn = start; fn < end; ++fn) {
+            const CFileItem& item = m_Items[static_cast<size_t>(fn)];
+            if (item.m_cType == kTypePdf)
+                pdfs.emplace_back(fn, JoinPath(m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath, item.m_strName));
+        }
+        if (!pdfs.empty()) {
+            m_pAhead = std::make_unique<CFilterAhead>(m_nFilterWorkers);
+            m_pAhead->Start(std::move(pdfs));
+        }
+    }
 
     for (int fn = start; fn < end; ++fn) {
         CFileItem& item = m_Items[static_cast<size_t>(fn)];
@@ -735,7 +749,9 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
         break;
     }
     case kTypePdf: {
-        int r = LoadPdfText(m_App, fullPath, m_strText);
+        // A text extracted ahead is the one the filter gives; anything else is read
+        // here, with its messages.
+        int r = m_pAhead && m_pAhead->Take(fileNumber, m_strText) ? 1 : LoadPdfText(m_App, fullPath, m_strText);
         if (r <= 0) return r;
         m_Loader = Loader::Pdf;
         break;
@@ -918,10 +934,11 @@ int RecoverUnfinishedRun(CTallowfinApp& app) {
 
 }  // namespace
 
-int RunFullIndex(CTallowfinApp& app, IProgress& progress) {
+int RunFullIndex(CTallowfinApp& app, IProgress& progress, int filterWorkers) {
     if (!app.m_pCurLibrary) return -1;
     if (RecoverUnfinishedRun(app) < 0) return -1;
     CLibraryIndexer indexer(app, progress);
+    if (filterWorkers >= 0) indexer.SetFilterWorkers(filterWorkers);
     if (indexer.OpenLibrary() < 0) return -1;
     if (indexer.BuildFolderList(FULLINDEX) < 0 || indexer.EnumerateFiles(FULLINDEX) < 0 ||
         indexer.BeginRun(RunKind::Full) < 0) {

@@ -14,6 +14,7 @@
 #include "core/app/Library.h"
 #include "core/index/BlockFile.h"
 #include "core/index/ControlFile.h"
+#include "core/index/FilterAhead.h"
 #include "core/index/IndexFolder.h"
 #include "core/index/RunMarker.h"
 #include "core/index/TableFile.h"
@@ -88,6 +89,10 @@ public:
     bool BlocksWritten() const { return m_bBlocksWritten; }
 
     void AssignTypes(int start, int end);
+    // PDFs whose text worker threads extract ahead of the run (0: none); one per core
+    // unless set. Runs with the log on extract nothing ahead, so the log keeps poppler's
+    // reports in document order.
+    void SetFilterWorkers(int workers) { m_nFilterWorkers = workers; }
     void SortByType(int start, int end);
 
     // ---- results and state the runs and the tests read ------------------------------
@@ -157,6 +162,8 @@ private:
     std::string m_strDocName;
     // The filtered texts of the run, kept for the search (TextCache.h).
     CTextCacheWriter m_TextCache;
+    int m_nFilterWorkers = CFilterAhead::DefaultWorkers();
+    std::unique_ptr<CFilterAhead> m_pAhead;
 
     // Counters.
     CControlCounters m_Counters;
@@ -183,6 +190,7 @@ private:
 // text, the index routine, the control file, and on success the CFG save, the reload
 // of the Libraries and the selection of the Library again. Returns the index routine's
 // or WriteControlFile's result (0, 1, 2) or -1.
-int RunFullIndex(CTallowfinApp& app, IProgress& progress);
+// filterWorkers: as SetFilterWorkers, -1 for one per core.
+int RunFullIndex(CTallowfinApp& app, IProgress& progress, int filterWorkers = -1);
 
 }  // namespace tallowfin

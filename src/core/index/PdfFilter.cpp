@@ -27,7 +27,8 @@ constexpr const char* kUnknownError = "Tallowfin encountered an unknown PDF file
 // every report otherwise, so nothing ever goes to stderr. The application writes a
 // report only while the library error output is attached to its log (logging on);
 // closing the log detaches it.
-CTallowfinApp* g_pErrorLogApp = nullptr;
+// The pointer is per thread: texts extracted ahead on worker threads report to none.
+thread_local CTallowfinApp* g_pErrorLogApp = nullptr;
 
 void PopplerError(ErrorCategory /*category*/, Goffset pos, const char* msg) {
     CTallowfinApp* app = g_pErrorLogApp;
@@ -65,9 +66,10 @@ const char* OpenErrorMessage(int code) {
     }
 }
 
-int LoadPdfTextInner(CTallowfinApp& app, const std::string& path, std::string& text, bool bShowMessages) {
+// app: where messages go, or nullptr for none.
+int LoadPdfTextInner(CTallowfinApp* app, const std::string& path, std::string& text) {
     auto show = [&](const std::string& message) {
-        if (bShowMessages) app.Prompt().Show(message);
+        if (app) app->Prompt().Show(message);
     };
     auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(path));
     if (!doc->isOk()) {
@@ -175,11 +177,26 @@ bool DecodeHexTitle(std::string_view bytes, size_t pos, std::string& title) {
 
 }  // namespace
 
+void PreparePdfFilter() {
+    setErrorCallback(&PopplerError);
+    if (!globalParams) globalParams = std::make_unique<GlobalParams>();
+}
+
+int ExtractPdfTextQuietly(const std::string& path, std::string& text) {
+    text.clear();
+    try {
+        return LoadPdfTextInner(nullptr, path, text);
+    } catch (const std::exception&) {
+        text.clear();
+        return -1;
+    }
+}
+
 int LoadPdfText(CTallowfinApp& app, const std::string& path, std::string& text, bool bShowMessages) {
     text.clear();
     CErrorRoute route(app);
     try {
-        return LoadPdfTextInner(app, path, text, bShowMessages);
+        return LoadPdfTextInner(bShowMessages ? &app : nullptr, path, text);
     } catch (const std::exception&) {
         // A hostile file that makes poppler run out of memory or throw fails like any
         // other unreadable document.

@@ -19,6 +19,13 @@ class CTallowfinApp;
 // document that does not permit copying its text fails without a message.
 int LoadPdfText(CTallowfinApp& app, const std::string& path, std::string& text, bool bShowMessages = true);
 
+// The same text without an application: no message, no log line (poppler's reports
+// are dropped), for extraction on a worker thread. 1, or -1 when the document cannot
+// be read as LoadPdfText reads it (the caller then runs LoadPdfText for its messages).
+// PreparePdfFilter must have run on the main thread first.
+int ExtractPdfTextQuietly(const std::string& path, std::string& text);
+void PreparePdfFilter();
+
 // The document title from the raw bytes of a PDF: the value of the first "/Title"
 // entry, a literal string taken as it stands (escapes are not interpreted) or a
 // hexadecimal string decoded (UTF-16BE with its byte-order mark becomes UTF-8).

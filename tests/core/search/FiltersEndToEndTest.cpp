@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,6 +279,42 @@ TEST_F(TextCacheEndToEndTest, IncrementalRunsKeepTheCacheOfTheItemsThatStay) {
     EXPECT_EQ(Hits(engine, "long-copy.pdf"), std::vector<std::string>{"The xylophone player waited for the cue."});
     EXPECT_EQ(engine.Document().FilteredTexts(), 0);
     EXPECT_EQ(engine.Document().CachedTexts(), 3);  // two files verified, one prepared for hits
+}
+
+// The files of the index folder; the text cache as its texts in file-number order
+// (its generation number differs from run to run).
+std::map<std::string, std::string> IndexSnapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name != "tfindex.txd" && name != "tfindex.txi") files[name] = TempDir::Read(e.path().string());
+    }
+    CTextCache cache;
+    EXPECT_TRUE(cache.Open(folder));
+    for (const CTextCacheEntry& entry : cache.Entries()) {
+        std::string text;
+        EXPECT_TRUE(cache.LoadEntry(entry, text));
+        files["cache " + std::to_string(entry.m_Key.m_nFileNumber)] = text;
+    }
+    return files;
+}
+
+TEST_F(FiltersEndToEndTest, ExtractionAheadOnWorkerThreadsWritesTheSameIndex) {
+    for (int i = 0; i < 6; ++i) m_Dir.Write("docs/copy" + std::to_string(i) + ".pdf", TempDir::Read(Fixture("long.pdf")));
+    std::map<std::string, std::string> byWorkers[2];
+    std::vector<std::string> messages[2];
+    for (int run = 0; run < 2; ++run) {
+        for (int i = 0; i < 3; ++i) m_Prompt.Answer(IDOK);
+        CSilentProgress progress;
+        ASSERT_GE(RunFullIndex(m_App, progress, run == 0 ? 0 : 3), 0);  // 2: reorganisation declined
+        messages[run] = m_Prompt.Texts();
+        m_Prompt.Clear();
+        byWorkers[run] = IndexSnapshot(m_Dir / "index/Filters");
+    }
+    EXPECT_EQ(messages[1], messages[0]);  // the refused PDFs, reported in the same order
+    EXPECT_GE(messages[0].size(), 5u);
+    EXPECT_GT(byWorkers[0].size(), 10u);
+    EXPECT_TRUE(byWorkers[1] == byWorkers[0]);
 }
 
 }  // namespace
