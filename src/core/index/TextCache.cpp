@@ -272,6 +272,8 @@ bool CTextCacheWriter::Commit() {
     m_Data.Close();
     if (ok && m_bNewData) ok = RenamePath(dataPath + kAside, dataPath);
     if (ok) ok = RenamePath(tablePath + kAside, tablePath);
+    // On disk before the run's marker goes (the renames are entries of the folder).
+    if (ok) ok = SyncDirectory(m_strFolder);
     m_bActive = false;
     if (!ok) DeleteTextCache(m_strFolder);
     return ok;

@@ -14,7 +14,8 @@
 //   16      ...   one zstd frame per document (content size and checksum in the frame)
 //
 // Table file "tfindex.txi": rewritten whole by every run, written aside and renamed
-// into place after the control file has been written.
+// into place after the control file has been written and before the run's marker
+// (RunMarker.h) is removed, so an interrupted run is redone in full with a new cache.
 //
 //   offset  size  meaning
 //   0       8     magic "TFTXI01\0"
