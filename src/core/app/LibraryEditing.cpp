@@ -205,25 +205,31 @@ int AddLibraryFolder(CLibrary& lib, const std::string& path, bool subDirs) {
 
 namespace {
 
-void Gather(const std::string& folder, bool subDirs, std::vector<std::string>& out) {
+// False when keepGoing asked to stop.
+bool Gather(const std::string& folder, bool subDirs, std::vector<std::string>& out,
+            const std::function<bool()>& keepGoing) {
     std::vector<DirEntry> entries;
-    if (!ListDirectory(folder, entries)) return;
+    if (!ListDirectory(folder, entries)) return true;
     for (const DirEntry& e : entries) {
+        if (keepGoing && !keepGoing()) return false;
         if (e.isDir) continue;
         std::string pattern = FilePattern(e.name);
         if (pattern.empty() || pattern == "*.CTL" || pattern == "*.TDX") continue;
         if (std::find(out.begin(), out.end(), pattern) == out.end()) out.push_back(pattern);
     }
-    if (!subDirs) return;
+    if (!subDirs) return true;
     for (const DirEntry& e : entries)
-        if (e.isDir && !e.name.empty() && e.name[0] != '.') Gather(JoinPath(folder, e.name), true, out);
+        if (e.isDir && !e.name.empty() && e.name[0] != '.' && !Gather(JoinPath(folder, e.name), true, out, keepGoing))
+            return false;
+    return true;
 }
 
 }  // namespace
 
-std::vector<std::string> GatherExtensions(const std::string& folder, bool subDirs) {
+std::vector<std::string> GatherExtensions(const std::string& folder, bool subDirs,
+                                          const std::function<bool()>& keepGoing) {
     std::vector<std::string> out;
-    Gather(folder, subDirs, out);
+    Gather(folder, subDirs, out, keepGoing);
     return out;
 }
 

@@ -4,6 +4,7 @@
 // command-line tool only gather the user's choices and call these.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,11 @@ int AddLibraryFolder(CLibrary& lib, const std::string& path, bool subDirs);
 
 // The patterns of the files in a folder (and its sub-folders when subDirs), as the
 // Select Extensions page gathers them: names beginning with "." skipped, "*.CTL" and
-// "*.TDX" never offered, each pattern once, in the order first found.
-std::vector<std::string> GatherExtensions(const std::string& folder, bool subDirs);
+// "*.TDX" never offered, each pattern once, in the order first found. keepGoing, when
+// given, is called between directory entries (a window processes its events there);
+// when it answers false the search stops with the patterns found so far.
+std::vector<std::string> GatherExtensions(const std::string& folder, bool subDirs,
+                                          const std::function<bool()>& keepGoing = {});
 
 // Changes the loaded Libraries and writes the CFG files as a change of Libraries is
 // saved: the files' Library sections are erased while the old records are still

@@ -54,6 +54,24 @@ bool TableFileExists(const CTallowfinApp& app, IndexLocation location, const std
     return PathExists(TableFilePath(IndexFolderPath(app, location, libraryName)));
 }
 
+int CheckIndexableFolder(const CTallowfinApp& app, const CLibrary& library) {
+    const IndexLocation where = LocationOf(library);
+    const std::string& name = library.m_strName;
+    if (!IndexFolderExists(app, where, name)) {
+        app.Prompt().Show(Format("The Tallowfin Index folder for the Library:\n     \"%s\"\n", name.c_str()) +
+                          Format("is missing from the Tallowfin Index folder:\n     \"%s\"\n",
+                                 IndexRoot(app, where).c_str()) +
+                          "Delete the Library and re-create it.");
+        return -1;
+    }
+    if (!TableFileExists(app, where, name)) {
+        app.Prompt().Show(Format("One of the required Index files for the Library:\n      \"%s\"\n", name.c_str()) +
+                          "has been deleted or does not exist!!\n" + "Delete the Library and recreate it.");
+        return -1;
+    }
+    return 0;
+}
+
 int CheckIndexFiles(const CTallowfinApp& app, IndexLocation location, const std::string& libraryName) {
     const std::string folder = IndexFolderPath(app, location, libraryName);
     int flags = 0;

@@ -645,7 +645,11 @@ int CLibraryIndexer::IndexFiles(int mode) {
             if (m_Progress.Exists()) m_Progress.Destroy();
             return 1;
         }
-        if (mode != FULLINDEX) continue;
+        if (mode != FULLINDEX) {
+            // The incremental run cannot stop half way, but its dialog still repaints.
+            m_Progress.PumpMessages();
+            continue;
+        }
         m_Progress.PumpMessages();
         if (!m_Progress.Exists() || m_Progress.Cancelled()) {
             if (m_Progress.Exists()) m_Progress.Destroy();

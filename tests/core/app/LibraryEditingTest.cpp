@@ -168,6 +168,11 @@ TEST(LibraryEditingTest, GatheredExtensionsSkipIndexFilesAndHiddenNames) {
     dir.Write("f/.git/b.c", "x");
     EXPECT_EQ(GatherExtensions(dir / "f", false), (std::vector<std::string>{"*.TXT", "*."}));
     EXPECT_EQ(GatherExtensions(dir / "f", true), (std::vector<std::string>{"*.TXT", "*.", "*.PDF"}));
+    // Asked between directory entries; a stop keeps what was found so far.
+    int asked = 0;
+    EXPECT_EQ(GatherExtensions(dir / "f", true, [&asked] { return ++asked < 4; }),
+              (std::vector<std::string>{"*.TXT"}));
+    EXPECT_EQ(asked, 4);
 }
 
 TEST(LibraryEditingTest, FolderAndScopeChoices) {
