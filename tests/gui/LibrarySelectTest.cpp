@@ -1,0 +1,356 @@
+// The Library Select dialog: the list and its column sorts, the selection rules (no
+// folders, removable media, read-only network access), indexing with the progress
+// dialogs, renaming and deleting, and the typing guard.
+#include "DialogScript.h"
+#include "LibraryTestSupport.h"
+
+#include "gui/library/IndexProgressDlg.h"
+#include "gui/library/LibraryList.h"
+#include "gui/library/LibrarySelectDlg.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace tallowfin;
+using namespace tallowfin::gui;
+using tallowfin::testing::CDialogScript;
+using tallowfin::testing::CLibraryHome;
+using tallowfin::testing::Find;
+
+namespace {
+
+QStringList Column(CLibrarySelectDlg& dlg, int column) {
+    QStringList out;
+    auto* list = Find<QTreeWidget>(&dlg, "libraryList");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(column);
+    return out;
+}
+
+void ClickColumn(CLibrarySelectDlg& dlg, int column) {
+    QHeaderView* header = Find<QTreeWidget>(&dlg, "libraryList")->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+}
+
+void Select(CLibrarySelectDlg& dlg, const QString& name) {
+    auto* list = Find<QTreeWidget>(&dlg, "libraryList");
+    const auto found = list->findItems(name, Qt::MatchExactly, 0);
+    QVERIFY(!found.isEmpty());
+    list->setCurrentItem(found.first());
+}
+
+// Which of Setup, Index, Search, Delete and Rename are enabled, as "SIXDR" with "-" for off.
+QString Enabled(CLibrarySelectDlg& dlg) {
+    QString out;
+    const char* names[] = {"setupButton", "indexButton", "searchButton", "deleteLibraryButton", "renameLibraryButton"};
+    const char letters[] = "SIXDR";
+    for (int i = 0; i < 5; ++i) out += Find<QPushButton>(&dlg, names[i])->isEnabled() ? QChar(letters[i]) : QChar('-');
+    return out;
+}
+
+// Watches a run: whether the progress dialog showed while every other window was disabled.
+struct RunWatch {
+    explicit RunWatch(const char* dialogName) : name(QLatin1String(dialogName)) {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            for (QWidget* w : windows)
+                if (w->objectName() == name && w->isVisible()) {
+                    shown = true;
+                    othersDisabled = std::all_of(windows.begin(), windows.end(), [&](QWidget* o) {
+                        return o == w || !o->isVisible() || !o->isEnabled();
+                    });
+                }
+        });
+        timer.start(0);
+    }
+    QString name;
+    QTimer timer;
+    bool shown = false, othersDisabled = false;
+};
+
+}  // namespace
+
+class LibrarySelectTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sizeValues() {
+        const struct {
+            const char* text;
+            int64_t value;
+        } cases[] = {
+            {"2 MBytes", 2000000},   {"15 Mbytes", 15000000}, {"0.3 Mbytes", 300000}, {"1.5 mbytes", 1500000},
+            {"900 Kbytes", 900000},  {"12 Bytes", 0},         {"0 bytes", 0},         {"", 0},
+        };
+        for (const auto& c : cases) QCOMPARE(LibrarySizeValue(c.text), c.value);
+    }
+
+    void listAndColumnSorts() {
+        CLibraryHome home;
+        home.Add("Beta", kScopeLocal, "Mills", "12/01/2004", "2 MBytes");
+        home.Add("Alpha", kScopeRemovable, "Zed", "02/15/2005", "15 Mbytes");
+        home.Add("Gamma", kScopePublish, "Adams", "07/30/2004", "900 Kbytes");
+        CLibrarySelectDlg dlg(home.App(), nullptr, false);
+        dlg.show();
+        QVERIFY(dlg.Loaded());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Tallowfin Library Select"));
+        QCOMPARE(Column(dlg, 0), (QStringList{"Beta", "Alpha", "Gamma"}));
+        // A CD/DVD publish Library shows as "Network".
+        QCOMPARE(Column(dlg, 2), (QStringList{"Local Drives", "Rem Media", "Network"}));
+        QCOMPARE(Enabled(dlg), QStringLiteral("-----"));
+
+        // The first click on a column sorts Z to A, the second A to Z.
+        ClickColumn(dlg, 1);
+        QCOMPARE(Column(dlg, 1), (QStringList{"Zed", "Mills", "Adams"}));
+        ClickColumn(dlg, 1);
+        QCOMPARE(Column(dlg, 1), (QStringList{"Adams", "Mills", "Zed"}));
+        // Sizes by their value: 15 Mbytes, 2 MBytes, 900 Kbytes.
+        ClickColumn(dlg, 4);
+        QCOMPARE(Column(dlg, 4), (QStringList{"15 Mbytes", "2 MBytes", "900 Kbytes"}));
+        // Dates as text: 12/01/2004 comes after 02/15/2005 in ascending order.
+        ClickColumn(dlg, 3);
+        ClickColumn(dlg, 3);
+        QCOMPARE(Column(dlg, 3), (QStringList{"02/15/2005", "07/30/2004", "12/01/2004"}));
+        // The order is the array's: the Libraries moved whole.
+        QCOMPARE(Column(dlg, 0), (QStringList{"Alpha", "Gamma", "Beta"}));
+        QCOMPARE(home.App().m_pLibraries.front()->m_strOwner, std::string("Zed"));
+    }
+
+    void selectionRules() {
+        CLibraryHome home;
+        home.Add("Letters");
+        home.Add("Empty", kScopeLocal, "Owner", "01/02/2026", "", {});
+        CLibrary& disk = home.Add("Disk", kScopeRemovable, "Owner", "01/02/2026", "", {});
+        disk.m_strVolumnLabel = "Backup 3";
+        home.App().SaveAllLibraries();
+        CLibrarySelectDlg dlg(home.App(), nullptr, false);
+        dlg.show();
+
+        Select(dlg, QStringLiteral("Letters"));
+        QCOMPARE(home.App().m_strCurLibraryName, std::string("Letters"));
+        QCOMPARE(Find<QLineEdit>(&dlg, "selectedLibrary")->text(), QStringLiteral("Letters"));
+        QCOMPARE(Enabled(dlg), QStringLiteral("SIXDR"));
+
+        Select(dlg, QStringLiteral("Empty"));
+        QCOMPARE(home.Prompt().Texts().back(),
+                 std::string("There are no document folders assigned to the Library:\n      \"Empty\"\n"
+                             "Correct the problem or delete the Library and recreate it."));
+        QCOMPARE(Enabled(dlg), QStringLiteral("S--D-"));
+
+        // Removable media without folders: OK reloads and asks again, Cancel ends.
+        home.Prompt().Answer(IDOK);
+        home.Prompt().Answer(IDCANCEL);
+        Select(dlg, QStringLiteral("Disk"));
+        const auto texts = home.Prompt().Texts();
+        QCOMPARE(texts.size(), size_t(3));
+        QCOMPARE(texts[1], texts[2]);
+        QVERIFY(texts[1].find("Library:\tDisk\nLabel:\tBackup 3\n\n") != std::string::npos);
+        QVERIFY(home.Prompt().Unexpected().empty());
+    }
+
+    void networkReadOnlyAllowsOnlySearch() {
+        CLibraryHome home;
+        CTallowfinApp& app = home.App();
+        app.m_strNetworkCFGLocation = home.Path(QStringLiteral("net.cfg")).toStdString();
+        app.m_strNetworkIndexRoot = home.Path(QStringLiteral("NetRoot")).toStdString();
+        QDir().mkpath(home.Path(QStringLiteral("NetRoot")));
+        app.m_nNetworkAccess = 2;
+        home.Add("Shared", kScopeNetwork);
+        app.m_nNetworkAccess = 1;
+        CLibrarySelectDlg dlg(app, nullptr, false);
+        dlg.show();
+        Select(dlg, QStringLiteral("Shared"));
+        QCOMPARE(Enabled(dlg), QStringLiteral("--X--"));
+        home.Prompt().Clear();  // the reminder that no local Library exists yet
+        dlg.OnIndexLibrary();
+        dlg.OnSetup();
+        dlg.OnDeleteLibrary();
+        const auto texts = home.Prompt().Texts();
+        QCOMPARE(texts.size(), size_t(3));
+        QVERIFY(texts[0].find("You are attempting to index an Network library") == 0);
+        QVERIFY(texts[1].find("You are attempting to setup an Network library") == 0);
+        QVERIFY(texts[2].find("You are attempting to delete an Network library") == 0);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.Result(), CLibrarySelectDlg::Outcome::Closed);
+        // Search is allowed.
+        QTest::mouseClick(Find<QPushButton>(&dlg, "searchButton"), Qt::LeftButton);
+        QCOMPARE(dlg.Result(), CLibrarySelectDlg::Outcome::Search);
+        QVERIFY(!dlg.isVisible());
+    }
+
+    void fullThenIncrementalIndex() {
+        CLibraryHome home;
+        home.Write(QStringLiteral("a.txt"), QByteArray("tallow candles and herring barrels\n").repeated(400));
+        home.Write(QStringLiteral("b.txt"), "lantern oil\n");
+        home.Add("Letters");
+        QVERIFY(home.Preprocess("Letters"));
+        QCOMPARE(CheckIndexFiles(home.App(), IndexLocation::Local, "Letters"), int(kBlockFile0Missing));
+
+        CLibrarySelectDlg dlg(home.App(), nullptr, false);
+        dlg.show();
+        Select(dlg, QStringLiteral("Letters"));
+        {
+            RunWatch watch("indexProgressDialog");
+            home.Prompt().Answer(IDYES);
+            QTest::mouseClick(Find<QPushButton>(&dlg, "indexButton"), Qt::LeftButton);
+            QVERIFY(watch.shown);
+            QVERIFY(watch.othersDisabled);
+        }
+        QCOMPARE(home.Prompt().Messages().back().caption, std::string("Initializing Library"));
+        QCOMPARE(CheckIndexFiles(home.App(), IndexLocation::Local, "Letters"), 0);
+        QCOMPARE(home.Counters("Letters").m_nCtlCount, 2);
+        QVERIFY(dlg.isEnabled());
+        // Reloaded and selected again, with its size.
+        QCOMPARE(Find<QLineEdit>(&dlg, "selectedLibrary")->text(), QStringLiteral("Letters"));
+        QCOMPARE(Column(dlg, 4), QStringList{"1 MBytes"});
+
+        // A new document: No to the question runs the incremental run.
+        home.Write(QStringLiteral("c.txt"), "winter tide\n");
+        {
+            RunWatch watch("incrementalDialog");
+            home.Prompt().Answer(IDNO);
+            QTest::mouseClick(Find<QPushButton>(&dlg, "indexButton"), Qt::LeftButton);
+            QVERIFY(watch.shown);
+            QVERIFY(watch.othersDisabled);
+        }
+        QCOMPARE(home.Prompt().Messages().back().caption, std::string("Index Update is Manual"));
+        QCOMPARE(home.Counters("Letters").m_nCtlCount, 3);
+        QVERIFY(Column(dlg, 4).value(0).endsWith(QStringLiteral("Mbytes")));
+        QVERIFY(home.Prompt().Unexpected().empty());
+
+        // Cancel quits without indexing.
+        home.Prompt().Answer(IDCANCEL);
+        dlg.OnIndexLibrary();
+        QCOMPARE(home.Counters("Letters").m_nCtlCount, 3);
+    }
+
+    void indexModeIndexesAndCloses() {
+        CLibraryHome home;
+        home.Write(QStringLiteral("a.txt"), "harbour\n");
+        home.Add("Letters");
+        QVERIFY(home.Preprocess("Letters"));
+        home.App().SelectCurrentLibrary("Letters");
+        home.Prompt().Answer(IDYES);
+        CLibrarySelectDlg dlg(home.App(), nullptr, true);
+        QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+        QCOMPARE(CheckIndexFiles(home.App(), IndexLocation::Local, "Letters"), 0);
+        QVERIFY(home.Prompt().Unexpected().empty());
+    }
+
+    void progressDialogCancel() {
+        CIndexProgressDlg dlg(CIndexProgressDlg::Mode::Preprocess, QStringLiteral("Letters"), QString());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Preprocessing Library: Letters"));
+        QCOMPARE(Find<QLabel>(&dlg, "progressText")->text(), QStringLiteral("Please wait while the Library is preprocessed."));
+        dlg.SetSizeText("3 MBytes");
+        dlg.SetPos(40);
+        QCOMPARE(dlg.SizeText(), QStringLiteral("3 MBytes"));
+        QCOMPARE(dlg.Pos(), 40);
+        QVERIFY(!dlg.Cancelled());
+        QTest::keyClick(&dlg, Qt::Key_Escape);  // first press: cancelled
+        QVERIFY(dlg.Cancelled());
+        QVERIFY(dlg.Exists());
+        QTest::keyClick(&dlg, Qt::Key_Return);  // second press: gone
+        QVERIFY(!dlg.Exists());
+        QVERIFY(!dlg.isVisible());
+
+        CIndexProgressDlg index(CIndexProgressDlg::Mode::Index, QStringLiteral("Letters"), QStringLiteral("0 Bytes"));
+        QCOMPARE(index.windowTitle(), QStringLiteral("Indexing Library: Letters"));
+        QTest::mouseClick(Find<QPushButton>(&index, "cancelButton"), Qt::LeftButton);
+        QVERIFY(index.Cancelled());
+    }
+
+    void renameAndDelete() {
+        CLibraryHome home;
+        home.Write(QStringLiteral("a.txt"), "harbour\n");
+        home.Add("Letters");
+        home.Add("Ledgers");
+        QVERIFY(home.Index("Letters"));
+        CLibrarySelectDlg dlg(home.App(), nullptr, false);
+        dlg.show();
+        Select(dlg, QStringLiteral("Letters"));
+
+        // A name already in use is refused; the index stays where it is.
+        {
+            CDialogScript script;
+            script.Then(QStringLiteral("libraryNameChangeDialog"), [](QDialog* d) {
+                QTest::keyClicks(Find<QLineEdit>(d, "newLibraryName"), QStringLiteral("Ledgers"));
+                QTest::keyClick(Find<QLineEdit>(d, "newLibraryName"), Qt::Key_Return);
+            });
+            QTest::mouseClick(Find<QPushButton>(&dlg, "renameLibraryButton"), Qt::LeftButton);
+            QTRY_VERIFY(script.Done());
+        }
+        QVERIFY(QDir(QString::fromStdString(home.IndexFolder("Letters"))).exists());
+
+        {
+            CDialogScript script;
+            script.Then(QStringLiteral("libraryNameChangeDialog"), [](QDialog* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("Library Name Change"));
+                QTest::keyClicks(Find<QLineEdit>(d, "newLibraryName"), QStringLiteral("Harbour letters"));
+                QTest::mouseClick(Find<QPushButton>(d, "okButton"), Qt::LeftButton);
+            });
+            QTest::mouseClick(Find<QPushButton>(&dlg, "renameLibraryButton"), Qt::LeftButton);
+            QTRY_VERIFY(script.Done());
+        }
+        QCOMPARE(Column(dlg, 0), (QStringList{"Harbour letters", "Ledgers"}));
+        QCOMPARE(Find<QLineEdit>(&dlg, "selectedLibrary")->text(), QStringLiteral("Harbour letters"));
+        QVERIFY(!QDir(QString::fromStdString(home.IndexFolder("Letters"))).exists());
+        QCOMPARE(CheckIndexFiles(home.App(), IndexLocation::Local, "Harbour letters"), 0);
+        QVERIFY(home.App().ReloadLibraries());
+        QVERIFY(home.App().FindLibrary("Harbour letters"));
+        QVERIFY(!home.App().FindLibrary("Letters"));
+
+        // An empty name: its message, nothing changes.
+        {
+            CDialogScript script;
+            script.Then(QStringLiteral("libraryNameChangeDialog"),
+                        [](QDialog* d) { QTest::mouseClick(Find<QPushButton>(d, "okButton"), Qt::LeftButton); });
+            Select(dlg, QStringLiteral("Harbour letters"));
+            dlg.OnRenameLibrary();
+            QTRY_VERIFY(script.Done());
+        }
+        QVERIFY(home.Prompt().Texts().back().find("No name was entered for the name change.") == 0);
+
+        // Delete: No keeps it, Yes removes the index folder and the configuration.
+        Select(dlg, QStringLiteral("Harbour letters"));
+        home.Prompt().Answer(IDNO);
+        QTest::mouseClick(Find<QPushButton>(&dlg, "deleteLibraryButton"), Qt::LeftButton);
+        QCOMPARE(Column(dlg, 0).size(), 2);
+        home.Prompt().Answer(IDYES);
+        QTest::mouseClick(Find<QPushButton>(&dlg, "deleteLibraryButton"), Qt::LeftButton);
+        QCOMPARE(home.Prompt().Texts().back(),
+                 std::string("You are about to delete the library\n      Harbour letters.\nAre you sure?"));
+        QCOMPARE(Column(dlg, 0), QStringList{"Ledgers"});
+        QVERIFY(!QDir(QString::fromStdString(home.IndexFolder("Harbour letters"))).exists());
+        QVERIFY(Find<QLineEdit>(&dlg, "selectedLibrary")->text().isEmpty());
+        QVERIFY(home.App().ReloadLibraries());
+        QCOMPARE(home.App().m_pLibraries.size(), size_t(1));
+        QVERIFY(home.Prompt().Unexpected().empty());
+    }
+
+    void typingIntoSelectedLibraryIsRefused() {
+        CLibraryHome home;
+        home.Add("Letters");
+        CLibrarySelectDlg dlg(home.App(), nullptr, false);
+        dlg.show();
+        Select(dlg, QStringLiteral("Letters"));
+        auto* box = Find<QLineEdit>(&dlg, "selectedLibrary");
+        QCOMPARE(box->accessibleName(), QStringLiteral("Selected Library"));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_X);
+        QVERIFY(box->text().isEmpty());
+        QVERIFY(home.Prompt().Texts().back().find("You cannot type directly into this box. Select one of the\n") == 0);
+        // Every control is named for assistive technology.
+        for (QWidget* w : dlg.findChildren<QWidget*>()) {
+            if (qobject_cast<QPushButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QTreeWidget*>(w)) {
+                QVERIFY2(!w->objectName().isEmpty(), qPrintable(w->metaObject()->className()));
+                QVERIFY2(!w->accessibleName().isEmpty() || qobject_cast<QPushButton*>(w), qPrintable(w->objectName()));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(LibrarySelectTest)
+#include "LibrarySelectTest.moc"
