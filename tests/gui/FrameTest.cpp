@@ -371,7 +371,7 @@ private slots:
                  (QStringList{"&Find...\tCtrl+F", "Find &Next\tF3", "&Beginning of File\tF5", "&End of File\tF6"}));
         QVERIFY(MenuTexts(frame, "menuView").join('|').endsWith(QStringLiteral("&View Files|View &Hits|View &Document")));
         QCOMPARE(MenuTexts(frame, "menuHelp"), (QStringList{"Contents and &Index\tCtrl+I", "&What's This?\tShift+F1",
-                                                            "Show &Tips\tCtrl+T", "&About Tallowfin\tCtrl+A"}));
+                                                            "Show &Tips\tCtrl+T", "&About Tallowfin"}));
         // Print and Print Preview are offered but stay disabled.
         frame.UpdateCommandStates();
         for (const char* name : {"actionFilePrint", "actionFilePrintPreview"}) {
@@ -379,8 +379,8 @@ private slots:
             QVERIFY2(Find<QMenu>(&frame, "menuFile")->actions().contains(a), name);
             QVERIFY2(!a->isEnabled(), name);
         }
-        // The keys the menu texts name are shown, not bound: only Alt+L, F1 and Shift+F1
-        // reach the commands of the window (Ctrl+N, Ctrl+O, Ctrl+S are the editor's).
+        // The keys the menu texts name reach their commands (Ctrl+N, Ctrl+O, Ctrl+S are
+        // the editor's); Ctrl+A is the editor's Select All and not bound to About.
         QMap<QString, QString> bound;
         for (QAction* a : frame.findChildren<QAction*>())
             if (!a->shortcut().isEmpty()) bound.insert(a->shortcut().toString(), a->objectName());
@@ -389,15 +389,23 @@ private slots:
                                                  {"Shift+F1", "actionWhatsThis"},
                                                  {"Ctrl+N", "actionFileNew"},
                                                  {"Ctrl+O", "actionFileOpen"},
-                                                 {"Ctrl+S", "actionFileSave"}}));
+                                                 {"Ctrl+S", "actionFileSave"},
+                                                 {"Ctrl+Q", "actionSetup"},
+                                                 {"Ctrl+T", "actionShowTips"},
+                                                 {"Ctrl+I", "actionHelpContents"}}));
         int opened = 0;
         frame.m_fnLibrarySelectDialog = [&](CMainFrame&) { ++opened; };
         frame.show();
         QVERIFY(QTest::qWaitForWindowActive(&frame));
         QTest::keyClick(&frame, Qt::Key_L, Qt::AltModifier);
         QCOMPARE(opened, 1);
-        QTest::keyClick(&frame, Qt::Key_T, Qt::ControlModifier);  // no Show Tips dialog
-        QVERIFY(!QApplication::activeModalWidget());
+        bool tipsShown = false;
+        WhenModal(QStringLiteral("showTipsDialog"), [&](QDialog* d) {
+            tipsShown = true;
+            d->reject();
+        });
+        QTest::keyClick(&frame, Qt::Key_T, Qt::ControlModifier);  // the Show Tips dialog
+        QVERIFY(tipsShown);
     }
 
     void barLayoutOfEachDocumentType() {

@@ -24,6 +24,16 @@ static QLabel* NamedLabel(const QString& text, const char* name, QWidget* parent
     label->setObjectName(QLatin1String(name));
     return label;
 }
+// A label that names its edit box: the box is announced by the label's text, and
+// the group it sits in becomes its description.
+static QLabel* BuddyLabel(const QString& text, const char* name, QGroupBox* group, QWidget* edit) {
+    QLabel* label = NamedLabel(text, name, group);
+    label->setBuddy(edit);
+    edit->setAccessibleName(QString(text).remove(QLatin1Char(':')));
+    edit->setAccessibleDescription(group->title());
+    return label;
+}
+
 namespace {
 
 constexpr int kTipDelayMs = 100;
@@ -66,10 +76,10 @@ CSetupDlg::CSetupDlg(CTallowfinApp& app, QWidget* owner) : QDialog(owner), m_App
     QPushButton* localSelect = button("localSelectButton", QStringLiteral("&Select"), local);
     QPushButton* defaults = button("setDefaultsButton", QStringLiteral("Set &Defaults"), local);
     auto* lg = new QGridLayout(local);
-    lg->addWidget(NamedLabel(QStringLiteral("CFG File:"), "localCfgLabel", local), 0, 0);
+    lg->addWidget(BuddyLabel(QStringLiteral("CFG File:"), "localCfgLabel", local, m_pLocalCfg), 0, 0);
     lg->addWidget(m_pLocalCfg, 0, 1);
     lg->addWidget(localSelect, 0, 2);
-    lg->addWidget(NamedLabel(QStringLiteral("Index Folder:"), "localIndexLabel", local), 1, 0);
+    lg->addWidget(BuddyLabel(QStringLiteral("Index Folder:"), "localIndexLabel", local, m_pLocalIndex), 1, 0);
     lg->addWidget(m_pLocalIndex, 1, 1);
     lg->addWidget(defaults, 1, 2);
 
@@ -79,10 +89,10 @@ CSetupDlg::CSetupDlg(CTallowfinApp& app, QWidget* owner) : QDialog(owner), m_App
     m_pNetworkIndex = edit("networkIndexEdit", network);
     QPushButton* networkSelect = button("networkSelectButton", QStringLiteral("S&elect"), network);
     auto* ng = new QGridLayout(network);
-    ng->addWidget(NamedLabel(QStringLiteral("CFG File:"), "networkCfgLabel", network), 0, 0);
+    ng->addWidget(BuddyLabel(QStringLiteral("CFG File:"), "networkCfgLabel", network, m_pNetworkCfg), 0, 0);
     ng->addWidget(m_pNetworkCfg, 0, 1);
     ng->addWidget(networkSelect, 0, 2);
-    ng->addWidget(NamedLabel(QStringLiteral("Index Folder:"), "networkIndexLabel", network), 1, 0);
+    ng->addWidget(BuddyLabel(QStringLiteral("Index Folder:"), "networkIndexLabel", network, m_pNetworkIndex), 1, 0);
     ng->addWidget(m_pNetworkIndex, 1, 1);
 
     m_pSearchCount = new QComboBox(this);

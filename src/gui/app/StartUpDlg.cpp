@@ -42,10 +42,19 @@ CStartUpDlg::CStartUpDlg(CTallowfinApp& app, QWidget* owner) : QDialog(owner), m
     m_pCfg->setObjectName(QStringLiteral("cfgEdit"));
     m_pIndex = new QLineEdit(group);
     m_pIndex->setObjectName(QStringLiteral("indexEdit"));
+    // Each box is announced by its own label; the group says what both are for.
+    m_pCfg->setAccessibleName(QStringLiteral("CFG File"));
+    m_pIndex->setAccessibleName(QStringLiteral("Index Location"));
+    m_pCfg->setAccessibleDescription(group->title());
+    m_pIndex->setAccessibleDescription(group->title());
     auto* groupGrid = new QGridLayout(group);
-    groupGrid->addWidget(NamedLabel(QStringLiteral("CFG File:"), "cfgLabel", group), 0, 0);
+    QLabel* cfgLabel = NamedLabel(QStringLiteral("CFG File:"), "cfgLabel", group);
+    cfgLabel->setBuddy(m_pCfg);
+    groupGrid->addWidget(cfgLabel, 0, 0);
     groupGrid->addWidget(m_pCfg, 0, 1);
-    groupGrid->addWidget(NamedLabel(QStringLiteral("Index Location:"), "indexLabel", group), 1, 0);
+    QLabel* indexLabel = NamedLabel(QStringLiteral("Index Location:"), "indexLabel", group);
+    indexLabel->setBuddy(m_pIndex);
+    groupGrid->addWidget(indexLabel, 1, 0);
     groupGrid->addWidget(m_pIndex, 1, 1);
 
     m_pOk = new QPushButton(QStringLiteral("OK"), this);

@@ -123,14 +123,20 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
     MakeAction(ID_NEXT, QStringLiteral("Find &Next\tF3"), "actionNext");
     MakeAction(ID_TOP, QStringLiteral("&Beginning of File\tF5"), "actionTop");
     MakeAction(ID_BOTTOM, QStringLiteral("&End of File\tF6"), "actionBottom");
-    MakeAction(ID_SETUP, QStringLiteral("Tallowfin &Setup\tCtrl+Q"), "actionSetup");
-    MakeAction(ID_SHOW_TIPS, QStringLiteral("Show &Tips\tCtrl+T"), "actionShowTips");
+    // The shortcuts the menus show work from the whole window. Ctrl+A is left to the
+    // text boxes and the document, where it selects all, as in every Linux editor: a
+    // key that selects text must not open a window instead, so About shows no shortcut.
+    MakeAction(ID_SETUP, QStringLiteral("Tallowfin &Setup\tCtrl+Q"), "actionSetup")
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    MakeAction(ID_SHOW_TIPS, QStringLiteral("Show &Tips\tCtrl+T"), "actionShowTips")
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     MakeAction(ID_COPY_FILES, QStringLiteral("Copy Files to Folder"), "actionCopyFiles");
     MakeAction(ID_EXPORT_LIST, QStringLiteral("Export List to File"), "actionExportList");
     MakeAction(ID_SPELLING, QStringLiteral("S&pell Checker..."), "actionSpelling");
     MakeAction(ID_SYNONYMS, QStringLiteral("S&ynonyms..."), "actionSynonyms");
-    MakeAction(ID_APP_ABOUT, QStringLiteral("&About Tallowfin\tCtrl+A"), "actionAbout");
-    MakeAction(ID_HELP_FINDER, QStringLiteral("Contents and &Index\tCtrl+I"), "actionHelpContents");
+    MakeAction(ID_APP_ABOUT, QStringLiteral("&About Tallowfin"), "actionAbout");
+    MakeAction(ID_HELP_FINDER, QStringLiteral("Contents and &Index\tCtrl+I"), "actionHelpContents")
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     MakeAction(ID_CONTEXT_HELP, QStringLiteral("&What's This?\tShift+F1"), "actionWhatsThis")
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
     MakeAction(ID_HELP, QStringLiteral("Help"), "actionHelp")->setShortcut(QKeySequence(Qt::Key_F1));

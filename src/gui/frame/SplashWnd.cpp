@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLinearGradient>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -51,6 +52,8 @@ void DrawFish(QPainter& p, const QRectF& r) {
     p.restore();
 }
 
+constexpr int kSubtitleFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
 QPixmap Picture(const QString& subtitle, const QString& footer) {
     QPixmap pm(440, 260);
     pm.fill(kBackground);
@@ -68,9 +71,10 @@ QPixmap Picture(const QString& subtitle, const QString& footer) {
     p.drawText(QRect(192, 62, 238, 56), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tallowfin"));
     QFont small(QStringLiteral("DejaVu Sans"));
     small.setPixelSize(14);
-    p.setFont(small);
+    const QRect subtitleArea = SubtitleArea();
+    p.setFont(FittedFont(small, subtitleArea, kSubtitleFlags, subtitle));
     p.setPen(QColor(255, 196, 84));
-    p.drawText(QRect(196, 116, 234, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle);
+    p.drawText(subtitleArea, kSubtitleFlags, subtitle);
     p.setPen(QColor(180, 180, 180));
     small.setPixelSize(12);
     p.setFont(small);
@@ -79,6 +83,16 @@ QPixmap Picture(const QString& subtitle, const QString& footer) {
 }
 
 }  // namespace
+
+QRect SubtitleArea() { return QRect(196, 116, 234, 58); }
+
+QFont FittedFont(QFont font, const QRect& area, int flags, const QString& text) {
+    while (font.pixelSize() > 8 &&
+           QFontMetrics(font).boundingRect(QRect(area.topLeft(), QSize(area.width(), 10000)), flags, text).height() >
+               area.height())
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
 
 QPixmap SplashPicture() {
     return Picture(QStringLiteral("Full-text search for your document Libraries"),

@@ -3,7 +3,9 @@
 // (in or outside a window's client area) or a key press, which they swallow.
 #pragma once
 
+#include <QFont>
 #include <QPixmap>
+#include <QRect>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +16,10 @@ namespace tallowfin::gui {
 // The pictures, drawn for this program.
 QPixmap SplashPicture();
 QPixmap AboutPicture();
+// Where the pictures' subtitle is drawn, and the largest size of font (at most the
+// one given) whose wrapped text fits there whole.
+QRect SubtitleArea();
+QFont FittedFont(QFont font, const QRect& area, int flags, const QString& text);
 
 class CSplashWnd : public QWidget {
     Q_OBJECT

@@ -158,6 +158,8 @@ void CTipDlg::Prepare() {
     m_pTurnOffLabel->setText(IsGeneral() ? QStringLiteral("Turn off all Tips ")
                                          : QStringLiteral("Don't show any ") + m_strHeading +
                                                QStringLiteral(" tips again"));
+    // The box has no text of its own: the label beside it names it.
+    m_pTurnOffBox->setAccessibleName(m_pTurnOffLabel->text().trimmed());
     m_pOk->setText(m_strButtonText);
     m_pCancel->setVisible(m_bShowCancel);
     m_pTurnOffBox->setChecked(false);

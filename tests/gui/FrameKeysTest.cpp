@@ -1,0 +1,142 @@
+// What a new user found in the main window under a real X server: the menus' shortcuts
+// from the keyboard, the About picture's last line, the command bar's status prompt,
+// and the names assistive technology reads for the edit boxes and the tips' check box.
+#include "DialogScript.h"
+#include "GuiTestSupport.h"
+
+#include "core/app/TallowfinApp.h"
+#include "core/platform/Prompt.h"
+#include "gui/app/SetupDlg.h"
+#include "gui/app/StartUpDlg.h"
+#include "gui/frame/CommandBar.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/frame/ShowTip.h"
+#include "gui/frame/SplashWnd.h"
+#include "gui/results/wordproc/TallowfinView.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+
+using namespace tallowfin;
+using namespace tallowfin::gui;
+using tallowfin::testing::CDialogScript;
+using tallowfin::testing::Find;
+
+namespace {
+
+struct Started {
+    Started() {
+        qputenv("TALLOWFIN_OFFICE", "0");
+        app.StartUp();
+        app.m_bFirstRun = false;
+        app.SetAllTips(false);
+    }
+    testing::GuiHome home;
+    CScriptedPrompt prompt;
+    CTallowfinApp app{prompt};
+};
+
+}  // namespace
+
+class FrameKeysTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menuShortcutsWorkFromTheKeyboard() {
+        Started s;
+        CMainFrame frame(s.app);
+        int setups = 0, selects = 0;
+        frame.m_fnSetupDialog = [&](CMainFrame&) { ++setups; };
+        frame.m_fnLibrarySelectDialog = [&](CMainFrame&) { ++selects; };
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.activateWindow();
+
+        // Ctrl+Q: Tallowfin Setup, then the Library command.
+        QTest::keyClick(&frame, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(setups, 1);
+        QCOMPARE(selects, 1);
+
+        // Ctrl+T: the Show Tips dialog; Ctrl+I: the help contents.
+        CDialogScript script;
+        script.Then(QStringLiteral("showTipsDialog"), [](QDialog* d) { d->reject(); });
+        QTest::keyClick(&frame, Qt::Key_T, Qt::ControlModifier);
+        QTRY_VERIFY(script.Done());
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QTest::keyClick(&frame, Qt::Key_I, Qt::ControlModifier);
+        QWidget* help = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != &frame && w->objectName().contains(QStringLiteral("help"), Qt::CaseInsensitive))
+                help = w;
+        QVERIFY(help);
+        help->close();
+
+        // Ctrl+A is the document's Select All.
+        frame.DocView()->setPlainText(QStringLiteral("harbour letters"));
+        frame.DocView()->setFocus();
+        QTest::keyClick(frame.DocView(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(frame.DocView()->textCursor().selectedText(), QStringLiteral("harbour letters"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!(w->isVisible() && w->objectName() == QStringLiteral("aboutWindow")));
+    }
+
+    void aboutPictureShowsItsWholeSubtitle() {
+        const QString subtitle =
+            QStringLiteral("Index once, search in a moment: words, fragments, phrases and proximity.");
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(14);
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+        const QRect area = SubtitleArea();
+        const QFont fitted = FittedFont(font, area, flags, subtitle);
+        const QRect needed =
+            QFontMetrics(fitted).boundingRect(QRect(area.topLeft(), QSize(area.width(), 10000)), flags, subtitle);
+        QVERIFY(needed.height() <= area.height());
+        QVERIFY(needed.width() <= area.width());
+        QVERIFY(fitted.pixelSize() >= 10);
+    }
+
+    void promptLeavesWithThePointer() {
+        Started s;
+        CMainFrame frame(s.app);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        for (int id : {ID_LIBRARY, ID_SEARCH}) {  // enabled and disabled
+            QWidget* button = frame.CommandBar()->Button(id);
+            QCOMPARE(button->isEnabled(), id == ID_LIBRARY);
+            QTest::mouseMove(button);
+            QTRY_VERIFY(!frame.statusBar()->currentMessage().isEmpty());
+            QTest::mouseMove(frame.DocView());
+            QTRY_VERIFY(frame.statusBar()->currentMessage().isEmpty());
+        }
+    }
+
+    void editBoxesAreNamedByTheirLabels() {
+        Started s;
+        CStartUpDlg startUp(s.app);
+        QCOMPARE(Find<QLineEdit>(&startUp, "cfgEdit")->accessibleName(), QStringLiteral("CFG File"));
+        QCOMPARE(Find<QLineEdit>(&startUp, "indexEdit")->accessibleName(), QStringLiteral("Index Location"));
+        CSetupDlg setup(s.app);
+        QCOMPARE(Find<QLineEdit>(&setup, "localCfgEdit")->accessibleName(), QStringLiteral("CFG File"));
+        QCOMPARE(Find<QLineEdit>(&setup, "networkIndexEdit")->accessibleName(), QStringLiteral("Index Folder"));
+        QCOMPARE(Find<QLineEdit>(&setup, "networkIndexEdit")->accessibleDescription(),
+                 QStringLiteral("Network Files Location"));
+
+        bool flag = true;
+        QString boxName;
+        CDialogScript script;
+        script.Then(QStringLiteral("tipDialog"), [&boxName](QDialog* d) {
+            boxName = Find<QCheckBox>(d, "turnOffBox")->accessibleName();
+            d->reject();
+        });
+        ShowTip(s.app, nullptr, QStringLiteral("Index"), 154, 3, QStringLiteral("Close"), false, flag);
+        QTRY_VERIFY(script.Done());
+        QCOMPARE(boxName, QStringLiteral("Don't show any Index tips again"));
+    }
+};
+
+QTEST_MAIN(FrameKeysTest)
+#include "FrameKeysTest.moc"
