@@ -1,0 +1,175 @@
+// The user's journey through the real main window, with the mouse and the keyboard
+// alone: define a Library over a folder of documents, index it, and find it listed.
+// Each step is one function of CJourney, called in order by the one test below; later
+// steps (search, results, the document) are appended the same way.
+#include "DialogScript.h"
+#include "GuiTestSupport.h"
+
+#include "core/app/LibraryEditing.h"
+#include "core/app/TallowfinApp.h"
+#include "core/index/IndexFolder.h"
+#include "core/platform/Prompt.h"
+#include "gui/app/FrameHooks.h"
+#include "gui/frame/CommandBar.h"
+#include "gui/frame/CommandPictures.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/library/DirectoryPage.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace tallowfin;
+using namespace tallowfin::gui;
+using tallowfin::testing::CDialogScript;
+using tallowfin::testing::Find;
+
+namespace {
+
+constexpr int kStepTimeoutMs = 30000;
+
+// Closes a tip as a user would who reads it and goes on.
+void CloseTip(QDialog* d) { Find<QPushButton>(d, "okButton")->click(); }
+
+class CJourney {
+public:
+    CJourney() {
+        qputenv("TALLOWFIN_OFFICE", "0");
+        QDir(m_Home.Path()).mkpath(QStringLiteral("Documents/Letters"));
+        WriteDocument(QStringLiteral("Letters/harbour.txt"),
+                      "The harbour master wrote about the tallow ships and the herring fleet.\n");
+        WriteDocument(QStringLiteral("Letters/notes.txt"), "Notes on lanterns, rope and the winter tide.\n");
+    }
+
+    QString Docs() const { return m_Home.Path(QStringLiteral("Documents/Letters")); }
+    CTallowfinApp& App() { return m_App; }
+    CScriptedPrompt& Prompt() { return m_Prompt; }
+    CMainFrame& Frame() { return *m_pFrame; }
+
+    void WriteDocument(const QString& relative, const QByteArray& text) {
+        QFile f(m_Home.Path(QStringLiteral("Documents/")) + relative);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    // ---- the steps -------------------------------------------------------------------
+
+    // The program starts for the first time: the main window with its hooks.
+    void StartMainWindow() {
+        QVERIFY(m_App.StartUp());
+        QVERIFY(m_App.m_bFirstRun);
+        m_pFrame = std::make_unique<CMainFrame>(m_App);
+        InstallFrameHooks(*m_pFrame);
+        m_pFrame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pFrame.get()));
+    }
+
+    // LIBRARY, the Start Up dialog's defaults, Add Library, and the three setup pages:
+    // name and owner, the folder, all its extensions; OK preprocesses the Library and
+    // the first index follows at once (the Index question answered Yes).
+    void DefineAndIndexLibrary() {
+        m_Prompt.Answer(IDYES);  // "Initializing Library": index it now
+        CDialogScript script;
+        script.Always(QStringLiteral("tipDialog"), CloseTip)
+            .Then(QStringLiteral("startUpDialog"), [](QDialog* d) { Find<QPushButton>(d, "okButton")->click(); })
+            .Then(QStringLiteral("librarySelectDialog"),
+                  [](QDialog* d) {
+                      // The list is empty at first: Add Library.
+                      QCOMPARE(Find<QTreeWidget>(d, "libraryList")->topLevelItemCount(), 0);
+                      QVERIFY(!Find<QPushButton>(d, "indexButton")->isEnabled());
+                      QTest::mouseClick(Find<QPushButton>(d, "addLibraryButton"), Qt::LeftButton);
+                  })
+            .Then(QStringLiteral("librarySetupSheet"), [this](QDialog* d) { FillSetupSheet(d); })
+            .Then(QStringLiteral("librarySelectDialog"), [](QDialog*) {
+                // Index mode: the dialog indexes the new Library by itself and closes.
+            });
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_LIBRARY), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(script.Done(), kStepTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kStepTimeoutMs);
+        const auto& unexpected = m_Prompt.Unexpected();
+        QVERIFY2(unexpected.empty(), unexpected.empty() ? "" : unexpected.front().c_str());
+        QCOMPARE(m_App.m_strCurLibraryName, std::string("Letters"));
+        QCOMPARE(CheckIndexFiles(m_App, IndexLocation::Local, "Letters"), 0);
+    }
+
+    void FillSetupSheet(QDialog* sheet) {
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("Setup Library: [Untitled]"));
+        auto* tabs = Find<QTabWidget>(sheet, "setupPages");
+        QTest::keyClicks(Find<QLineEdit>(sheet, "libraryName"), QStringLiteral("Letters"));
+        QTest::keyClicks(Find<QLineEdit>(sheet, "owner"), QStringLiteral("Harbour Office"));
+
+        // Select Folders: walk the tree down to the folder, Add >>.
+        tabs->setCurrentIndex(1);
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("Setup Library: Letters"));
+        auto* page = Find<CDirectoryPage>(sheet, "selectFoldersPage");
+        QTreeWidgetItem* item = page->ItemOfPath(Docs());
+        QVERIFY(item);
+        Find<QTreeWidget>(sheet, "LibSelectTreeview")->setCurrentItem(item);
+        QCOMPARE(Find<QLineEdit>(sheet, "currentFolder")->text(), Docs());
+        QTest::mouseClick(Find<QPushButton>(sheet, "addFolderButton"), Qt::LeftButton);
+        QCOMPARE(Find<QListWidget>(sheet, "assignedFolders")->count(), 1);
+
+        // Select Extensions: the folder's patterns, Add All >>.
+        tabs->setCurrentIndex(2);
+        auto* all = Find<QListWidget>(sheet, "allExtensions");
+        QCOMPARE(all->count(), 1);
+        QCOMPARE(all->item(0)->text(), QStringLiteral("*.TXT"));
+        QTest::mouseClick(Find<QPushButton>(sheet, "addAllButton"), Qt::LeftButton);
+        QCOMPARE(Find<QListWidget>(sheet, "selectedExtensions")->count(), 1);
+
+        QTest::mouseClick(Find<QPushButton>(sheet, "okButton"), Qt::LeftButton);
+    }
+
+    // LIBRARY again: the Library is listed with its owner, scope, date and size.
+    void SeeLibraryListed() {
+        QStringList line;
+        CDialogScript script;
+        script.Always(QStringLiteral("tipDialog"), CloseTip)
+            .Then(QStringLiteral("librarySelectDialog"), [&line](QDialog* d) {
+                auto* list = Find<QTreeWidget>(d, "libraryList");
+                QCOMPARE(list->topLevelItemCount(), 1);
+                for (int c = 0; c < list->columnCount(); ++c) line << list->topLevelItem(0)->text(c);
+                QCOMPARE(Find<QLineEdit>(d, "selectedLibrary")->text(), QStringLiteral("Letters"));
+                QVERIFY(Find<QPushButton>(d, "searchButton")->isEnabled());
+                QTest::mouseClick(Find<QPushButton>(d, "okButton"), Qt::LeftButton);
+            });
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_LIBRARY), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(script.Done(), kStepTimeoutMs);
+        QCOMPARE(line.value(0), QStringLiteral("Letters"));
+        QCOMPARE(line.value(1), QStringLiteral("Harbour Office"));
+        QCOMPARE(line.value(2), QStringLiteral("Local Drives"));
+        QCOMPARE(line.value(3), QString::fromStdString(TodayDateText()));
+        QCOMPARE(line.value(4), QStringLiteral("1 MBytes"));
+        QVERIFY(m_pFrame->m_Flags.m_bSearch);
+        QVERIFY(m_pFrame->m_Flags.m_bIndex);
+    }
+
+private:
+    testing::GuiHome m_Home;
+    CScriptedPrompt m_Prompt;
+    CTallowfinApp m_App{m_Prompt};
+    std::unique_ptr<CMainFrame> m_pFrame;
+};
+
+}  // namespace
+
+class JourneyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void journey() {
+        CJourney j;
+        j.StartMainWindow();
+        if (QTest::currentTestFailed()) return;
+        j.DefineAndIndexLibrary();
+        if (QTest::currentTestFailed()) return;
+        j.SeeLibraryListed();
+    }
+};
+
+QTEST_MAIN(JourneyTest)
+#include "JourneyTest.moc"

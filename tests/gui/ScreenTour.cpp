@@ -1,0 +1,177 @@
+// Renders the desktop program's screens into PNG files for the README: a throw-away
+// home (the caller points the XDG folders and HOME at it), a small demo Library made
+// here, then one function per screen. scripts/screenshots runs it under Xvfb.
+//   tallowfin_screens OUTDIR [SCREEN...]
+// Later screens are added as one more function and one more line of kScreens.
+#include "core/app/TallowfinApp.h"
+#include "core/index/LibraryIndexer.h"
+#include "core/platform/Progress.h"
+#include "core/platform/Prompt.h"
+#include "gui/app/FrameHooks.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/library/DirectoryPage.h"
+#include "gui/library/IndexProgressDlg.h"
+#include "gui/library/LibrarySelectDlg.h"
+#include "gui/library/LibrarySetupSheet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstdio>
+
+using namespace tallowfin;
+using namespace tallowfin::gui;
+
+namespace {
+
+// The demo: a folder of a few documents and a Library over it, indexed.
+struct CDemo {
+    CScriptedPrompt prompt;
+    CTallowfinApp app{prompt};
+    QString docs;
+    std::unique_ptr<CMainFrame> frame;
+
+    bool Make() {
+        qputenv("TALLOWFIN_OFFICE", "0");
+        if (!app.StartUp()) return false;
+        const QString base = QDir::homePath() + QStringLiteral("/Tallowfin demo");
+        docs = base + QStringLiteral("/Harbour letters");
+        QDir().mkpath(docs + QStringLiteral("/1998"));
+        const char* texts[][2] = {
+            {"harbour.txt", "The harbour master wrote about the tallow ships and the herring fleet.\n"},
+            {"lanterns.txt", "Notes on lanterns, rope and the winter tide.\n"},
+            {"readme", "Letters of the harbour office, kept by year.\n"},
+            {"1998/ledger.csv", "date,ship,cargo\n1998-03-02,Marta,tallow\n"},
+        };
+        for (const auto& t : texts) {
+            QFile f(docs + QLatin1Char('/') + QLatin1String(t[0]));
+            if (!f.open(QIODevice::WriteOnly)) return false;
+            f.write(t[1]);
+        }
+        const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Tallowfin");
+        app.m_strLocalCFGLocation = (data + QStringLiteral("/tallowfin.cfg")).toStdString();
+        app.m_strLocalIndexRoot = (data + QStringLiteral("/TFLocalRoot")).toStdString();
+        QDir().mkpath(data + QStringLiteral("/TFLocalRoot"));
+        app.m_bFirstRun = false;
+        app.SetAllTips(false);
+
+        auto add = [this](const std::string& name, const std::string& owner, const std::string& size) {
+            auto lib = std::make_unique<CLibrary>();
+            lib->m_strName = name;
+            lib->m_strOwner = owner;
+            lib->m_strScope = kScopeLocal;
+            lib->m_strDateCreated = "03/14/2026";
+            lib->m_strLibrarySize = size;
+            lib->m_strIndexUpdate = "M";
+            lib->m_strReorgPercent = "25";
+            lib->m_strRefineType = "N";
+            lib->m_strRefineValue = "0";
+            lib->m_strAutoSpellCheck = "N";
+            CLibraryFolder folder;
+            folder.m_strPath = docs.toStdString();
+            folder.m_bSubDirs = true;
+            folder.m_Extensions = {{"*.TXT"}, {"*."}};
+            lib->m_Folders.push_back(folder);
+            app.m_pLibraries.push_back(std::move(lib));
+        };
+        add("Harbour letters", "Harbour Office", "");
+        add("Ship registers", "Port Archive", "12 MBytes");
+        app.SelectCurrentLibrary("Harbour letters");
+        CSilentProgress progress;
+        CLibraryIndexer preprocess(app, progress);
+        if (preprocess.PreprocessLibrary() < 0) return false;
+        CSilentProgress indexing;
+        if (RunFullIndex(app, indexing) < 0) return false;
+        if (!app.SaveAllLibraries()) return false;
+        app.SelectCurrentLibrary("Harbour letters");
+
+        frame = std::make_unique<CMainFrame>(app);
+        InstallFrameHooks(*frame);
+        frame->resize(900, 640);
+        frame->show();
+        return QTest::qWaitForWindowExposed(frame.get());
+    }
+};
+
+bool Save(QWidget* w, const QString& file) {
+    w->adjustSize();
+    QTest::qWait(150);  // layouts settle, pending paints run
+    return w->grab().save(file);
+}
+
+// ---- the screens ----------------------------------------------------------------------------
+
+bool LibrarySelect(CDemo& demo, const QString& file) {
+    CLibrarySelectDlg dlg(demo.app, demo.frame.get(), false, demo.frame.get());
+    dlg.show();
+    return Save(&dlg, file);
+}
+
+bool SetupPage(CDemo& demo, const QString& file, int page) {
+    demo.app.SelectCurrentLibrary("Harbour letters");
+    CLibrarySetupSheet sheet(demo.app, demo.frame.get());
+    sheet.show();
+    QTest::qWait(50);
+    if (page >= CLibrarySetupSheet::kFoldersPage) {
+        sheet.Tabs()->setCurrentIndex(CLibrarySetupSheet::kFoldersPage);
+        QTreeWidgetItem* item = sheet.DirectoryPage()->ItemOfPath(demo.docs);
+        if (item) sheet.findChild<QTreeWidget*>(QStringLiteral("LibSelectTreeview"))->setCurrentItem(item);
+    }
+    if (page == CLibrarySetupSheet::kExtensionsPage) sheet.Tabs()->setCurrentIndex(page);
+    return Save(&sheet, file);
+}
+
+bool SetupProperties(CDemo& demo, const QString& file) { return SetupPage(demo, file, CLibrarySetupSheet::kPropertiesPage); }
+bool SetupFolders(CDemo& demo, const QString& file) { return SetupPage(demo, file, CLibrarySetupSheet::kFoldersPage); }
+bool SetupExtensions(CDemo& demo, const QString& file) { return SetupPage(demo, file, CLibrarySetupSheet::kExtensionsPage); }
+
+bool IndexProgress(CDemo& demo, const QString& file) {
+    CIndexProgressDlg dlg(CIndexProgressDlg::Mode::Index, QStringLiteral("Ship registers"), QStringLiteral("12 MBytes"),
+                          demo.frame.get());
+    dlg.SetPos(42);
+    return Save(&dlg, file);
+}
+
+struct CScreen {
+    const char* name;
+    bool (*render)(CDemo&, const QString&);
+};
+
+const CScreen kScreens[] = {
+    {"library-select", LibrarySelect},
+    {"setup-properties", SetupProperties},
+    {"setup-folders", SetupFolders},
+    {"setup-extensions", SetupExtensions},
+    {"index-progress", IndexProgress},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    QStringList args = qapp.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: tallowfin_screens OUTDIR [SCREEN...]\n");
+        return 2;
+    }
+    const QString out = args.takeFirst();
+    QDir().mkpath(out);
+    CDemo demo;
+    if (!demo.Make()) {
+        std::fprintf(stderr, "tallowfin_screens: the demo Library could not be made\n");
+        return 1;
+    }
+    int failures = 0;
+    for (const CScreen& s : kScreens) {
+        if (!args.isEmpty() && !args.contains(QLatin1String(s.name))) continue;
+        const QString file = out + QLatin1Char('/') + QLatin1String(s.name) + QStringLiteral(".png");
+        const bool ok = s.render(demo, file);
+        std::fprintf(stderr, "%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+        if (!ok) ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
