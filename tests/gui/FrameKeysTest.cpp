@@ -103,7 +103,7 @@ private slots:
         Started s;
         CMainFrame frame(s.app);
         frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
         for (int id : {ID_LIBRARY, ID_SEARCH}) {  // enabled and disabled
             QWidget* button = frame.CommandBar()->Button(id);
             QCOMPARE(button->isEnabled(), id == ID_LIBRARY);
@@ -112,6 +112,24 @@ private slots:
             QTest::mouseMove(frame.DocView());
             QTRY_VERIFY(frame.statusBar()->currentMessage().isEmpty());
         }
+        // The pointer leaves while the command's dialog holds the keyboard and mouse, and
+        // the command disables the button meanwhile: the prompt goes all the same.
+        frame.m_fnLibrarySelectDialog = [&frame](CMainFrame& f) {
+            QDialog dialog(&f);
+            dialog.setObjectName(QStringLiteral("commandDialog"));
+            testing::WhenModal(QStringLiteral("commandDialog"), [&frame](QDialog* d) {
+                QTest::mouseMove(frame.DocView());
+                frame.Action(ID_LIBRARY)->setEnabled(false);
+                d->reject();
+            });
+            dialog.exec();
+        };
+        QWidget* library = frame.CommandBar()->Button(ID_LIBRARY);
+        frame.Action(ID_LIBRARY)->setEnabled(true);
+        QTest::mouseMove(library);
+        QTRY_VERIFY(!frame.statusBar()->currentMessage().isEmpty());
+        QTest::mouseClick(library, Qt::LeftButton);
+        QTRY_VERIFY(frame.statusBar()->currentMessage().isEmpty());
     }
 
     void editBoxesAreNamedByTheirLabels() {

@@ -78,10 +78,23 @@ void CPictureButton::enterEvent(QEnterEvent* event) {
 }
 
 void CPictureButton::leaveEvent(QEvent* event) {
+    EndHover();
+    QAbstractButton::leaveEvent(event);
+}
+
+void CPictureButton::EndHover() {
+    if (!m_bHover) return;
     m_bHover = false;
     if (m_Entry.m_szPrompt) ShowPrompt(QString());
     update();
-    QAbstractButton::leaveEvent(event);
+}
+
+void CPictureButton::changeEvent(QEvent* event) {
+    // While another window is active (the dialog a command opened, a message), the
+    // pointer's leaving is not reported to this window: the prompt would stay behind,
+    // and the button may be disabled when the window is active again.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) EndHover();
+    QAbstractButton::changeEvent(event);
 }
 
 CCommandBar::CCommandBar(const std::function<QAction*(int)>& actionFor, int glyphSize, QWidget* parent)

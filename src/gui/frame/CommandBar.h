@@ -63,9 +63,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ShowPrompt(const QString& text);
+    // Ends the hover: the picture leaves its focused state and the prompt leaves the status bar.
+    void EndHover();
 
     const CCommandBarEntry& m_Entry;
     QPointer<QAction> m_pAction;

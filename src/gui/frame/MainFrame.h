@@ -129,6 +129,8 @@ public:
     std::function<int(CTallowfinApp&)> m_fnCheckIndexFiles;     // of the current Library
     std::function<int(CMainFrame&)> m_fnSearch;                 // 0 when the search did not start
     std::function<bool(int& results, int& fileItems)> m_fnSearchCounts;  // false while no engine exists
+    // A Library was selected: the last search engine and its result counts and flags go.
+    std::function<void(CMainFrame&)> m_fnResetSearch;
     std::function<void(CMainFrame&)> m_fnCloseExternalViewer;
     // Find, Next, Top and Bottom on a document an external viewer holds; false when
     // the Doc view is to handle the command.

@@ -238,6 +238,7 @@ void CLibrarySelectDlg::OnSelChange() {
 
     // A new Library: the last search and its results are gone; SEARCH and INDEX apply to it.
     if (m_pFrame) {
+        if (m_pFrame->m_fnResetSearch) m_pFrame->m_fnResetSearch(*m_pFrame);
         CCommandFlags& flags = m_pFrame->m_Flags;
         flags.m_bSearch = true;
         flags.m_bIndex = !readOnly;
