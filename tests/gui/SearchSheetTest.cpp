@@ -9,7 +9,11 @@
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
 #include "core/search/SearchEngine.h"
+#include "gui/app/FrameHooks.h"
+#include "gui/frame/CommandBar.h"
 #include "gui/frame/HelpWindow.h"
+#include "gui/frame/MainFrame.h"
+#include "gui/results/MyListView.h"
 #include "gui/search/SearchCommand.h"
 #include "gui/search/SearchSetupSheet.h"
 #include "support/TestLibrary.h"
@@ -140,7 +144,7 @@ private:
         m_pApp->StartUp();
         m_pApp->m_strLocalCFGLocation = m_pHome->Path("tallowfin.cfg").toStdString();
         m_pApp->m_strLocalIndexRoot = m_pHome->Path("Index").toStdString();
-        m_pApp->m_bSearchTips = false;
+        m_pApp->SetAllTips(false);
         m_pHolder = std::make_unique<CSearchHolder>();
     }
 
@@ -431,6 +435,38 @@ private slots:
         }});
         QCOMPARE(after, QStringLiteral("budgett forecast"));
         QCOMPARE(m_pPrompt->Texts(), std::vector<std::string>{"Spelling is OK!"});
+    }
+
+    // The road in the main window: SEARCH, a phrase on the simple page, OK, and the
+    // result files in the Files view.
+    void searchOfTheMainWindowShowsTheFiles() {
+        Use("Small");
+        CMainFrame frame(App());
+        InstallFrameHooks(frame);
+        frame.m_Flags.m_bSearch = true;
+        frame.UpdateCommandStates();
+        frame.resize(900, 600);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        SheetScript script({[](CSearchSetupSheet* s) {
+            QTest::keyClicks(Criteria(s, 0), QStringLiteral("something special"));
+            Ok(s);
+        }});
+        frame.Action(ID_SEARCH)->trigger();
+        QVERIFY(script.Done());
+        CMyListView* view = frame.FilesView();
+        QCOMPARE(frame.CurrentView(), static_cast<QWidget*>(view));
+        QVERIFY(view->SearchEngine());
+        QCOMPARE(view->SearchEngine(), SearchHolderOf(frame)->Engine());
+        QTRY_COMPARE(view->topLevelItemCount(), 3);
+        QStringList names;
+        for (int r = 0; r < 3; ++r) names << view->CellText(r, kColPath);
+        for (const char* doc : {"doc000.txt", "doc001.txt", "doc002.txt"})
+            QVERIFY2(names.join(QLatin1Char('|')).contains(QLatin1String(doc)), qPrintable(names.join('|')));
+        QVERIFY(frame.Action(ID_REFINE)->isEnabled());
+        QCOMPARE(frame.FilesPane()->text(), QStringLiteral("FILES: 3 of 50"));
+        QCOMPARE(Lib().m_SearchHistory, std::vector<std::string>{"FullText(\"something special\")"});
+        QVERIFY(m_pPrompt->Texts().empty());
     }
 
     void synonymsReplaceTheSelection() {
