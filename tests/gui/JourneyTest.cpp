@@ -9,11 +9,14 @@
 #include "core/app/TallowfinApp.h"
 #include "core/index/IndexFolder.h"
 #include "core/platform/Prompt.h"
+#include "core/search/SearchEngine.h"
 #include "gui/app/FrameHooks.h"
 #include "gui/frame/CommandBar.h"
 #include "gui/frame/CommandPictures.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/library/DirectoryPage.h"
+#include "gui/results/MyListView.h"
+#include "gui/results/wordproc/TallowfinView.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -43,6 +46,14 @@ public:
         WriteDocument(QStringLiteral("Letters/harbour.txt"),
                       "The harbour master wrote about the tallow ships and the herring fleet.\n");
         WriteDocument(QStringLiteral("Letters/notes.txt"), "Notes on lanterns, rope and the winter tide.\n");
+        // Three records of 256 characters, each naming the tallow once: three hits, the top rank.
+        QByteArray ledger;
+        for (int i = 0; i < 3; ++i) {
+            QByteArray record = "Ledger of tallow casks landed " + QByteArray::number(i + 1) + ". ";
+            while (record.size() < 255) record += "entry ";
+            ledger += record.left(255) + "\n";
+        }
+        WriteDocument(QStringLiteral("Letters/ledger.txt"), ledger);
     }
 
     QString Docs() const { return m_Home.Path(QStringLiteral("Documents/Letters")); }
@@ -148,11 +159,80 @@ public:
         QVERIFY(m_pFrame->m_Flags.m_bIndex);
     }
 
+    // A search over the Library, run as the Search command leaves it: the engine's
+    // result given to the Files view and the Files command enabled.
+    void RunSearch(const std::string& expression) {
+        m_pEngine = std::make_unique<CSearchEngine>(m_App);
+        m_pEngine->SetVectorFilePath(m_Home.Path(QStringLiteral("run/tfindex.###")).toStdString());
+        QCOMPARE(m_pEngine->Create(), 1);
+        QVERIFY(m_pEngine->ParseSearchExpression(expression));
+        QCOMPARE(m_pEngine->Run(SearchMode::Verify), 1);
+        m_pFrame->m_Flags.m_bFiles = true;
+        m_pFrame->FilesView()->SetSearchEngine(m_pEngine.get());
+        m_pFrame->UpdateCommandStates();
+    }
+
+    // FILES: the Files view lists the matching files, the most hits first, with their ranks.
+    void SeeFilesView() {
+        CDialogScript script;
+        script.Always(QStringLiteral("tipDialog"), CloseTip);
+        QVERIFY(m_pFrame->CommandBar()->Button(ID_FILES)->isEnabled());
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_FILES), Qt::LeftButton);
+        CMyListView* view = m_pFrame->FilesView();
+        QTRY_COMPARE_WITH_TIMEOUT(m_pFrame->CurrentView(), static_cast<QWidget*>(view), kStepTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(view->topLevelItemCount(), 2, kStepTimeoutMs);
+        QVERIFY(!view->HitsShown());
+        const QStringList paths{view->CellText(0, kColPath), view->CellText(1, kColPath)};
+        QCOMPARE(paths, QStringList({Docs() + QStringLiteral("/ledger.txt"), Docs() + QStringLiteral("/harbour.txt")}));
+        QCOMPARE(view->CellText(0, kColRank), QStringLiteral("100"));  // three hit records of three
+        QCOMPARE(view->CellText(1, kColRank), QStringLiteral("33"));   // one of three
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A click on the top file, HITS: its three hits follow it, one row each, the
+    // continuing rows without a rank; the other file keeps its one row.
+    void SeeHitsOfTopFile() {
+        CMyListView* view = m_pFrame->FilesView();
+        const QRect top = view->visualItemRect(view->topLevelItem(0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, top.center());
+        QTRY_VERIFY(m_pFrame->CommandBar()->Button(ID_HITS)->isEnabled());
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_HITS), Qt::LeftButton);
+        QTRY_VERIFY(view->HitsShown());
+        QCOMPARE(view->topLevelItemCount(), 2 + 2);
+        QCOMPARE(view->CellText(0, kColPath), Docs() + QStringLiteral("/ledger.txt"));
+        for (int row = 0; row < 3; ++row) {
+            QVERIFY2(view->CellText(row, kColTextArea).contains(QStringLiteral("tallow")), qPrintable(QString::number(row)));
+            QCOMPARE(view->CellText(row, kColHitPath), Docs() + QStringLiteral("/ledger.txt"));
+        }
+        QCOMPARE(view->CellText(1, kColRank), QStringLiteral("-1"));
+        QCOMPARE(view->CellText(2, kColRank), QStringLiteral("-1"));
+        QCOMPARE(view->CellText(2, kColPath), QString());
+        QCOMPARE(view->CellText(3, kColPath), Docs() + QStringLiteral("/harbour.txt"));
+        QVERIFY(view->CellText(2, kColHitPos).toLongLong() >= 2 * 256);  // the third record's hit
+    }
+
+    // A double-click on the third hit row opens the ledger at that hit, its term selected.
+    void OpenDocumentAtHit() {
+        CMyListView* view = m_pFrame->FilesView();
+        const qint64 position = view->CellText(2, kColHitPos).toLongLong();
+        view->scrollToItem(view->topLevelItem(2));
+        const QRect rect = view->visualItemRect(view->topLevelItem(2));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QTRY_COMPARE_WITH_TIMEOUT(m_pFrame->CurrentView(), static_cast<QWidget*>(m_pFrame->DocView()), kStepTimeoutMs);
+        QCOMPARE(m_pFrame->DocView()->DocPath(), Docs() + QStringLiteral("/ledger.txt"));
+        QVERIFY(m_pFrame->DocView()->textCursor().selectionStart() >= position);
+        QCOMPARE(m_pFrame->DocView()->textCursor().selectedText().toLower(), QStringLiteral("tallow"));
+        const auto& unexpected = m_Prompt.Unexpected();
+        QVERIFY2(unexpected.empty(), unexpected.empty() ? "" : unexpected.front().c_str());
+    }
+
 private:
     testing::GuiHome m_Home;
     CScriptedPrompt m_Prompt;
     CTallowfinApp m_App{m_Prompt};
     std::unique_ptr<CMainFrame> m_pFrame;
+    std::unique_ptr<CSearchEngine> m_pEngine;
 };
 
 }  // namespace
@@ -168,6 +248,14 @@ private slots:
         j.DefineAndIndexLibrary();
         if (QTest::currentTestFailed()) return;
         j.SeeLibraryListed();
+        if (QTest::currentTestFailed()) return;
+        j.RunSearch("FullText(\"tallow\")");
+        if (QTest::currentTestFailed()) return;
+        j.SeeFilesView();
+        if (QTest::currentTestFailed()) return;
+        j.SeeHitsOfTopFile();
+        if (QTest::currentTestFailed()) return;
+        j.OpenDocumentAtHit();
     }
 };
 
