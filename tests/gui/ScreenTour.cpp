@@ -7,16 +7,20 @@
 #include "core/index/LibraryIndexer.h"
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
+#include "core/search/SearchEngine.h"
 #include "gui/app/FrameHooks.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/library/DirectoryPage.h"
 #include "gui/library/IndexProgressDlg.h"
 #include "gui/library/LibrarySelectDlg.h"
 #include "gui/library/LibrarySetupSheet.h"
+#include "gui/results/FilesViewFormatDlg.h"
+#include "gui/results/MyListView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -34,6 +38,7 @@ struct CDemo {
     CTallowfinApp app{prompt};
     QString docs;
     std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<CSearchEngine> engine;
 
     bool Make() {
         qputenv("TALLOWFIN_OFFICE", "0");
@@ -46,6 +51,9 @@ struct CDemo {
             {"lanterns.txt", "Notes on lanterns, rope and the winter tide.\n"},
             {"readme", "Letters of the harbour office, kept by year.\n"},
             {"1998/ledger.csv", "date,ship,cargo\n1998-03-02,Marta,tallow\n"},
+            {"1998/tallow ships.txt",
+             "The tallow ships Marta and Grete came into the harbour on the spring tide.\n"
+             "Their tallow went to the chandlers of the harbour street, and the harbour dues were paid.\n"},
         };
         for (const auto& t : texts) {
             QFile f(docs + QLatin1Char('/') + QLatin1String(t[0]));
@@ -136,6 +144,50 @@ bool IndexProgress(CDemo& demo, const QString& file) {
     return Save(&dlg, file);
 }
 
+// Runs the search and shows its result in the Files view, as the Search command leaves it.
+bool ShowResult(CDemo& demo, const std::string& expression) {
+    demo.frame->FilesView()->SetSearchEngine(nullptr);
+    demo.engine = std::make_unique<CSearchEngine>(demo.app);
+    demo.engine->SetVectorFilePath(
+        (QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/tfindex.###")).toStdString());
+    if (demo.engine->Create() != 1 || !demo.engine->ParseSearchExpression(expression) ||
+        demo.engine->Run(SearchMode::Verify) != 1)
+        return false;
+    demo.frame->m_Flags.m_bFiles = true;
+    demo.frame->FilesView()->SetSearchEngine(demo.engine.get());
+    demo.frame->OnFiles();
+    QTest::qWait(50);
+    return demo.frame->FilesView()->topLevelItemCount() > 0;
+}
+
+bool SaveFrame(CDemo& demo, const QString& file) {
+    demo.frame->FilesView()->header()->resizeSection(kColModified, 175);  // the whole date and time
+    QTest::qWait(150);
+    return demo.frame->grab().save(file);
+}
+
+bool FilesView(CDemo& demo, const QString& file) {
+    if (!ShowResult(demo, "FullText(\"harbour\" OR \"tide\")")) return false;
+    CMyListView* view = demo.frame->FilesView();
+    view->setCurrentItem(view->topLevelItem(0));
+    return SaveFrame(demo, file);
+}
+
+bool Hits(CDemo& demo, const QString& file) {
+    if (!ShowResult(demo, "FullText(\"harbour\" OR \"tallow\")")) return false;
+    CMyListView* view = demo.frame->FilesView();
+    view->setCurrentItem(view->topLevelItem(0));
+    view->OnHitsCommand();
+    view->clearSelection();  // the terms white on black show on unselected rows
+    return view->HitsShown() && SaveFrame(demo, file);
+}
+
+bool FormatFilesView(CDemo& demo, const QString& file) {
+    CFilesViewFormatDlg dlg(demo.app, demo.frame.get());
+    dlg.show();
+    return Save(&dlg, file);
+}
+
 struct CScreen {
     const char* name;
     bool (*render)(CDemo&, const QString&);
@@ -147,6 +199,9 @@ const CScreen kScreens[] = {
     {"setup-folders", SetupFolders},
     {"setup-extensions", SetupExtensions},
     {"index-progress", IndexProgress},
+    {"files-view", FilesView},
+    {"hits-view", Hits},
+    {"format-files-view", FormatFilesView},
 };
 
 }  // namespace
