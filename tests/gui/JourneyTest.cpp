@@ -1,7 +1,8 @@
 // The user's journey through the real main window, with the mouse and the keyboard
-// alone: define a Library over a folder of documents, index it, and find it listed.
+// alone: define a Library over a folder of documents, index it, find it listed, search
+// it, open a hit in the built-in word processor, and a PDF at the page of its hit.
 // Each step is one function of CJourney, called in order by the one test below; later
-// steps (search, results, the document) are appended the same way.
+// steps are appended the same way.
 #include "DialogScript.h"
 #include "GuiTestSupport.h"
 
@@ -21,6 +22,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPdfPageNavigator>
+#include <QPdfView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -54,6 +57,10 @@ public:
             ledger += record.left(255) + "\n";
         }
         WriteDocument(QStringLiteral("Letters/ledger.txt"), ledger);
+
+        // Three pages: the weather, then the herring fleet that "left at dawn".
+        QVERIFY(QFile::copy(QStringLiteral(TALLOWFIN_TEST_DATA "/gui/fixtures/viewers/harbour.pdf"),
+                            m_Home.Path(QStringLiteral("Documents/Letters/harbour.pdf"))));
     }
 
     QString Docs() const { return m_Home.Path(QStringLiteral("Documents/Letters")); }
@@ -127,10 +134,11 @@ public:
         // Select Extensions: the folder's patterns, Add All >>.
         tabs->setCurrentIndex(2);
         auto* all = Find<QListWidget>(sheet, "allExtensions");
-        QCOMPARE(all->count(), 1);
-        QCOMPARE(all->item(0)->text(), QStringLiteral("*.TXT"));
+        QCOMPARE(all->count(), 2);
+        QCOMPARE(all->item(0)->text(), QStringLiteral("*.PDF"));
+        QCOMPARE(all->item(1)->text(), QStringLiteral("*.TXT"));
         QTest::mouseClick(Find<QPushButton>(sheet, "addAllButton"), Qt::LeftButton);
-        QCOMPARE(Find<QListWidget>(sheet, "selectedExtensions")->count(), 1);
+        QCOMPARE(Find<QListWidget>(sheet, "selectedExtensions")->count(), 2);
 
         QTest::mouseClick(Find<QPushButton>(sheet, "okButton"), Qt::LeftButton);
     }
@@ -227,6 +235,65 @@ public:
         QVERIFY2(unexpected.empty(), unexpected.empty() ? "" : unexpected.front().c_str());
     }
 
+    // SEARCH, a simple search of one word, OK: the Files view lists the matching files.
+    void SearchFor(const QString& word, int files) {
+        m_Prompt.Clear();
+        CDialogScript script;
+        script.Always(QStringLiteral("tipDialog"), CloseTip)
+            .Always(QStringLiteral("thresholdDialog"),
+                    [](QDialog* d) { QTest::mouseClick(Find<QPushButton>(d, "continueButton"), Qt::LeftButton); })
+            .Then(QStringLiteral("searchSheet"), [word](QDialog* d) {
+                auto* criteria = Find<QLineEdit>(Find<QWidget>(d, "simpleSearchPage"), "criteriaEdit");
+                criteria->selectAll();  // the last search is shown: typing replaces it
+                QTest::keyClicks(criteria, word);
+                QTest::mouseClick(Find<QPushButton>(d, "okButton"), Qt::LeftButton);
+            });
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_SEARCH), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(script.Done(), kStepTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kStepTimeoutMs);
+        QTRY_COMPARE(m_pFrame->CurrentView(), static_cast<QWidget*>(m_pFrame->FilesView()));
+        QTRY_COMPARE(m_pFrame->FilesView()->topLevelItemCount(), files);
+        QVERIFY2(m_Prompt.Texts().empty(), m_Prompt.Texts().empty() ? "" : m_Prompt.Texts().front().c_str());
+    }
+
+    void DoubleClickRow(int row) {
+        CMyListView* view = m_pFrame->FilesView();
+        view->scrollToItem(view->topLevelItem(row));
+        const QPoint at = view->visualItemRect(view->topLevelItem(row)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(m_pFrame->CurrentView(), static_cast<QWidget*>(m_pFrame->DocView()));
+    }
+
+    // "master": one file. A double-click on its row opens the letter in the built-in word
+    // processor at its hit, the word selected and the terms marked.
+    void OpenHitInWordProcessor() {
+        SearchFor(QStringLiteral("master"), 1);
+        if (QTest::currentTestFailed()) return;
+        CMyListView* view = m_pFrame->FilesView();
+        const QString path = view->CellText(0, kColPath);
+        QCOMPARE(path, Docs() + QStringLiteral("/harbour.txt"));
+        DoubleClickRow(0);
+        CTallowfinView* doc = m_pFrame->DocView();
+        QCOMPARE(doc->DocPath(), path);
+        QCOMPARE(doc->textCursor().selectedText(), QStringLiteral("master"));
+        QTRY_VERIFY(!doc->VisibleMarkBoxes().empty());
+    }
+
+    // "dawn": only the PDF. A double-click on its row shows it in the document view's
+    // window at the page of the hit, the second.
+    void OpenPdfAtItsHit() {
+        SearchFor(QStringLiteral("dawn"), 1);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(m_pFrame->FilesView()->CellText(0, kColPath), Docs() + QStringLiteral("/harbour.pdf"));
+        DoubleClickRow(0);
+        auto* pdf = m_pFrame->DocView()->findChild<QPdfView*>(QStringLiteral("pdfView"));
+        QVERIFY(pdf);
+        QTRY_VERIFY(pdf->isVisible());
+        QCOMPARE(pdf->pageNavigator()->currentPage(), 1);
+        QVERIFY(m_Prompt.Texts().empty());
+    }
+
 private:
     testing::GuiHome m_Home;
     CScriptedPrompt m_Prompt;
@@ -256,6 +323,10 @@ private slots:
         j.SeeHitsOfTopFile();
         if (QTest::currentTestFailed()) return;
         j.OpenDocumentAtHit();
+        if (QTest::currentTestFailed()) return;
+        j.OpenHitInWordProcessor();
+        if (QTest::currentTestFailed()) return;
+        j.OpenPdfAtItsHit();
     }
 };
 
