@@ -7,6 +7,7 @@
 #include "core/index/LibraryIndexer.h"
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
+#include "core/results/FileSegment.h"
 #include "core/search/SearchEngine.h"
 #include "gui/app/FrameHooks.h"
 #include "gui/frame/MainFrame.h"
@@ -15,13 +16,18 @@
 #include "gui/library/LibrarySelectDlg.h"
 #include "gui/library/LibrarySetupSheet.h"
 #include "gui/results/FilesViewFormatDlg.h"
+#include "gui/results/DocumentDispatch.h"
 #include "gui/results/MyListView.h"
+#include "gui/results/wordproc/FormatBar.h"
+#include "gui/results/wordproc/TallowfinView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPdfPageNavigator>
+#include <QPdfView>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -37,8 +43,8 @@ struct CDemo {
     CScriptedPrompt prompt;
     CTallowfinApp app{prompt};
     QString docs;
+    std::unique_ptr<CSearchEngine> engine;  // outlives the window that shows its result
     std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<CSearchEngine> engine;
 
     bool Make() {
         qputenv("TALLOWFIN_OFFICE", "0");
@@ -54,12 +60,24 @@ struct CDemo {
             {"1998/tallow ships.txt",
              "The tallow ships Marta and Grete came into the harbour on the spring tide.\n"
              "Their tallow went to the chandlers of the harbour street, and the harbour dues were paid.\n"},
+            {"1998/log.txt",
+             "Harbour log, spring 1998.\n\n"
+             "2 March. The Marta came in at first light with tallow from the north and a hold of mackerel. "
+             "The mackerel went to the smokehouse before noon.\n\n"
+             "9 March. Gales. No ship left the harbour; the herring boats stayed on their moorings.\n\n"
+             "16 March. The Anna and the Marta sailed together. The Anna brought back mackerel, the Marta "
+             "rope and lamp oil.\n\n"
+             "23 March. The harbour master counted forty barrels of mackerel on the quay.\n"},
         };
         for (const auto& t : texts) {
             QFile f(docs + QLatin1Char('/') + QLatin1String(t[0]));
             if (!f.open(QIODevice::WriteOnly)) return false;
             f.write(t[1]);
         }
+        // Three pages: the weather, then the herring fleet that "left at dawn".
+        if (!QFile::copy(QStringLiteral(TALLOWFIN_TEST_DATA "/gui/fixtures/viewers/harbour.pdf"),
+                         docs + QStringLiteral("/report.pdf")))
+            return false;
         const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Tallowfin");
         app.m_strLocalCFGLocation = (data + QStringLiteral("/tallowfin.cfg")).toStdString();
         app.m_strLocalIndexRoot = (data + QStringLiteral("/TFLocalRoot")).toStdString();
@@ -82,7 +100,7 @@ struct CDemo {
             CLibraryFolder folder;
             folder.m_strPath = docs.toStdString();
             folder.m_bSubDirs = true;
-            folder.m_Extensions = {{"*.TXT"}, {"*."}};
+            folder.m_Extensions = {{"*.TXT"}, {"*.PDF"}, {"*."}};
             lib->m_Folders.push_back(folder);
             app.m_pLibraries.push_back(std::move(lib));
         };
@@ -188,6 +206,89 @@ bool FormatFilesView(CDemo& demo, const QString& file) {
     return Save(&dlg, file);
 }
 
+// A search of one word over the demo Library, its result shown in the Files view.
+bool Search(CDemo& demo, const std::string& word) {
+    CMainFrame& frame = *demo.frame;
+    frame.FilesView()->SetSearchEngine(nullptr);
+    demo.engine = std::make_unique<CSearchEngine>(demo.app);
+    demo.engine->SetVectorFilePath(
+        (QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/tfindex.###")).toStdString());
+    if (demo.engine->Create() != 1 || !demo.engine->ParseSearchExpression("FullText(\"" + word + "\")") ||
+        demo.engine->Run(SearchMode::Verify) != 1)
+        return false;
+    frame.FilesView()->SetSearchEngine(demo.engine.get());
+    frame.m_Flags.m_bFiles = true;
+    frame.UpdateCommandStates();
+    frame.OnFiles();
+    QTest::qWait(50);
+    return frame.CurrentView() == frame.FilesView() && frame.FilesView()->topLevelItemCount() > 0;
+}
+
+// A double-click on a row of the Files view, as a user opens a result.
+bool OpenRow(CDemo& demo, int row) {
+    CMyListView* view = demo.frame->FilesView();
+    view->scrollToItem(view->topLevelItem(row));
+    const QPoint at = view->visualItemRect(view->topLevelItem(row)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::qWait(100);
+    return demo.frame->CurrentView() == demo.frame->DocView();
+}
+
+bool SaveWindow(CDemo& demo, const QString& file) {
+    QTest::qWait(200);
+    return demo.frame->grab().save(file);
+}
+
+bool WordProcHit(CDemo& demo, const QString& file) {
+    if (!Search(demo, "mackerel")) return false;
+    CMyListView* view = demo.frame->FilesView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->topLevelItem(0)).center());
+    demo.frame->OnHits();
+    if (!view->HitsShown() || view->topLevelItemCount() < 3 || !OpenRow(demo, 2)) return false;
+    auto* bar = demo.frame->findChild<CFormatBar*>();
+    if (!bar) return false;
+    bar->show();
+    const bool ok = SaveWindow(demo, file) && !demo.frame->DocView()->VisibleMarkBoxes().empty();
+    bar->hide();
+    return ok;
+}
+
+bool PdfHit(CDemo& demo, const QString& file) {
+    if (!Search(demo, "dawn") || !OpenRow(demo, 0)) return false;
+    auto* pdf = demo.frame->DocView()->findChild<QPdfView*>(QStringLiteral("pdfView"));
+    return pdf && pdf->isVisible() && pdf->pageNavigator()->currentPage() == 1 && SaveWindow(demo, file);
+}
+
+// A ship register of 2.4 MB, too large to open whole: the Doc view shows the segment
+// around the position asked for.
+bool LargeSegment(CDemo& demo, const QString& file) {
+    const QString big = QDir::homePath() + QStringLiteral("/Tallowfin demo/register.txt");
+    {
+        QFile f(big);
+        if (!f.open(QIODevice::WriteOnly)) return false;
+        const char* ships[] = {"Marta", "Anna", "Sea Lark", "Good Hope", "Northern Star"};
+        const char* cargo[] = {"tallow", "herring", "rope", "lamp oil", "salt"};
+        QByteArray text;
+        for (int n = 0; text.size() <= 2'400'000; ++n)
+            text += QStringLiteral("Entry %1  %2  %3 casks of %4, berth %5\n")
+                        .arg(n, 6, 10, QLatin1Char('0'))
+                        .arg(QLatin1String(ships[n % 5]), -14)
+                        .arg(10 + n % 37, 3)
+                        .arg(QLatin1String(cargo[n % 5]), -9)
+                        .arg(1 + n % 12)
+                        .toUtf8();
+        f.write(text);
+    }
+    if (!IsLargeFile(big.toStdString())) return false;
+    CDocumentDispatch* dispatch = DocumentDispatch(*demo.frame);
+    if (!dispatch) return false;
+    dispatch->OpenResultDocument(big, 1'500'000);
+    QTest::qWait(100);
+    return dispatch->m_bLargeFile && demo.frame->CurrentView() == demo.frame->DocView() &&
+           demo.frame->DocView()->DocPath().contains(QStringLiteral("Block 15 of 24 blocks")) && SaveWindow(demo, file);
+}
+
 struct CScreen {
     const char* name;
     bool (*render)(CDemo&, const QString&);
@@ -202,6 +303,9 @@ const CScreen kScreens[] = {
     {"files-view", FilesView},
     {"hits-view", Hits},
     {"format-files-view", FormatFilesView},
+    {"wordproc-hit", WordProcHit},
+    {"pdf-hit", PdfHit},
+    {"large-segment", LargeSegment},
 };
 
 }  // namespace
