@@ -15,6 +15,7 @@
 #include "core/app/TallowfinApp.h"
 #include "core/platform/File.h"
 #include "core/platform/Format.h"
+#include "core/platform/Utf8.h"
 
 namespace tallowfin {
 
@@ -111,24 +112,6 @@ bool IsPdfDelimiter(unsigned char c) {
            c == '}' || c == '/' || c == '%';
 }
 
-void PutUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 constexpr size_t kMaxTitle = 259;
 
 // A hexadecimal string from just after its "<". False when it is not closed or holds
@@ -164,7 +147,7 @@ bool DecodeHexTitle(std::string_view bytes, size_t pos, std::string& title) {
                 }
             }
             if (unit >= 0xD800 && unit < 0xE000) unit = 0xFFFD;  // an unpaired surrogate
-            PutUtf8(title, unit);
+            AppendUtf8(title, unit);
             ++characters;
         }
         if (characters > kMaxTitle) return false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/Utf8.h"
+
 namespace tallowfin {
 
 class CCodePageDecoder {
@@ -22,8 +24,5 @@ public:
 private:
     std::map<int, void*> m_Converters;  // iconv descriptors by code page
 };
-
-// Appends a code point as UTF-8.
-void AppendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace tallowfin
