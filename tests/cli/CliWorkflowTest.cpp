@@ -177,6 +177,21 @@ TEST_F(CliWorkflowTest, ExitStatusesAndJson) {
     r = Run({"search", "Docs", "FullText(\"fox\")", "--json", "--count"});
     EXPECT_EQ(nlohmann::json::parse(r.out)["count"], 3);
 
+    // Only NOT terms: every file without the word, no hits and no rank.
+    r = Run({"search", "Docs", "FullText(NOT \"fox\")", "--json", "--hits"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    doc = nlohmann::json::parse(r.out);
+    ASSERT_EQ(doc["results"].size(), 2u);
+    EXPECT_EQ(doc["results"][0]["path"], docs + "/README");
+    EXPECT_EQ(doc["results"][1]["path"], dir / "notes/n.doc");
+    for (const auto& result : doc["results"]) {
+        EXPECT_EQ(result["hit_count"], 0);
+        EXPECT_TRUE(result["rank"].is_null());
+        EXPECT_EQ(result["hits"].size(), 0u);
+    }
+    EXPECT_EQ(Lines(Run({"search", "Docs", "FullText(NOT \"fox\"), Document(Name=\"*.doc\")"}).out),
+              std::vector<std::string>{dir / "notes/n.doc"});
+
     // A search of document parameters only: every file counts one hit, no rank stars.
     r = Run({"search", "Docs", "Document(Name=\"*.doc\")", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -53,6 +53,10 @@ bool ParseFullText(const std::string& part, std::vector<CSearchTerm>& terms, int
     proximity = 0;
     char pending = 'A';
     std::string work = part.substr(9);  // after "FullText("; the part ends with its ")"
+    // A NOT before the first term ("FullText(NOT "x")") makes it a NOT term: the search
+    // then keeps the files that lack it. Any other text before the first quote is
+    // passed over, as before every term.
+    if (work.starts_with("NOT ")) pending = 'N';
     for (;;) {
         if (work.find("*?") != std::string::npos || work.find("?*") != std::string::npos) return false;
         size_t q = work.find('"');

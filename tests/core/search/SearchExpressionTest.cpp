@@ -168,6 +168,13 @@ TEST(SearchExpression, OperatorLettersAndProximity) {
     EXPECT_EQ(p.terms[2].Operator(), 'N');
     EXPECT_EQ(p.terms[3].Operator(), 'A');
     EXPECT_EQ(p.prox, 0);
+    // A NOT before the first term governs it; the terms after it keep their own words.
+    p = Parse("FullText(NOT \"cat\" AND \"dog\")");
+    ASSERT_TRUE(p.ok);
+    ASSERT_EQ(p.terms.size(), 2u);
+    EXPECT_EQ(p.terms[0].Operator(), 'N');
+    EXPECT_EQ(p.terms[1].Operator(), 'A');
+    EXPECT_EQ(Parse("FullText(AND \"cat\")").terms.at(0).Operator(), 'A');
     EXPECT_EQ(Parse("FullText(\"a1c\" PROX[15] \"b2d\")").prox, 15);
     EXPECT_EQ(Parse("FullText(\"a1c\" PROX[0] \"b2d\")").prox, 0);
     // The parser accepts what the pages never produce: two PROX digits run together.

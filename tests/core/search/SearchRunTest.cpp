@@ -77,8 +77,36 @@ TEST_P(SearchRunBuilt, OperatorsInVerifyMode) {
         {"FullText(\"apple\" OR \"cherry\" OR \"grape\")", {"d0.txt", "d1.txt", "d4.txt"}},
         {"FullText(\"apple\" AND \"banana\" NOT \"cherry\")", {"d0.txt"}},
         {"FullText(\"grape\")", {}},
+        // Only NOT terms: every file that lacks them.
+        {"FullText(NOT \"banana\")", {"d1.txt", "d3.txt"}},
+        {"FullText(NOT \"banana\" NOT \"cherry\")", {"d1.txt", "d3.txt"}},
+        {"FullText(NOT \"grape\")", {"d0.txt", "d1.txt", "d2.txt", "d3.txt", "d4.txt"}},
+        {"FullText(NOT \"apple\" AND \"banana\")", {"d2.txt"}},
+        {"FullText(NOT \"banana\"), Document(Name=\"d3\")", {"d3.txt"}},
     };
     for (const Case& c : cases) EXPECT_EQ(lib.Search(c.expr), c.found) << c.expr;
+}
+
+TEST(SearchRun, NotOnlySearchLeavesNoHitsInItsFiles) {
+    CSearchTestLibrary lib;
+    // d1 holds the trigrams of "banana" without the word: a candidate that verification clears.
+    AddTexts(lib, {"a banana split", "bananas and nanas", "plain text"});
+    lib.Build();
+    auto e = lib.Engine();
+    ASSERT_EQ(lib.Search(*e, "FullText(NOT \"banana\")", SearchMode::Count),
+              (Names{"d0.txt", "d1.txt", "d2.txt"}));  // a NOT term never lowers the count
+    ASSERT_EQ(lib.Search(*e, "FullText(NOT \"banana\")"), (Names{"d1.txt", "d2.txt"}));
+    EXPECT_EQ(e->RawHitCount(), 0);
+    for (int i = 0; i < e->ResultCount(); ++i) {
+        const std::string path = e->ResultEntry(i).m_strPath;
+        EXPECT_EQ(e->CountFileHits(path), 0) << path;
+        ASSERT_EQ(e->PrepareHits(path), 0);
+        int term = -1;
+        std::string hit;
+        int64_t pos = 0;
+        EXPECT_EQ(e->GetNextHitInFile(term, hit, pos), -1) << path;
+        e->ReleaseDocument();
+    }
 }
 
 TEST(SearchRun, CountModeDecidesFromTheVectorsAlone) {
