@@ -2,6 +2,8 @@
 // the result entries.
 #include "core/search/SearchEngine.h"
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "core/app/TallowfinApp.h"
@@ -99,6 +101,7 @@ int CSearchEngine::Create() {
     m_Folders.assign(data.m_Folders.size(), CSearchFolder{});
     for (size_t f = 0; f < data.m_Folders.size(); ++f) m_Folders[f].m_strPath = data.m_Folders[f];
     m_Files = std::move(data.m_Items);
+    FindRecordOwners();
     m_nCurFile = -1;
     m_PathSlots.clear();
     for (size_t i = 0; i < m_Files.size(); ++i) {
@@ -127,6 +130,33 @@ int CSearchEngine::Create() {
     m_BlockPrepared.assign(static_cast<size_t>(m_nLastRec / kRecordsPerBlock + 1), 0);
     m_bCreated = true;
     return 1;
+}
+
+void CSearchEngine::FindRecordOwners() {
+    // Live items own their records. A voided item owns its records unless a live item
+    // holds any of them: then it is a document dropped before it got records of its own
+    // (a deleted or replaced document keeps records that no later document reuses).
+    std::vector<std::pair<int, int>> live;
+    for (const CFileItem& f : m_Files)
+        if (f.m_cStatus != kStatusVoided && f.m_cType != kTypeDropped && f.m_nLastRecord >= f.m_nFirstRecord)
+            live.emplace_back(f.m_nFirstRecord, f.m_nLastRecord);
+    std::sort(live.begin(), live.end());
+    std::vector<int> reach(live.size());  // the highest last record among live[0..k]
+    for (size_t k = 0; k < live.size(); ++k) reach[k] = std::max(live[k].second, k ? reach[k - 1] : INT32_MIN);
+    m_OwnsRecords.assign(m_Files.size(), 1);
+    for (size_t i = 0; i < m_Files.size(); ++i) {
+        const CFileItem& f = m_Files[i];
+        if (f.m_cType == kTypeDropped) {
+            m_OwnsRecords[i] = 0;
+            continue;
+        }
+        if (f.m_cStatus != kStatusVoided) continue;
+        // Live items that begin at or before this item's last record; one of them
+        // reaching its first record shares a record with it.
+        const auto end = std::upper_bound(live.begin(), live.end(), std::make_pair(f.m_nLastRecord, INT32_MAX));
+        if (end != live.begin() && reach[static_cast<size_t>(end - live.begin()) - 1] >= f.m_nFirstRecord)
+            m_OwnsRecords[i] = 0;
+    }
 }
 
 int CSearchEngine::CloseFiles() {

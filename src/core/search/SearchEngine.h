@@ -163,10 +163,12 @@ private:
     int CheckBlock(int item);
     int PrefilterFile(const CFileItem& item);
     void DeleteFileBitsInVector(int first, int last);
-    void ExcludeFile(const CFileItem& item);
+    void ExcludeFile(int file);
     void RegisterFile(int item);
     int VerifyFile(const CFileItem& item);
     void BuildPathLookup();
+    // Which items own the records their item names: see m_OwnsRecords.
+    void FindRecordOwners();
     int GetRawHitCountForSearch(int term);
 
     // Block switching: saves the current block's vectors to their slots and brings in
@@ -193,6 +195,10 @@ private:
     bool m_bFoldingNoticeShown = false;
     std::vector<CSearchFolder> m_Folders;
     std::vector<CFileItem> m_Files;
+    // Per item: its first to last record are its own, so excluding it clears them. A
+    // document dropped at index time never got records; its item keeps records 0..0
+    // (or whatever it held), which belong to a live document.
+    std::vector<char> m_OwnsRecords;
     // Path lookup, built when first asked: live items by a hash of (folder path, name),
     // open addressing with linear probing, inserted in file-number order.
     std::vector<int> m_PathSlots;

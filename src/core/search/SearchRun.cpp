@@ -283,9 +283,10 @@ void CSearchEngine::DeleteFileBitsInVector(int first, int last) {
     if (home >= 0 && home != m_nCurBlock) SwitchBlock(home);
 }
 
-void CSearchEngine::ExcludeFile(const CFileItem& item) {
+void CSearchEngine::ExcludeFile(int file) {
     // An item whose records were never written owns no records: nothing to clear.
-    if (item.m_cType != kTypeDropped) DeleteFileBitsInVector(item.m_nFirstRecord, item.m_nLastRecord);
+    const CFileItem& item = m_Files[static_cast<size_t>(file)];
+    if (m_OwnsRecords[static_cast<size_t>(file)]) DeleteFileBitsInVector(item.m_nFirstRecord, item.m_nLastRecord);
     ++m_nExcludedCount;
 }
 
@@ -329,7 +330,7 @@ int CSearchEngine::VerifyFile(const CFileItem& item) {
         int loaded = m_pDocument->LoadText();
         if (loaded == -2) return -1;
         if (loaded < 0) {
-            ExcludeFile(item);
+            ExcludeFile(file);
             return 0;
         }
     }
@@ -344,7 +345,7 @@ int CSearchEngine::VerifyFile(const CFileItem& item) {
         const int opened = m_pDocument->OpenStreamed(true);
         if (opened == -2) return -1;
         if (opened < 0) {
-            ExcludeFile(item);
+            ExcludeFile(file);
             return 0;
         }
     }
@@ -355,7 +356,7 @@ int CSearchEngine::VerifyFile(const CFileItem& item) {
         int found = VerifyTermInFile(t, item.m_nFirstRecord, item.m_nLastRecord, record, pos);
         if (m_bBlockFailed || found == -2) return -1;
         if (found == -1) {
-            ExcludeFile(item);
+            ExcludeFile(file);
             return 0;
         }
         char g = Governing(*this, t);
@@ -366,23 +367,23 @@ int CSearchEngine::VerifyFile(const CFileItem& item) {
                 return 0;
             }
             if (g == 'N') {
-                ExcludeFile(item);
+                ExcludeFile(file);
                 return 0;
             }
         } else if (g == 'A' || g == 'P') {
-            ExcludeFile(item);
+            ExcludeFile(file);
             return 0;
         }
     }
     if (IsOrSearch() && !anyFound) {
-        ExcludeFile(item);
+        ExcludeFile(file);
         return 0;
     }
     if (IsProximitySearch()) {
         int prox = CheckProximity(item.m_nFirstRecord);
         if (m_bBlockFailed || prox == -2) return -1;
         if (prox != 1) {
-            ExcludeFile(item);
+            ExcludeFile(file);
             return 0;
         }
     }
@@ -401,17 +402,17 @@ int CSearchEngine::SearchByFiles(SearchMode mode) {
                        item.m_nFirstRecord, item.m_nLastRecord));
         if (CheckBlock(i) != 0) return -1;
         if (item.m_cStatus == kStatusVoided || item.m_cType == kTypeDropped) {
-            ExcludeFile(item);
+            ExcludeFile(i);
             continue;
         }
         if (!m_Filter.Passes(item.m_strName, static_cast<int64_t>(item.m_nSize), item.m_ftModified)) {
-            ExcludeFile(item);
+            ExcludeFile(i);
             continue;
         }
         int pass = PrefilterFile(item);
         if (pass < 0 || m_bBlockFailed) return -1;
         if (pass == 0) {
-            ExcludeFile(item);
+            ExcludeFile(i);
             continue;
         }
         if (mode == SearchMode::Count) {

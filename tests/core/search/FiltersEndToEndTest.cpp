@@ -317,5 +317,73 @@ TEST_F(FiltersEndToEndTest, ExtractionAheadOnWorkerThreadsWritesTheSameIndex) {
     EXPECT_TRUE(byWorkers[1] == byWorkers[0]);
 }
 
+// A document the indexer dropped never got records, yet its item names records 0..0:
+// excluding it must not clear the candidate bits of the document that owns record 0.
+TEST(DroppedDocumentBesideTheFirstRecord, TheFirstRecordKeepsItsHits) {
+    const std::string office = std::string(TALLOWFIN_TEST_DATA) + "/core/index/fixtures/office/";
+    const std::string docx = TempDir::Read(office + "harbour.docx");
+    struct Case {
+        const char* first;  // the document indexed at record 0
+        std::string bytes;
+        const char* dropped;
+        std::string droppedBytes;
+        const char* term;
+        const char* hit;
+    } cases[] = {
+        {"a.txt", "Alpha quasar here.\n", "damaged.pdf", TempDir::Read(Fixture("damaged.pdf")), "quasar",
+         "Alpha quasar here."},
+        {"two-pages.pdf", TempDir::Read(Fixture("two-pages.pdf")), "damaged.pdf", TempDir::Read(Fixture("damaged.pdf")),
+         "quartzite", "Quartzite basalt granite on the first page."},
+        {"memo.wpd", MakeMemo(), "damaged.pdf", TempDir::Read(Fixture("damaged.pdf")), "quarterly",
+         "Line 0 of the quarterly memo text."},
+        {"harbour.odt", TempDir::Read(office + "harbour.odt"), "truncated.docx", docx.substr(0, docx.size() - 100),
+         "amber lantern", "The amber lantern swung over the quay while the tide came in."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        TempDir dir;
+        CScriptedPrompt prompt;
+        CTallowfinApp app{prompt};
+        dir.Write(std::string("docs/") + c.first, c.bytes);
+        dir.Write(std::string("docs/") + c.dropped, c.droppedBytes);
+        app.m_strLocalCFGLocation = dir / "tallowfin.cfg";
+        app.m_strLocalIndexRoot = dir / "index";
+        app.m_pLibraries.push_back(
+            testing::MakeTestLibrary("Dropped", dir / "docs", {"*.TXT", "*.PDF", "*.WPD", "*.ODT", "*.DOCX"}));
+        app.m_pCurLibrary = app.m_pLibraries.back().get();
+        ASSERT_TRUE(app.SaveAllLibraries());
+        app.SelectCurrentLibrary("Dropped");
+        for (int i = 0; i < 4; ++i) prompt.Answer(IDOK);
+        {
+            CSilentProgress progress;
+            CLibraryIndexer pre(app, progress);
+            ASSERT_EQ(pre.PreprocessLibrary(), 0);
+        }
+        for (int i = 0; i < 4; ++i) prompt.Answer(IDOK);
+        CSilentProgress progress;
+        ASSERT_GE(RunFullIndex(app, progress), 0);  // 2: the reorganisation question declined
+
+        CSearchEngine engine(app);
+        engine.SetVectorFilePath(dir / "tfindex.###");
+        ASSERT_EQ(engine.Create(), 1);
+        ASSERT_TRUE(engine.ParseSearchExpression(std::string("FullText(\"") + c.term + "\")"));
+        ASSERT_EQ(engine.Run(SearchMode::Verify), 1);
+        ASSERT_EQ(engine.ResultCount(), 1);
+        const std::string path = engine.ResultEntry(0).m_strPath;
+        EXPECT_EQ(path, dir / (std::string("docs/") + c.first));
+        EXPECT_EQ(engine.CurrentFileItem().m_nFirstRecord, 0);
+        EXPECT_EQ(engine.Files().size(), 2u);  // the dropped document's item stays, voided
+        EXPECT_GE(engine.CountFileHits(path), 1);
+        EXPECT_EQ(engine.RawHitCount(), engine.CountFileHits(path));
+        ASSERT_EQ(engine.PrepareHits(path), 0);
+        int term = -1;
+        std::string hit;
+        int64_t pos = -1;
+        ASSERT_EQ(engine.GetNextHitInFile(term, hit, pos), 0);
+        EXPECT_EQ(hit, c.hit);
+        engine.ReleaseDocument();
+    }
+}
+
 }  // namespace
 }  // namespace tallowfin

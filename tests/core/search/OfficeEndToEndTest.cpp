@@ -123,10 +123,8 @@ protected:
 TEST_F(OfficeEndToEndTest, EveryFormatIsFoundAndHitsShowItsText) {
     using V = std::vector<std::string>;
     EXPECT_THAT(Found("FullText(\"amber lantern\")"), UnorderedElementsAreArray(V{"harbour.odt", "harbour.docx", "harbour.fodt"}));
-    // harbour.fodt holds the index's first record, whose hit strings the hit locator
-    // does not give for any type (a plain text file there loses them too); its text is
-    // checked by the searches.
-    for (const char* name : {"harbour.odt", "harbour.docx"})
+    // harbour.fodt holds the index's first record, beside the dropped archives.
+    for (const char* name : {"harbour.fodt", "harbour.odt", "harbour.docx"})
         EXPECT_EQ(FirstHit(name), "The amber lantern swung over the quay while the tide came in.") << name;
     // A word whose letters lie in two runs.
     EXPECT_THAT(Found("FullText(\"splittered mast\")"), UnorderedElementsAreArray(V{"harbour.odt", "harbour.docx", "harbour.fodt"}));
