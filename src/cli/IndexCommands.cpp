@@ -40,21 +40,10 @@ int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
         prompt.Show(NetworkDeniedMessage("index"));
         return kExitFailure;
     }
-    if (!IndexFolderExists(*app, where, lib.m_strName)) {
-        prompt.Show(Format("The Tallowfin Index folder for the Library:\n     \"%s\"\n", lib.m_strName.c_str()) +
-                    Format("is missing from the Tallowfin Index folder:\n     \"%s\"\n",
-                           IndexRoot(*app, where).c_str()) +
-                    "Delete the Library and re-create it.");
-        return kExitFailure;
-    }
+    if (CheckIndexableFolder(*app, lib) < 0) return kExitFailure;
     // An index run that was interrupted is recovered by a full index (preprocessing
     // first), whatever files it left.
     const bool unfinished = ReadIndexStatus(*app, lib).m_State == IndexState::Unfinished;
-    if (!unfinished && !TableFileExists(*app, where, lib.m_strName)) {
-        prompt.Show(Format("One of the required Index files for the Library:\n      \"%s\"\n", lib.m_strName.c_str()) +
-                    "has been deleted or does not exist!!\n" + "Delete the Library and recreate it.");
-        return kExitFailure;
-    }
     if (!CheckWritableLocations(ctx, *app, lib, true)) return kExitFailure;
     if (!ControlFileAvailable(prompt, IndexFolderPath(*app, where, lib.m_strName))) return kExitFailure;
 

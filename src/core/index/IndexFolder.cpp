@@ -64,7 +64,9 @@ int CheckIndexableFolder(const CTallowfinApp& app, const CLibrary& library) {
                           "Delete the Library and re-create it.");
         return -1;
     }
-    if (!TableFileExists(app, where, name)) {
+    // A run that was interrupted may have left the table file missing: the full index
+    // that recovers the set writes a new one.
+    if (!TableFileExists(app, where, name) && CheckIndexRun(app, where, name) != kControlUnfinished) {
         app.Prompt().Show(Format("One of the required Index files for the Library:\n      \"%s\"\n", name.c_str()) +
                           "has been deleted or does not exist!!\n" + "Delete the Library and recreate it.");
         return -1;

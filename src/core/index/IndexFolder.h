@@ -43,7 +43,9 @@ bool TableFileExists(const CTallowfinApp& app, IndexLocation location, const std
 enum : int { kControlFileMissing = 1, kBlockFile0Missing = 2, kTableFileMissing = 4 };
 int CheckIndexFiles(const CTallowfinApp& app, IndexLocation location, const std::string& libraryName);
 // The tests an Index command makes before it asks anything: the Library's index folder
-// and its table file must exist. 0, or -1 after the message that names what is missing.
+// must exist, and its table file unless an interrupted run left the set unfinished (the
+// full index that recovers it makes a new one). 0, or -1 after the message that names
+// what is missing.
 int CheckIndexableFolder(const CTallowfinApp& app, const CLibrary& library);
 // The search start's message for the flags (tested in the order 1, 4, 2); empty for 0.
 std::string CheckIndexFilesMessage(int flags, const std::string& libraryName);

@@ -289,6 +289,12 @@ void CLibrarySelectDlg::OnIndexLibrary() {
         ShowTip(m_App, this, QStringLiteral("Index"), 154, 3, QStringLiteral("Close"), false, m_App.m_bIndexTips);
 
     const std::string name = lib.m_strName;
+    // An interrupted run left the set unfinished: there is no index to keep or update,
+    // so nothing is asked; the full index says why it runs and rebuilds the set.
+    if (CheckIndexRun(m_App, LocationOf(lib), name) == kControlUnfinished) {
+        RunFullIndex();
+        return;
+    }
     if (CheckIndexFiles(m_App, LocationOf(lib), name) != 0) {
         const int answer = prompt.Ask(std::string("The Library is either a new library or one of its\n") +
                                           "parameters have changed.\n\n" + "Select Yes to Index the Library at this time.\n" +
