@@ -175,11 +175,19 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
     connect(Action(ID_FILE_SAVE), &QAction::triggered, this, &CMainFrame::OnFileSave);
     connect(Action(ID_FILE_SAVE_AS), &QAction::triggered, this, &CMainFrame::OnFileSaveAs);
     connect(Action(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
-    connect(Action(ID_EDIT_UNDO), &QAction::triggered, m_pDocView, &QTextEdit::undo);
-    connect(Action(ID_EDIT_CUT), &QAction::triggered, m_pDocView, &QTextEdit::cut);
-    connect(Action(ID_EDIT_COPY), &QAction::triggered, m_pDocView, &QTextEdit::copy);
-    connect(Action(ID_EDIT_PASTE), &QAction::triggered, m_pDocView, &QTextEdit::paste);
+    const struct {
+        int id;
+        void (QTextEdit::*edit)();
+    } edits[] = {{ID_EDIT_UNDO, &QTextEdit::undo},
+                 {ID_EDIT_CUT, &QTextEdit::cut},
+                 {ID_EDIT_COPY, &QTextEdit::copy},
+                 {ID_EDIT_PASTE, &QTextEdit::paste}};
+    for (const auto& e : edits)
+        connect(Action(e.id), &QAction::triggered, m_pDocView, [this, edit = e.edit] {
+            if (!m_pDocView->RefusedForPdf(CTallowfinView::PdfNote::Edit)) (m_pDocView->*edit)();
+        });
     connect(Action(ID_DATE_TIME), &QAction::triggered, this, [this] {
+        if (m_pDocView->RefusedForPdf(CTallowfinView::PdfNote::Edit)) return;
         m_pDocView->insertPlainText(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     });
 

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include "core/app/TallowfinApp.h"
@@ -43,6 +44,14 @@ CDocumentDispatch::CDocumentDispatch(CMainFrame& frame)
         if (kind == kViewerPdf) return std::make_unique<CPdfViewer>(m_Frame.DocView());
         if (kind >= kViewerWord && kind <= kViewerWordPerfect) return std::make_unique<COfficeViewer>(kind, *m_pOffice);
         return nullptr;
+    };
+    // The view may outlive this object while the frame is taken down.
+    m_Frame.DocView()->m_fnPdfShown = [self = QPointer<CDocumentDispatch>(this)] {
+        if (!self || self->m_nViewerKind != kViewerPdf) return false;
+        const auto pdf = self->m_Viewers.find(kViewerPdf);
+        const auto* viewer =
+            pdf == self->m_Viewers.end() ? nullptr : dynamic_cast<const CPdfViewer*>(pdf->second.get());
+        return viewer && viewer->View();
     };
     m_fnTerms = [this] {
         QStringList terms;

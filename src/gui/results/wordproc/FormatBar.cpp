@@ -63,6 +63,7 @@ protected:
     }
 
     void mousePressEvent(QMouseEvent* event) override {
+        if (m_View.RefusedForPdf(CTallowfinView::PdfNote::Edit)) return;
         QTextCursor c = m_View.textCursor();
         QTextBlockFormat f = c.blockFormat();
         QList<qreal> stops;
@@ -141,6 +142,7 @@ CFormatBar::CFormatBar(CTallowfinView& view, QWidget* parent) : QToolBar(QString
     color->setObjectName(QStringLiteral("actionColor"));
     color->setData(32801);
     connect(color, &QAction::triggered, this, [this] {
+        if (Refused()) return;
         const QColor c = QColorDialog::getColor(m_View.textColor(), &m_View, QStringLiteral("Color"));
         if (!c.isValid()) return;
         QTextCharFormat f;
@@ -162,11 +164,14 @@ CFormatBar::CFormatBar(CTallowfinView& view, QWidget* parent) : QToolBar(QString
         QAction* action = AddToggle(QLatin1String(a.text), a.name, a.icon);
         align->addAction(action);
         const Qt::Alignment alignment = a.alignment;
-        connect(action, &QAction::triggered, this, [this, alignment] { m_View.setAlignment(alignment); });
+        connect(action, &QAction::triggered, this, [this, alignment] {
+            if (!Refused()) m_View.setAlignment(alignment);
+        });
     }
     addSeparator();
     connect(AddToggle(QStringLiteral("&Bullet Style"), "actionBullets", "format-list-unordered"), &QAction::triggered,
             this, [this](bool on) {
+                if (Refused()) return;
                 QTextCursor c = m_View.textCursor();
                 if (on) {
                     c.createList(QTextListFormat::ListDisc);
@@ -191,7 +196,14 @@ QAction* CFormatBar::AddToggle(const QString& text, const char* objectName, cons
 
 QAction* CFormatBar::Command(const char* objectName) const { return findChild<QAction*>(QLatin1String(objectName)); }
 
+bool CFormatBar::Refused() {
+    if (!m_View.RefusedForPdf(CTallowfinView::PdfNote::Edit)) return false;
+    Refresh();  // the buttons show the document's format again, not the click
+    return true;
+}
+
 void CFormatBar::MergeFormat(const QTextCharFormat& format) {
+    if (Refused()) return;
     QTextCursor c = m_View.textCursor();
     if (!c.hasSelection()) c.select(QTextCursor::WordUnderCursor);
     c.mergeCharFormat(format);

@@ -25,6 +25,8 @@ public:
 private:
     QAction* AddToggle(const QString& text, const char* objectName, const char* themeIcon);
     void MergeFormat(const QTextCharFormat& format);
+    // True after the note while a PDF is shown over the view (nothing is formatted).
+    bool Refused();
 
     CTallowfinView& m_View;
     QFontComboBox* m_pFont;

@@ -100,9 +100,24 @@ bool CTallowfinView::SaveDocument(const QString& path) {
     return true;
 }
 
-bool CTallowfinView::Save() { return m_Doc.NeedsSaveAs() ? SaveAs() : SaveDocument(); }
+bool CTallowfinView::RefusedForPdf(PdfNote note) {
+    if (!m_fnPdfShown || !m_fnPdfShown()) return false;
+    switch (note) {
+    case PdfNote::Save: m_Prompt.Show("To save the document use the Save icon on the PDF window."); break;
+    case PdfNote::Print: m_Prompt.Show("To print the document use the Print icon on the PDF window."); break;
+    case PdfNote::PrintPreview: m_Prompt.Show("Print Preview function is not available using the PDF window."); break;
+    case PdfNote::Edit: m_Prompt.Show("To edit the document use the edit icons on the PDF window."); break;
+    }
+    return true;
+}
+
+bool CTallowfinView::Save() {
+    if (RefusedForPdf(PdfNote::Save)) return false;
+    return m_Doc.NeedsSaveAs() ? SaveAs() : SaveDocument();
+}
 
 bool CTallowfinView::SaveAs() {
+    if (RefusedForPdf(PdfNote::Save)) return false;
     QString suggested = DocPath();
     if (NeedsConverter(m_Doc.Format()) && !suggested.isEmpty()) {
         const QFileInfo info(suggested);

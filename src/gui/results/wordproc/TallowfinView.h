@@ -8,6 +8,7 @@
 #include "gui/results/wordproc/TallowfinDoc.h"
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,13 @@ public:
     void TypeBackspace();
     void TypeNewLine() { textCursor().insertBlock(); }
     void TypeTab() { insertPlainText(QStringLiteral("\t")); }
+
+    // While a PDF is shown over this view, the word processor's own commands give a note
+    // instead of acting on the document beneath it. Set by the viewing dispatch.
+    std::function<bool()> m_fnPdfShown;
+    enum class PdfNote { Save, Print, PrintPreview, Edit };
+    // True, after the command's note, while a PDF is shown: the command must not act.
+    bool RefusedForPdf(PdfNote note);
 
     // Documents created or opened at start-up are plain text ("-t").
     bool m_bForcePlainText = false;

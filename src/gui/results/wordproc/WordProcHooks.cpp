@@ -42,6 +42,7 @@ void AddInputBar(CMainFrame& frame, CTallowfinView& view, QMenu* viewMenu) {
         a->setData(c.id);
         const auto command = c.command;
         QObject::connect(a, &QAction::triggered, &view, [&view, command] {
+            if (view.RefusedForPdf(CTallowfinView::PdfNote::Edit)) return;
             (view.*command)();
             view.setFocus();
         });
@@ -67,6 +68,7 @@ void AddPrinting(CMainFrame& frame, CTallowfinView& view) {
         print->setShortcut(QKeySequence::Print);
         QObject::connect(print, &QAction::triggered, &view, [&frame, &view] {
             if (frame.CurrentView() != &view) return;  // the Files view prints itself
+            if (view.RefusedForPdf(CTallowfinView::PdfNote::Print)) return;
             QPrinter printer;
             printer.setPageLayout(PageLayout(frame.App()));
             QPrintDialog dlg(&printer, &frame);
@@ -77,6 +79,7 @@ void AddPrinting(CMainFrame& frame, CTallowfinView& view) {
         preview->setEnabled(true);
         QObject::connect(preview, &QAction::triggered, &view, [&frame, &view] {
             if (frame.CurrentView() != &view) return;
+            if (view.RefusedForPdf(CTallowfinView::PdfNote::PrintPreview)) return;
             QPrinter printer;
             printer.setPageLayout(PageLayout(frame.App()));
             QPrintPreviewDialog dlg(&printer, &frame);
@@ -107,6 +110,7 @@ void AddSpelling(CMainFrame& frame, CTallowfinView& view) {
     if (QAction* spell = frame.Action(ID_SPELLING))
         QObject::connect(spell, &QAction::triggered, &view, [&frame, &view] {
             CTallowfinApp& app = frame.App();
+            if (view.RefusedForPdf(CTallowfinView::PdfNote::Edit)) return;
             if (app.m_bToolsTips && ShowTip(app, &frame, QStringLiteral("Spell Checking"), 149, 0,
                                             QStringLiteral("Continue"), true, app.m_bToolsTips) != IDOK)
                 return;
@@ -115,6 +119,7 @@ void AddSpelling(CMainFrame& frame, CTallowfinView& view) {
     if (QAction* synonyms = frame.Action(ID_SYNONYMS))
         QObject::connect(synonyms, &QAction::triggered, &view, [&frame, &view] {
             CTallowfinApp& app = frame.App();
+            if (view.RefusedForPdf(CTallowfinView::PdfNote::Edit)) return;
             if (app.m_bToolsTips && ShowTip(app, &frame, QStringLiteral("Synonym Checking"), 157, 0,
                                             QStringLiteral("Continue"), true, app.m_bToolsTips) != IDOK)
                 return;
