@@ -33,7 +33,7 @@ protected:
         std::filesystem::create_directories(dir / "run");
         std::string cmd = "cd " + ShellQuote(dir.Path()) + " && HOME=" + ShellQuote(dir / "home") +
                           " XDG_CONFIG_HOME=" + ShellQuote(dir / "config") + " XDG_DATA_HOME=" +
-                          ShellQuote(dir / "data") + " XDG_RUNTIME_DIR=" + ShellQuote(dir / "run") + " " +
+                          ShellQuote(dir / "data") + " XDG_RUNTIME_DIR=" + ShellQuote(dir / "run") + " " + env +
                           ShellQuote(TALLOWFIN_CLI);
         for (const auto& a : args) cmd += " " + ShellQuote(a);
         cmd += " </dev/null >" + ShellQuote(dir / "out") + " 2>" + ShellQuote(dir / "err");
@@ -51,6 +51,7 @@ protected:
     }
 
     testing::TempDir dir;
+    std::string env;  // more NAME=value words for the program's environment, each followed by a space
 };
 
 }  // namespace tallowfin

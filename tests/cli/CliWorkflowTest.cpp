@@ -276,6 +276,33 @@ TEST_F(CliWorkflowTest, CheckReportsTheTextCacheOfFilteredDocuments) {
     EXPECT_TRUE(Has(r.out, "Pdf: text cache of 1 filtered documents, ")) << r.out;
 }
 
+TEST_F(CliWorkflowTest, WithoutThePdfModuleOnlyPdfsAreLeftOut) {
+    dir.Write("pdf/two.pdf", testing::TempDir::Read(std::string(TALLOWFIN_TEST_DATA) + "/core/index/fixtures/two-pages.pdf"));
+    dir.Write("pdf/plain.txt", "plain text about the zeppelin is read from its file\n");
+    dir.Write("not-a-module.so", "this is no shared object\n");
+    ASSERT_EQ(Run({"library", "create", "Pdf", "--folder", dir / "pdf", "--ext", "PDF,TXT"}).status, 0);
+    struct Case {
+        std::string module, why;
+    };
+    for (const Case& c : std::vector<Case>{{dir / "missing.so", "not found (looked for\n    " + dir / "missing.so"},
+                                           {dir / "not-a-module.so", dir / "not-a-module.so"}}) {
+        env = "TALLOWFIN_PDF_MODULE=" + ShellQuote(c.module) + " ";
+        CliResult r = Run({"index", "Pdf", "--full"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // Told once, then the PDF is dropped as a document that cannot be indexed.
+        const std::string told = "its PDF module libtallowfin_pdf.so could not be loaded";
+        EXPECT_TRUE(Has(r.err, told) && r.err.find(told) == r.err.rfind(told)) << r.err;
+        EXPECT_TRUE(Has(r.err, c.why)) << r.err;
+        EXPECT_TRUE(Has(r.out, "1 documents indexed (2 file items, 1 voided)")) << r.out;
+        r = Run({"search", "Pdf", "FullText(\"zeppelin\")"});
+        EXPECT_EQ(Lines(r.out), std::vector<std::string>{dir / "pdf/plain.txt"}) << r.err;
+    }
+    env.clear();
+    ASSERT_EQ(Run({"index", "Pdf", "--full"}).status, 0);
+    EXPECT_EQ(Lines(Run({"search", "Pdf", "FullText(\"zeppelin\")"}).out),
+              (std::vector<std::string>{dir / "pdf/plain.txt", dir / "pdf/two.pdf"}));
+}
+
 TEST_F(CliWorkflowTest, AnIndexInUseIsLeftAlone) {
     ASSERT_EQ(Create("Docs").status, 0);
     ASSERT_EQ(Run({"index", "Docs"}).status, 0);

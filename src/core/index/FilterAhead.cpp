@@ -24,7 +24,7 @@ int CFilterAhead::DefaultWorkers() {
 void CFilterAhead::Start(std::vector<std::pair<int, std::string>> documents) {
     m_Documents = std::move(documents);
     m_nNext = 0;
-    if (m_nWorkers > 0 && !m_Documents.empty()) PreparePdfFilter();  // on this thread, before any worker
+    if (m_nWorkers > 0 && !m_Documents.empty()) PreparePdfFilter();  // the module opened before any worker runs
     TopUp();
 }
 

@@ -1,18 +1,19 @@
-// The PDF text filter on poppler's core API (the document, its error code, its copy
-// permission and the text output device), and the raw-byte title reader.
+// The PDF text filter over the PDF module (opened on first use; poppler lives there),
+// its messages and log route, and the raw-byte title reader.
 #include "core/index/PdfFilter.h"
 
-#include <climits>
-#include <memory>
+#include <dlfcn.h>
+#include <unistd.h>
 
-#include <Error.h>
-#include <ErrorCodes.h>
-#include <GlobalParams.h>
-#include <PDFDoc.h>
-#include <TextOutputDev.h>
-#include <goo/GooString.h>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "core/app/TallowfinApp.h"
+#include "core/index/PdfModule.h"
+#include "core/platform/Directory.h"
 #include "core/platform/File.h"
 #include "core/platform/Format.h"
 #include "core/platform/Utf8.h"
@@ -23,77 +24,113 @@ namespace {
 
 constexpr const char* kUnknownError = "Tallowfin encountered an unknown PDF file error.";
 
-// Poppler reports its errors through one process-wide callback. It is pointed at the
-// application whose PDF is being read for the length of that read only, and drops
-// every report otherwise, so nothing ever goes to stderr. The application writes a
-// report only while the library error output is attached to its log (logging on);
-// closing the log detaches it.
-// The pointer is per thread: texts extracted ahead on worker threads report to none.
-thread_local CTallowfinApp* g_pErrorLogApp = nullptr;
+// ---- the module ---------------------------------------------------------------------
 
-void PopplerError(ErrorCategory /*category*/, Goffset pos, const char* msg) {
-    CTallowfinApp* app = g_pErrorLogApp;
-    if (app == nullptr || !app->LibraryErrorOutputAttached()) return;
-    const int position = pos < 0 ? -1 : pos > INT_MAX ? INT_MAX : static_cast<int>(pos);
-    app->WriteLibraryError(position, msg ? msg : "");
-}
-
-class CErrorRoute {
-public:
-    explicit CErrorRoute(CTallowfinApp& app) : m_pPrevious(g_pErrorLogApp) {
-        setErrorCallback(&PopplerError);
-        g_pErrorLogApp = &app;
-        if (!globalParams) globalParams = std::make_unique<GlobalParams>();
-    }
-    ~CErrorRoute() { g_pErrorLogApp = m_pPrevious; }
-    CErrorRoute(const CErrorRoute&) = delete;
-    CErrorRoute& operator=(const CErrorRoute&) = delete;
-
-private:
-    CTallowfinApp* m_pPrevious;
+struct CModule {
+    const TallowfinPdfModule* m_pTable = nullptr;
+    std::string m_strError;  // why there is none
 };
 
-void AppendText(void* stream, const char* text, int len) {
-    if (len > 0) static_cast<std::string*>(stream)->append(text, static_cast<size_t>(len));
+std::string ProgramFolder() {
+    std::vector<char> buf(4096);
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    std::string path(buf.data(), static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-const char* OpenErrorMessage(int code) {
-    switch (code) {
-    case errOpenFile: return "Couldn't open the PDF file.";
-    case errBadCatalog: return "Couldn't read the PDF file's page catalog.";
-    case errDamaged: return "PDF file was damaged and couldn't be repaired.";
-    case errEncrypted: return "PDF file was encrypted and password was incorrect or not supplied.";
-    default: return "Unknown PDF file error.";
+// Where the module may be, first found wins: the file TALLOWFIN_PDF_MODULE names (and
+// then nowhere else), beside the program, in ../lib/tallowfin from the program's
+// folder (an installed tree), and in the folders this build was made for (its own
+// lib folder and the install folder).
+std::vector<std::string> ModuleCandidates() {
+    if (const char* named = std::getenv("TALLOWFIN_PDF_MODULE"); named && *named) return {named};
+    std::vector<std::string> paths;
+    const std::string program = ProgramFolder();
+    if (!program.empty()) {
+        paths.push_back(JoinPath(program, TALLOWFIN_PDF_MODULE_FILE));
+        paths.push_back(JoinPath(program, "../lib/tallowfin/" TALLOWFIN_PDF_MODULE_FILE));
     }
+    std::string_view dirs = TALLOWFIN_PDF_MODULE_DIRS;
+    while (!dirs.empty()) {
+        const size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        if (!dir.empty()) paths.push_back(JoinPath(std::string(dir), TALLOWFIN_PDF_MODULE_FILE));
+        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    }
+    return paths;
 }
 
-// app: where messages go, or nullptr for none.
-int LoadPdfTextInner(CTallowfinApp* app, const std::string& path, std::string& text) {
-    auto show = [&](const std::string& message) {
-        if (app) app->Prompt().Show(message);
-    };
-    auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(path));
-    if (!doc->isOk()) {
-        show(OpenErrorMessage(doc->getErrorCode()));
-        return -1;
+CModule OpenModule() {
+    CModule module;
+    const std::vector<std::string> candidates = ModuleCandidates();
+    for (const std::string& path : candidates) {
+        if (access(path.c_str(), F_OK) != 0) continue;
+        // Kept open for the life of the process: poppler's globals live in it.
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = dlerror();
+            module.m_strError = why ? why : path + ": cannot be opened";
+            return module;
+        }
+        auto entry = reinterpret_cast<TallowfinPdfModuleEntry>(dlsym(handle, TALLOWFIN_PDF_MODULE_ENTRY));
+        const TallowfinPdfModule* table = entry ? entry() : nullptr;
+        if (table == nullptr || table->nVersion != kPdfModuleVersion || !table->Prepare || !table->Extract) {
+            module.m_strError = path + ": not a PDF module of this version of Tallowfin";
+            return module;
+        }
+        table->Prepare();
+        module.m_pTable = table;
+        return module;
     }
-    if (!doc->okToCopy()) return -1;
+    module.m_strError = "not found (looked for";
+    for (const std::string& path : candidates) module.m_strError += "\n    " + path;
+    module.m_strError += ")";
+    return module;
+}
 
-    std::string pages;
-    // Reading order: neither the physical layout nor the raw content-stream order.
-    auto device = std::make_unique<TextOutputDev>(&AppendText, &pages, false, 0.0, false);
-    if (!device->isOk()) {
-        show(kUnknownError);
-        return -1;
+// Opened once, by whichever thread reads the first PDF.
+const CModule& Module() {
+    static std::once_flag once;
+    static CModule module;
+    std::call_once(once, [] { module = OpenModule(); });
+    return module;
+}
+
+// A missing module is a fault of the installation, not of a document: it is told once.
+void ShowModuleMissing(CTallowfinApp& app, const CModule& module) {
+    static std::atomic<bool> told{false};
+    if (told.exchange(true)) return;
+    app.LogFormat("\nPDF module %s: %s", TALLOWFIN_PDF_MODULE_FILE, module.m_strError.c_str());
+    app.Prompt().Show(std::string("Tallowfin cannot read PDF documents: its PDF module ") + TALLOWFIN_PDF_MODULE_FILE +
+                      " could not be loaded.\n\n" + module.m_strError +
+                      "\n\nDocuments of every other kind are indexed and searched as usual.");
+}
+
+// ---- the filter ---------------------------------------------------------------------
+
+void AppendText(void* context, const char* text, size_t length) {
+    static_cast<std::string*>(context)->append(text, length);
+}
+
+// Poppler's reports go to the log only while the application's library error output
+// is attached to it (logging on).
+void ReportToLog(void* context, int position, const char* message) {
+    auto* app = static_cast<CTallowfinApp*>(context);
+    if (app->LibraryErrorOutputAttached()) app->WriteLibraryError(position, message);
+}
+
+const char* StatusMessage(int status) {
+    switch (status) {
+    case kPdfOpenFile: return "Couldn't open the PDF file.";
+    case kPdfBadCatalog: return "Couldn't read the PDF file's page catalog.";
+    case kPdfDamaged: return "PDF file was damaged and couldn't be repaired.";
+    case kPdfEncrypted: return "PDF file was encrypted and password was incorrect or not supplied.";
+    case kPdfOpenOther: return "Unknown PDF file error.";
+    case kPdfNoCopy: return nullptr;  // fails without a message
+    default: return kUnknownError;
     }
-    const int count = doc->getNumPages();
-    if (count > 0) doc->displayPages(device.get(), 1, count, 72.0, 72.0, 0, true, false, false);
-    if (!doc->isOk()) {
-        show(kUnknownError);
-        return -1;
-    }
-    text = std::move(pages);
-    return 1;
 }
 
 int HexDigit(unsigned char c) {
@@ -160,33 +197,29 @@ bool DecodeHexTitle(std::string_view bytes, size_t pos, std::string& title) {
 
 }  // namespace
 
-void PreparePdfFilter() {
-    setErrorCallback(&PopplerError);
-    if (!globalParams) globalParams = std::make_unique<GlobalParams>();
-}
+void PreparePdfFilter() { Module(); }
 
 int ExtractPdfTextQuietly(const std::string& path, std::string& text) {
     text.clear();
-    try {
-        return LoadPdfTextInner(nullptr, path, text);
-    } catch (const std::exception&) {
-        text.clear();
-        return -1;
-    }
+    const TallowfinPdfModule* table = Module().m_pTable;
+    if (table == nullptr) return -1;
+    if (table->Extract(path.c_str(), &AppendText, &text, nullptr, nullptr) == kPdfOk) return 1;
+    text.clear();
+    return -1;
 }
 
 int LoadPdfText(CTallowfinApp& app, const std::string& path, std::string& text, bool bShowMessages) {
     text.clear();
-    CErrorRoute route(app);
-    try {
-        return LoadPdfTextInner(bShowMessages ? &app : nullptr, path, text);
-    } catch (const std::exception&) {
-        // A hostile file that makes poppler run out of memory or throw fails like any
-        // other unreadable document.
-        text.clear();
-        if (bShowMessages) app.Prompt().Show(kUnknownError);
+    const CModule& module = Module();
+    if (module.m_pTable == nullptr) {
+        ShowModuleMissing(app, module);
         return -1;
     }
+    const int status = module.m_pTable->Extract(path.c_str(), &AppendText, &text, &ReportToLog, &app);
+    if (status == kPdfOk) return 1;
+    text.clear();
+    if (const char* message = StatusMessage(status); message && bShowMessages) app.Prompt().Show(message);
+    return -1;
 }
 
 bool FindPdfTitle(std::string_view bytes, std::string& title) {

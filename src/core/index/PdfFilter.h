@@ -1,5 +1,8 @@
-// The PDF text filter (on poppler) and the PDF title reader of the hit lists.
+// The PDF text filter and the PDF title reader of the hit lists.
 //
+// The filter runs poppler inside the PDF module (PdfModule.h), opened the first time a
+// PDF is read: a program that reads no PDF never loads it. When the module cannot be
+// loaded, every PDF fails to load and the first LoadPdfText says why, once.
 // Poppler's own error reports, raised while a PDF is being read, go to the
 // application's library error output (the "\nError (%d): " / "\nError: " lines of
 // the log), which is attached only while logging is on; otherwise, and outside
@@ -22,8 +25,9 @@ int LoadPdfText(CTallowfinApp& app, const std::string& path, std::string& text, 
 // The same text without an application: no message, no log line (poppler's reports
 // are dropped), for extraction on a worker thread. 1, or -1 when the document cannot
 // be read as LoadPdfText reads it (the caller then runs LoadPdfText for its messages).
-// PreparePdfFilter must have run on the main thread first.
 int ExtractPdfTextQuietly(const std::string& path, std::string& text);
+// Opens the PDF module now rather than at the first PDF (any thread may; it is opened
+// once).
 void PreparePdfFilter();
 
 // The document title from the raw bytes of a PDF: the value of the first "/Title"
