@@ -51,35 +51,28 @@ std::string CountersBytes(const CControlCounters& c) {
 
 // Sequential reads of a file through a large buffer; every request is checked against
 // the file's size, so nothing past its end is ever taken.
-class CChunkReader {
+// The whole file in one read: a search or a run reads it from its header to the end of
+// its items (and the name rows, the short tail after them), so one read costs less than
+// any series of smaller ones.
+class CWholeFile {
 public:
-    explicit CChunkReader(const CFile& file) : m_File(file), m_nSize(file.Size()) {}
-    int64_t Size() const { return m_nSize; }
+    bool Read(const CFile& file) {
+        const int64_t size = file.Size();
+        if (size < 0) return false;
+        m_Bytes.resize(static_cast<size_t>(size));
+        return size == 0 || file.ReadAt(0, m_Bytes.data(), m_Bytes.size()) == size;
+    }
+    int64_t Size() const { return static_cast<int64_t>(m_Bytes.size()); }
 
     // Points p at n bytes from offset; false when they are not all in the file.
-    bool Get(int64_t offset, size_t n, const uint8_t*& p) {
-        if (offset < 0 || m_nSize < 0 || offset + static_cast<int64_t>(n) > m_nSize) return false;
-        if (offset < m_nStart || offset + static_cast<int64_t>(n) > m_nStart + static_cast<int64_t>(m_Buffer.size())) {
-            size_t want = std::max(n, kChunk);
-            want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), m_nSize - offset));
-            m_Buffer.resize(want);
-            if (m_File.ReadAt(offset, m_Buffer.data(), want) != static_cast<int64_t>(want)) {
-                m_Buffer.clear();
-                return false;
-            }
-            m_nStart = offset;
-        }
-        p = m_Buffer.data() + (offset - m_nStart);
+    bool Get(int64_t offset, size_t n, const uint8_t*& p) const {
+        if (offset < 0 || offset + static_cast<int64_t>(n) > Size()) return false;
+        p = m_Bytes.data() + offset;
         return true;
     }
 
 private:
-    // Small enough that its pages are reused, large enough that the reads are few.
-    static constexpr size_t kChunk = 64 * 1024;
-    const CFile& m_File;
-    int64_t m_nSize;
-    int64_t m_nStart = 0;
-    std::vector<uint8_t> m_Buffer;
+    std::vector<uint8_t> m_Bytes;
 };
 
 bool ValidStatus(char s) {
@@ -159,9 +152,9 @@ std::string CorruptControlFileMessage(const std::string& libraryName) {
 
 int ReadControlFile(const CFile& file, CControlFileData& data, bool nameRows) {
     data = CControlFileData{};
-    CChunkReader in(file);
+    CWholeFile in;
     const uint8_t* p = nullptr;
-    if (!in.Get(0, kControlHeaderBytes, p)) return -1;
+    if (!in.Read(file) || !in.Get(0, kControlHeaderBytes, p)) return -1;
     CControlCounters& c = data.m_Counters;
     c.m_nCtlCount = GetInt32(p);
     c.m_nDelCount = GetInt32(p + 4);
@@ -227,8 +220,8 @@ int ReadControlFile(const CFile& file, CControlFileData& data, bool nameRows) {
     if (nameRows) {
         const size_t bytes = static_cast<size_t>(kNameRows) * static_cast<size_t>(RowBytesFor(c.m_nCtlCount));
         if (rowOffset < offset || rowOffset + static_cast<int64_t>(bytes) > in.Size()) return -1;
-        std::vector<uint8_t> rows(bytes);
-        if (bytes > 0 && file.ReadAt(rowOffset, rows.data(), bytes) != static_cast<int64_t>(bytes)) return -1;
+        if (!in.Get(rowOffset, bytes, p)) return -1;
+        std::vector<uint8_t> rows(p, p + bytes);
         data.m_NameRows.Load(c.m_nCtlCount, std::move(rows));
     }
     return 0;

@@ -138,13 +138,15 @@ int LoadTableFile(const std::string& path, CFrequentTrigrams& table, OpenCause* 
     table.Clear();
     CFile file;
     if (!file.Open(path, OpenMode::Read, Share::Exclusive, cause)) return kTableCannotOpen;
-    uint8_t head[4];
-    if (!file.ReadExact(head, 4)) return kTableGarbled;
-    int32_t n = static_cast<int32_t>(uint32_t{head[0]} | uint32_t{head[1]} << 8 | uint32_t{head[2]} << 16 |
-                                     uint32_t{head[3]} << 24);
-    if (n < 0 || n > kFrequentTrigrams || file.Size() != 4 + int64_t{n} * 4) return kTableGarbled;
+    // One read of the largest table and a byte more: a longer file shows in the count.
+    uint8_t bytes[4 + 4 * kFrequentTrigrams + 1];
+    const int64_t got = file.ReadAt(0, bytes, sizeof bytes);
+    if (got < 4) return kTableGarbled;
+    int32_t n = static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+                                     uint32_t{bytes[3]} << 24);
+    if (n < 0 || n > kFrequentTrigrams || got != 4 + int64_t{n} * 4) return kTableGarbled;
     std::vector<CFrequentTrigrams::Entry> entries(static_cast<size_t>(n));
-    if (n > 0 && !file.ReadExact(entries.data(), static_cast<size_t>(n) * 4)) return kTableGarbled;
+    if (n > 0) std::memcpy(entries.data(), bytes + 4, static_cast<size_t>(n) * 4);
     if (!table.Assign(entries)) return kTableGarbled;
     return kTableLoaded;
 }

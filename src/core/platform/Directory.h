@@ -28,6 +28,9 @@ bool ListDirectory(const std::string& dir, std::vector<DirEntry>& out);
 // files cost no stat. Returns false when the folder cannot be read.
 bool ListSubfolders(const std::string& dir, std::vector<std::string>& out);
 
+// Whether dir can be read and holds anything but "." and "..": the entries are not
+// looked at, so it costs no stat.
+bool FolderHasEntries(const std::string& dir);
 // The comparison ListDirectory sorts by.
 bool DirOrderLess(const std::string& a, const std::string& b);
 

@@ -55,8 +55,7 @@ int CSearchEngine::Create() {
     Log("\nindexloc = " + m_strIndexFolder);
     Log("\nm_pCurLibrary = " + library->m_strName);
 
-    std::vector<DirEntry> entries;
-    if (!ListDirectory(m_strIndexFolder, entries) || entries.empty()) {
+    if (!FolderHasEntries(m_strIndexFolder)) {
         m_App.Prompt().Show(Format("The Index folder\n     \"%s\"\n", m_strIndexFolder.c_str()) +
                             "does not exist.\n" + "Check the above path for errors.");
         return 0;

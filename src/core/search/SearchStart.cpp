@@ -42,9 +42,8 @@ bool SearchReadinessCheck(CTallowfinApp& app) {
         return false;
     }
     const IndexLocation where = LocationOf(*lib);
-    std::vector<DirEntry> entries;
     const std::string& root = IndexRoot(app, where);
-    if (root.empty() || !ListDirectory(root, entries) || entries.empty()) {
+    if (root.empty() || !FolderHasEntries(root)) {
         prompt.Show(std::string(where == IndexLocation::Network ? "The Network Index folder does not exist in the\n"
                                                                 : "The Local Index folder does not exist in the\n") +
                     "assigned location. Check the Tallowfin Setup parameters\n" +

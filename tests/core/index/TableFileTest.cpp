@@ -153,6 +153,7 @@ TEST(TableFileTest, TruncatedOrGarbledTablesAreRefused) {
         {"bytes after the entries", std::string("\x01\x00\x00\x00" "AND\0" "X", 9)},
         {"negative count", std::string("\xFF\xFF\xFF\xFF", 4)},
         {"more than 256", std::string("\x01\x01\x00\x00", 4) + std::string(257 * 4, 'A')},
+        {"a byte after 256 entries", std::string("\x00\x01\x00\x00", 4) + std::string(256 * 4 + 1, 'A')},
         {"not ascending", std::string("\x02\x00\x00\x00" "THE\0" "AND\0", 12)},
         {"lower case", std::string("\x01\x00\x00\x00" "and\0", 8)},
         {"no NUL", std::string("\x01\x00\x00\x00" "ANDS", 8)},

@@ -87,6 +87,15 @@ TEST(Directory, SubfoldersLeaveOutFilesAndLinks) {
     EXPECT_FALSE(ListSubfolders(dir / "missing", names));
 }
 
+TEST(Directory, FolderHasEntries) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "empty");
+    EXPECT_FALSE(FolderHasEntries(dir / "empty"));
+    EXPECT_FALSE(FolderHasEntries(dir / "missing"));
+    dir.Write("empty/.hidden", "x");
+    EXPECT_TRUE(FolderHasEntries(dir / "empty"));
+}
+
 TEST(Directory, PathHelpers) {
     EXPECT_EQ(JoinPath("/a/", "b"), "/a/b");
     EXPECT_EQ(JoinPath("/", "b"), "/b");

@@ -64,6 +64,13 @@ TEST(SearchEngineCreate, OpenFailureMessages) {
         {"no index folder", [](CSearchTestLibrary& l) { std::filesystem::remove_all(l.IndexFolder()); },
          "The Index folder\n     \"" + std::string("@") + "\"\ndoes not exist.\nCheck the above path for errors.",
          Buttons::Ok},
+        {"an empty index folder",
+         [](CSearchTestLibrary& l) {
+             std::filesystem::remove_all(l.IndexFolder());
+             std::filesystem::create_directory(l.IndexFolder());
+         },
+         "The Index folder\n     \"" + std::string("@") + "\"\ndoes not exist.\nCheck the above path for errors.",
+         Buttons::Ok},
         {"no control file", [](CSearchTestLibrary& l) { RemoveFile(ControlFilePath(l.IndexFolder())); },
          IndexMessageText(602), Buttons::Ok},
         {"preprocessed control file",
