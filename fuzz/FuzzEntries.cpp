@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,9 +13,12 @@
 #include "core/app/TallowfinApp.h"
 #include "core/index/ControlFile.h"
 #include "core/index/IndexFolder.h"
+#include "core/index/IndexFormat.h"
 #include "core/index/LibraryIndexer.h"
+#include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
 #include "core/index/TableFile.h"
+#include "core/index/TextCache.h"
 #include "core/index/Trigram.h"
 #include "core/index/WordPerfectFilter.h"
 #include "core/platform/Directory.h"
@@ -22,6 +26,9 @@
 #include "core/platform/ProfileFile.h"
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
+#include "core/results/DocumentTitle.h"
+#include "core/results/RtfReader.h"
+#include "core/results/RtfWriter.h"
 #include "core/search/DocumentFilter.h"
 #include "core/search/SearchEngine.h"
 #include "core/search/SearchExpression.h"
@@ -264,11 +271,65 @@ int FuzzHistoryDocument(const uint8_t* data, size_t size) {
     return 0;
 }
 
+int FuzzOffice(const uint8_t* data, size_t size) {
+    std::string text, reason;
+    ExtractOfficeText(std::string_view(reinterpret_cast<const char*>(data), size), text, reason);
+    // The content test the indexer makes before it filters, over the same bytes.
+    const std::string path = Scratch().Write("doc.docx", data, size);
+    OfficeTypeOfFile(path, kTypeOfficeXml);
+    return 0;
+}
+
+int FuzzRtf(const uint8_t* data, size_t size) {
+    CRichDocument doc;
+    if (ReadRtf(std::string_view(reinterpret_cast<const char*>(data), size), doc) != 1) return 0;
+    // What the reader made, written out again (as the word processor saves it), must
+    // read back to the same text.
+    CRichDocument again;
+    if (ReadRtf(WriteRtf(doc), again) != 1 || again.Text() != doc.Text()) std::abort();
+    return 0;
+}
+
+int FuzzTitle(const uint8_t* data, size_t size) {
+    const std::string bytes = Text(data, size);
+    CompoundDocumentTitle(bytes);
+    HtmlTitle(bytes);
+    XmlMetadataTitle(bytes);
+    // The whole reader, which tells the kind by the first bytes and opens packages.
+    DocumentTitle(Scratch().Write("document", data, size));
+    return 0;
+}
+
+int FuzzTextCache(const uint8_t* data, size_t size) {
+    // The input: the table file's length (4 bytes, little-endian), the table file, and
+    // the data file.
+    if (size < 4) return 0;
+    const size_t declared = size_t{data[0]} | size_t{data[1]} << 8 | size_t{data[2]} << 16 | size_t{data[3]} << 24;
+    const size_t tableBytes = std::min(declared, size - 4);
+    static const std::string folder = [] {
+        const std::string path = JoinPath(Scratch().Path(), "textcache");
+        MakeDirectories(path);
+        return path;
+    }();
+    Scratch().Write("textcache/tfindex.txi", data + 4, tableBytes);
+    Scratch().Write("textcache/tfindex.txd", data + 4 + tableBytes, size - 4 - tableBytes);
+    CTextCache cache;
+    if (!cache.Open(folder)) return 0;
+    std::string text;
+    for (const CTextCacheEntry& entry : cache.Entries()) {
+        cache.Find(entry.m_Key.m_nFileNumber);
+        cache.LoadEntry(entry, text);
+    }
+    return 0;
+}
+
 const std::vector<CFuzzTarget>& FuzzTargets() {
     static const std::vector<CFuzzTarget> targets{
         {"control", FuzzControlFile},   {"table", FuzzTableFile},     {"block", FuzzBlockFile},
         {"profile", FuzzProfile},       {"settings", FuzzSettings},   {"wordperfect", FuzzWordPerfect},
         {"pdf", FuzzPdf},               {"expression", FuzzExpression}, {"history", FuzzHistoryDocument},
+        {"office", FuzzOffice},         {"rtf", FuzzRtf},             {"title", FuzzTitle},
+        {"textcache", FuzzTextCache},
     };
     return targets;
 }

@@ -22,6 +22,10 @@ int FuzzWordPerfect(const uint8_t* data, size_t size);   // the WordPerfect filt
 int FuzzPdf(const uint8_t* data, size_t size);           // the PDF loader wrapper and the title reader
 int FuzzExpression(const uint8_t* data, size_t size);    // the search expression parser and date items
 int FuzzHistoryDocument(const uint8_t* data, size_t size);  // the document part of a history entry
+int FuzzOffice(const uint8_t* data, size_t size);        // the OpenDocument / Office Open XML filter
+int FuzzRtf(const uint8_t* data, size_t size);           // the rich text reader, and its writer on the result
+int FuzzTitle(const uint8_t* data, size_t size);         // the document title readers
+int FuzzTextCache(const uint8_t* data, size_t size);     // the text cache of an index folder
 
 struct CFuzzTarget {
     const char* m_pszName;  // the target's name: scripts/fuzz NAME, fuzz-regressions/NAME/

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 namespace tallowfin {
@@ -29,6 +30,9 @@ struct FontEntry {
     std::string m_strName;
     int m_nCodePage = 0;  // 0: the document's
 };
+
+// A control character that the text keeps out (the tab is text).
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }
 
 // The destinations whose content is not the document's text.
 bool IsSkippedDestination(std::string_view word) {
@@ -375,6 +379,13 @@ private:
                     }
                 return;
             case Dest::Skip: return;
+        }
+        // Control characters other than the tab are not text, however they came (raw,
+        // \'hh or \uN): the writer could not give them back.
+        if (std::any_of(text.begin(), text.end(), IsControl)) {
+            std::string kept;
+            std::copy_if(text.begin(), text.end(), std::back_inserter(kept), [](char c) { return !IsControl(c); });
+            return Emit(kept);
         }
         m_bCellTab = false;
         if (m_Para.m_Runs.empty()) m_Para.m_nSourceOffset = static_cast<int64_t>(m_nTokenStart);

@@ -10,7 +10,8 @@
 //                           (a bullet), \par ends a paragraph, \line a line break
 //   text                    plain bytes and \'hh in the code page of the current font,
 //                           \uN (signed 16-bit, surrogate pairs joined) followed by
-//                           \ucN replacement characters that are skipped
+//                           \ucN replacement characters that are skipped; control characters
+//                           other than the tab, however written, are left out
 //   tables                  \cell becomes a tab (none after a row's last cell), \row
 //                           ends the paragraph
 //   pictures                \pict and \object leave the picture marker

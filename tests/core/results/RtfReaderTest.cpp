@@ -94,6 +94,8 @@ TEST(RtfReader, CasesOfTheFormat) {
         {"unknown words ignored", R"({\rtf1 \foo12 a\bar-3 b})", "ab"},
         {"symbols", R"({\rtf1 \emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote})",
          "\u2014\u2013\u2022\u2018\u2019\u201c\u201d"},
+        // Found by fuzzing: a raw control byte was kept, and lost when the document was saved.
+        {"control characters left out", std::string("{\\rtf1 a\x18\x01" "b\\'07c\\u27?d\tt}"), "abcd\tt"},
     };
     for (const auto& c : cases) {
         CRichDocument doc;
