@@ -71,9 +71,15 @@ timeit() {
 median() { sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "-"; else if (NR % 2) print a[(NR + 1) / 2]; else printf "%.3f\n", (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 share() { awk -v i="$1" -v b="$bytes" 'BEGIN {if (i == "") print "-"; else printf "%.1f %%", i * 100 / b}'; }
 xargs -0 cat <"$files" >/dev/null
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # ---- indexing -------------------------------------------------------------------------
+# The full index once held to one core (taskset) and once on every core, in that order;
+# the second run's index is the one searched below.
 tf library create Pdfs --folder "$folder" --subdirs --ext PDF >/dev/null 2>"$work/create.err"
+cores=$(nproc)
+t_one="-"
+have taskset && [ "$cores" -gt 1 ] && t_one=$(timeit taskset -c 0 "$cli" index Pdfs --full)
 t_full=$(timeit tf index Pdfs --full)
 tf check Pdfs >"$work/check.out" 2>&1 || true
 cat "$work/check.out" >&2
@@ -85,7 +91,7 @@ rc=$work/recoll
 if have recollindex; then
     mkdir -p "$rc"
     printf 'topdirs = %s\nindexedmimetypes = application/pdf\nskippedNames = .*\n' "$folder" >"$rc/recoll.conf"
-    t_recoll=$(timeit recollindex -c "$rc")
+    t_recoll=$(timeit recollindex -c "$rc")  # on every core, as it chooses
     recoll_bytes=$(du -sb "$rc/xapiandb" | cut -f1)
 fi
 
@@ -94,8 +100,11 @@ echo "## PDF indexing: $nfiles files, $mb MB ($folder)"
 echo
 echo "| step | seconds | index size |"
 echo "|---|---:|---:|"
-echo "| tallowfin full index | $t_full | $(share "$index_bytes") of the corpus (text cache $(share "$cache_bytes")) |"
-[ "$t_recoll" != "-" ] && echo "| recollindex | $t_recoll | $(share "$recoll_bytes") of the corpus |"
+[ "$t_one" != "-" ] && echo "| tallowfin full index, one core | $t_one | |"
+echo "| tallowfin full index, $cores cores | $t_full | $(share "$index_bytes") of the corpus (text cache $(share "$cache_bytes")) |"
+[ "$t_recoll" != "-" ] && echo "| recollindex, $cores cores | $t_recoll | $(share "$recoll_bytes") of the corpus |"
+echo
+echo "Load average before the runs: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)."
 
 # ---- queries ------------------------------------------------------------------------
 pre=$work/pdftext

@@ -93,6 +93,7 @@ mbps() { awk -v b="$bytes" -v s="$1" 'BEGIN {if (s > 0) printf "%.1f", b / 1e6 /
 
 # Warm the page cache once, so every reader below starts from the same state.
 xargs -0 cat <"$files" >/dev/null
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # ---- indexing -------------------------------------------------------------------------
 t_cat=$(timeit sh -c "xargs -0 cat <'$files' >/dev/null")
@@ -184,6 +185,7 @@ echo
 echo "Warm page cache throughout. The rg column runs over the same documents; csearch over its index of the"
 echo "whole folder. Their file counts differ where the query languages differ (word rules, 256-byte records,"
 echo "the PROX distance, the date filter as the touched files)."
+echo "Load average before the runs: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)."
 
 if [ "${PDF:-1}" != 0 ]; then
     set -e
