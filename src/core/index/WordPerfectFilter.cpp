@@ -101,8 +101,9 @@ private:
 
 class CWPDFilter {
 public:
-    CWPDFilter(CTallowfinApp& app, std::string_view file, std::string& text)
-        : m_app(app), m_bLog(app.m_bCreateLogfile), m_in(file), m_out(text, file.size()),
+    // Without an application (app null) the filter writes no log line.
+    CWPDFilter(CTallowfinApp* app, std::string_view file, std::string& text)
+        : m_app(app), m_bLog(app && app->m_bCreateLogfile), m_in(file), m_out(text, file.size()),
           m_nExcursionBudget(file.size()) {}
 
     void Run(uint32_t docOffset);
@@ -112,10 +113,10 @@ private:
     void SubDocument();
     void SubDocumentText(uint64_t end);
     void Trace(const char* fmt, int code) {
-        if (m_bLog) m_app.LogWrite(Format(fmt, static_cast<unsigned>(code)));
+        if (m_bLog) m_app->LogWrite(Format(fmt, static_cast<unsigned>(code)));
     }
 
-    CTallowfinApp& m_app;
+    CTallowfinApp* m_app;
     bool m_bLog;
     CByteStream m_in;
     CTextSink m_out;
@@ -126,7 +127,7 @@ private:
 
 void CWPDFilter::Run(uint32_t docOffset) {
     m_in.Seek(docOffset);
-    if (m_bLog) m_app.LogWrite("\nStart filter:");
+    if (m_bLog) m_app->LogWrite("\nStart filter:");
     int c = m_in.Get();
     while (c >= 0 && !m_out.Full()) {
         int next = -1;
@@ -341,9 +342,18 @@ int64_t WPDDocumentOffset(std::string_view file) {
 int ExtractWPDText(CTallowfinApp& app, std::string_view file, uint32_t docOffset, std::string& text) {
     text.clear();
     if (docOffset == 0) return -1;
-    CWPDFilter filter(app, file, text);
+    CWPDFilter filter(&app, file, text);
     filter.Run(docOffset);
     return static_cast<int>(text.size());
+}
+
+int ExtractWPDTextQuietly(std::string_view file, std::string& text) {
+    text.clear();
+    const int64_t docOffset = WPDDocumentOffset(file);
+    if (docOffset <= 0) return -1;
+    CWPDFilter filter(nullptr, file, text);
+    filter.Run(static_cast<uint32_t>(docOffset));
+    return 1;
 }
 
 int InitializeWPDDocument(CTallowfinApp& app, const std::string& path, std::string& text) {

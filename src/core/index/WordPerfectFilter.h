@@ -39,6 +39,10 @@ int64_t WPDDocumentOffset(std::string_view file);
 // of characters written, or -1 when docOffset is 0.
 int ExtractWPDText(CTallowfinApp& app, std::string_view file, uint32_t docOffset, std::string& text);
 
+// The filter over a whole file held in memory without an application: no log line,
+// for a worker thread. 1 with text filled, or -1 when it is not a WordPerfect file.
+int ExtractWPDTextQuietly(std::string_view file, std::string& text);
+
 // The indexer's loader: 1 with text filled, or -1 (log lines only, no message).
 int InitializeWPDDocument(CTallowfinApp& app, const std::string& path, std::string& text);
 

@@ -73,7 +73,7 @@ void CDocumentText::SetDocument(const CDocumentRef& doc) {
 int CDocumentText::OpenStreamed(bool bAsk) {
     if (m_Stream.IsOpen()) return 0;
     if (!m_Stream.Open(m_Doc.m_strPath, OpenMode::Read, Share::Shared)) {
-        if (!bAsk) return -1;
+        if (!bAsk || m_bQuiet) return -1;
         return AskContinue(m_App, Format("Some kind of problem accessing the file:\n\t%s\nhas been denied.\n\n",
                                          m_Doc.m_strPath.c_str()) +
                                       kContinueOrAbort);
@@ -91,47 +91,33 @@ int CDocumentText::LoadText() {
     TextKind kind = TextKind::None;
     switch (m_Doc.m_nType) {
     case kTypePdf:
-        if (!LoadCachedText(text)) {
-            if (LoadPdfText(m_App, path, text, false) < 0) return -1;
-            ++m_nFilteredTexts;
-        }
-        scanned = static_cast<int64_t>(text.size());
-        kind = TextKind::Pdf;
-        break;
     case kTypeWordPerfect:
-        if (!LoadCachedText(text)) {
-            if (LoadWPDDocument(m_App, path, text) < 0) return -1;
-            ++m_nFilteredTexts;
-        }
-        scanned = static_cast<int64_t>(text.size());
-        kind = TextKind::WordPerfect;
-        break;
     case kTypeOpenDocument:
     case kTypeOfficeXml:
         if (!LoadCachedText(text)) {
-            if (LoadOfficeDocument(m_App, path, text) < 0) return -1;
+            if (RunFilter(text) < 0) return -1;
             ++m_nFilteredTexts;
         }
         scanned = static_cast<int64_t>(text.size());
-        kind = TextKind::Office;
+        kind = m_Doc.m_nType == kTypePdf           ? TextKind::Pdf
+               : m_Doc.m_nType == kTypeWordPerfect ? TextKind::WordPerfect
+                                                   : TextKind::Office;
         break;
     case kTypeWord:
     case kTypeExcel:
     case kTypePowerPoint: {
         CFile file;
-        if (!file.Open(path, OpenMode::Read, Share::Shared)) {
+        auto unreadable = [&] {
+            if (m_bQuiet) return -1;
             return AskContinue(m_App, Format("Some kind of problem accessing the file:\n\t%s\nhas been encountered.\n\n",
                                              path.c_str()) +
                                           kContinueOrAbort);
-        }
+        };
+        if (!file.Open(path, OpenMode::Read, Share::Shared)) return unreadable();
         const int64_t size = std::max<int64_t>(file.Size(), 0);
         text.assign(static_cast<size_t>(size + kRawPadding), '\0');
         const int64_t got = ReadFully(file, 0, reinterpret_cast<unsigned char*>(text.data()), size);
-        if (got < 0) {
-            return AskContinue(m_App, Format("Some kind of problem accessing the file:\n\t%s\nhas been encountered.\n\n",
-                                             path.c_str()) +
-                                          kContinueOrAbort);
-        }
+        if (got < 0) return unreadable();
         // The indexer scans the file's bytes (a NUL after them would be a separator
         // and change no record).
         scanned = got;
@@ -145,6 +131,29 @@ int CDocumentText::LoadText() {
     m_Spans = ScanRecordSpans(std::string_view(m_strText.data(), static_cast<size_t>(scanned)), TextRule::Memory);
     m_Kind = kind;
     return 0;
+}
+
+int CDocumentText::RunFilter(std::string& text) {
+    const std::string& path = m_Doc.m_strPath;
+    if (!m_bQuiet) {
+        switch (m_Doc.m_nType) {
+        case kTypePdf: return LoadPdfText(m_App, path, text, false) < 0 ? -1 : 0;
+        case kTypeWordPerfect: return LoadWPDDocument(m_App, path, text) < 0 ? -1 : 0;
+        default: return LoadOfficeDocument(m_App, path, text) < 0 ? -1 : 0;
+        }
+    }
+    // Quiet: whatever fails here fails again, with its message or log line, when the
+    // caller loads the document the ordinary way.
+    if (m_Doc.m_nType == kTypePdf) return ExtractPdfTextQuietly(path, text) < 0 ? -1 : 0;
+    CFile file;
+    std::string bytes;
+    const int64_t size = file.Open(path, OpenMode::Read, Share::Shared) ? file.Size() : -1;
+    if (size < 0 || size > kMaxOfficeFileBytes) return -1;
+    bytes.resize(static_cast<size_t>(size));
+    if (size > 0 && !file.ReadExact(bytes.data(), bytes.size())) return -1;
+    if (m_Doc.m_nType == kTypeWordPerfect) return ExtractWPDTextQuietly(bytes, text) < 0 ? -1 : 0;
+    std::string reason;
+    return ExtractOfficeText(bytes, text, reason) > 0 ? 0 : -1;
 }
 
 void CDocumentText::SetIndexFolder(const std::string& indexFolder) {

@@ -40,6 +40,8 @@ public:
     virtual ~ICandidateBits() = default;
     virtual bool TermBit(int term, int record) = 0;
     virtual void ClearTermBit(int term, int record) = 0;
+    // True once the bits could not be brought in (an index block failed): the search ends.
+    virtual bool Failed() const { return false; }
 };
 
 // What a loaded text is, which says how it is released.
@@ -74,6 +76,15 @@ public:
     // Filtered texts served from the cache and by running a filter.
     int CachedTexts() const { return m_nCachedTexts; }
     int FilteredTexts() const { return m_nFilteredTexts; }
+    // Texts served by another reader of the same search (a verification worker).
+    void AddTextCounts(int cached, int filtered) {
+        m_nCachedTexts += cached;
+        m_nFilteredTexts += filtered;
+    }
+    // A quiet reader asks nothing and writes no log line: a document that cannot be
+    // opened or loaded gives -1, and the filters run through their quiet entry points
+    // (for a reader on a worker thread; PreparePdfFilter must have run first).
+    void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
     // Frees the loaded text and closes the streamed document.
     void Release();
     TextKind Kind() const { return m_Kind; }
@@ -115,10 +126,14 @@ private:
     void LoadMemoryWindow(int k);
 
     bool LoadCachedText(std::string& text);
+    // The filter of the current document's type; -1 when it fails (after its message
+    // unless quiet).
+    int RunFilter(std::string& text);
 
     CTallowfinApp& m_App;
     CDocumentRef m_Doc;
     bool m_bHaveDoc = false;
+    bool m_bQuiet = false;
 
     std::string m_strIndexFolder;
     CTextCache m_Cache;

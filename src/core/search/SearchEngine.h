@@ -22,6 +22,7 @@
 #include "core/platform/Time.h"
 #include "core/search/DocumentFilter.h"
 #include "core/search/DocumentText.h"
+#include "core/search/FileVerifier.h"
 #include "core/search/SearchTerm.h"
 
 namespace tallowfin {
@@ -29,20 +30,13 @@ namespace tallowfin {
 class CTallowfinApp;
 class CHitLocator;
 class CVectorFile;
+class CVerifyPool;
 
 // A folder record of the index and the range of file numbers found in it.
 struct CSearchFolder {
     std::string m_strPath;
     int m_nLowFile = INT32_MAX;
     int m_nHighFile = -1;
-};
-
-// The last pair CheckProximity found: the earlier occurrence ("first") and the one
-// within the distance ("second"), as term indexes and offsets in the document text.
-struct CProximityPair {
-    int m_nRecord = -1;             // record of the first occurrence
-    int m_nFirstTerm = 0, m_nSecondTerm = 1;
-    int64_t m_nFirstPos = 0, m_nSecondPos = 0;
 };
 
 // One result entry: what the Files view shows of a matching file.
@@ -78,8 +72,8 @@ public:
     void SortTermsByViewPosition(int count);
     int ProximityDistance() const { return m_nProximity; }
     // Two or more terms and the second one's letter is 'P'.
-    bool IsProximitySearch() const { return m_Terms.size() >= 2 && m_Terms[1].Operator() == 'P'; }
-    bool IsOrSearch() const { return m_Terms.size() >= 2 && m_Terms[1].Operator() == 'O'; }
+    bool IsProximitySearch() const { return IsProximityExpression(m_Terms); }
+    bool IsOrSearch() const { return IsOrExpression(m_Terms); }
     const CDocumentFilter& Filter() const { return m_Filter; }
     int FileItemCount() const { return m_nCtlCount; }
 
@@ -100,6 +94,11 @@ public:
     CSearchResult ResultEntry(int i) const;
     // Documents opened by the last run (count mode opens none).
     int DocumentsRead() const { return m_nDocumentsRead; }
+    // Worker threads that confirm candidates in verify mode (0: all on the calling
+    // thread; the default is one per core). The results are the same with any number.
+    // A run with the log on judges every file on the calling thread, so that the log
+    // lines keep their order.
+    void SetVerifyWorkers(int workers) { m_nVerifyWorkers = workers; }
 
     // ---- tables ---------------------------------------------------------------------
     const std::vector<CSearchFolder>& Folders() const { return m_Folders; }
@@ -122,6 +121,7 @@ public:
     // block in when needed (false when it cannot be).
     bool TermBit(int term, int record) override;
     void ClearTermBit(int term, int record) override;
+    bool Failed() const override { return m_bBlockFailed; }
     int CurrentBlock() const { return m_nCurBlock; }
     // Where the vector file goes (the per-user default when never set).
     void SetVectorFilePath(const std::string& path) { m_strVectorPath = path; }
@@ -165,7 +165,16 @@ private:
     void DeleteFileBitsInVector(int first, int last);
     void ExcludeFile(int file);
     void RegisterFile(int item);
-    int VerifyFile(const CFileItem& item);
+    // Judges file item `file` (the current file) on this thread and applies the verdict.
+    // -1 ends the run.
+    int VerifyFile(int file);
+    int ApplyJudgement(int file, const CFileJudgement& judgement);
+    // Verify mode with worker threads; SearchByFiles without them.
+    int VerifyByFiles(CVerifyPool& pool);
+    // The steps of SearchByFiles before file item i is counted or verified (its block,
+    // status, document filters and prefilter): 1 a candidate, 0 to be excluded, -1 the
+    // run ends.
+    int ScreenFile(int i);
     void BuildPathLookup();
     // Which items own the records their item names: see m_OwnsRecords.
     void FindRecordOwners();
@@ -176,7 +185,7 @@ private:
     // of index block file b. 0, or -1 after the index-file message.
     int SwitchBlock(int block);
     CDocumentRef DocumentRefOf(const CFileItem& item) const;
-    int WordsExceed(int64_t from, int64_t to, int n);
+    CFileVerifier Verifier();
     int PrepareBlock(int block);
     int TermToVector(const CSearchTerm& term, uint8_t* vector);
     int OpenBlockFile(int block);
@@ -222,6 +231,7 @@ private:
     std::vector<int> m_PrefilterCounts;  // per term, reused for every file
     int m_nMatchedCount = 0, m_nExcludedCount = 0, m_nRawHitCount = 0;
     int m_nDocumentsRead = 0;
+    int m_nVerifyWorkers = -1;  // -1: one per core
 
     int m_nCurFile = -1;
     CProximityPair m_Pair;

@@ -8,10 +8,13 @@
 #include <bit>
 #include <bitset>
 #include <cstring>
+#include <deque>
+#include <memory>
 
 #include "core/app/TallowfinApp.h"
 #include "core/index/BlockFile.h"
 #include "core/index/CaseFold.h"
+#include "core/index/PdfFilter.h"
 #include "core/index/IndexFolder.h"
 #include "core/index/Tokeniser.h"
 #include "core/index/VectorFile.h"
@@ -19,6 +22,7 @@
 #include "core/platform/Format.h"
 #include "core/search/DocumentText.h"
 #include "core/search/SearchEngine.h"
+#include "core/search/VerifyPool.h"
 
 namespace tallowfin {
 
@@ -296,10 +300,6 @@ void CSearchEngine::RegisterFile(int item) {
     if (Logging()) Log(Format("\nRegister %s\n", m_Files[static_cast<size_t>(item)].m_strName.c_str()));
 }
 
-// The operator a term is judged by: its own letter, except that the first term of an
-// OR expression counts as an OR term.
-static char Governing(const CSearchEngine& e, int t) { return t == 0 && e.IsOrSearch() ? 'O' : e.Term(t).Operator(); }
-
 int CSearchEngine::PrefilterFile(const CFileItem& item) {
     if (m_Terms.empty()) return 1;
     int home = m_nCurBlock;
@@ -315,7 +315,7 @@ int CSearchEngine::PrefilterFile(const CFileItem& item) {
     if (home >= 0 && home != m_nCurBlock && SwitchBlock(home) != 0) return -1;
     bool anyCounted = false;
     for (int t = 0; t < TermCount(); ++t) {
-        char g = Governing(*this, t);
+        char g = GoverningOperator(m_Terms, t);
         if (counts[static_cast<size_t>(t)] > 0) anyCounted = true;
         if (counts[static_cast<size_t>(t)] == 0 && (g == 'A' || g == 'P')) return 0;
     }
@@ -323,106 +323,145 @@ int CSearchEngine::PrefilterFile(const CFileItem& item) {
     return 1;
 }
 
-int CSearchEngine::VerifyFile(const CFileItem& item) {
-    const int file = m_nCurFile;
-    m_pDocument->SetDocument(DocumentRefOf(item));
-    if (item.m_cType != kTypeText) {
-        int loaded = m_pDocument->LoadText();
-        if (loaded == -2) return -1;
-        if (loaded < 0) {
-            ExcludeFile(file);
-            return 0;
-        }
+CFileVerifier CSearchEngine::Verifier() {
+    return CFileVerifier(m_Terms, m_nProximity, *m_pDocument, *this, DocumentRefOf(CurrentFileItem()), false);
+}
+
+int CSearchEngine::ApplyJudgement(int file, const CFileJudgement& judgement) {
+    if (judgement.m_bDocumentRead) ++m_nDocumentsRead;
+    if (judgement.m_bPairFound) m_Pair = judgement.m_Pair;
+    switch (judgement.m_Verdict) {
+    case FileVerdict::Register: RegisterFile(file); return 0;
+    case FileVerdict::Exclude: ExcludeFile(file); return 0;
+    case FileVerdict::Abort:
+    case FileVerdict::Retry: break;
     }
-    ++m_nDocumentsRead;
-    // A streamed document stays open while all its terms are confirmed: it is opened
-    // once and its first piece read once. Without terms no document is opened.
-    struct CloseAtEnd {
-        CDocumentText& doc;
-        ~CloseAtEnd() { doc.CloseStreamed(); }
-    } closeAtEnd{*m_pDocument};
-    if (item.m_cType == kTypeText && TermCount() > 0) {
-        const int opened = m_pDocument->OpenStreamed(true);
-        if (opened == -2) return -1;
-        if (opened < 0) {
-            ExcludeFile(file);
+    return -1;
+}
+
+int CSearchEngine::VerifyFile(int file) { return ApplyJudgement(file, Verifier().Judge()); }
+
+int CSearchEngine::ScreenFile(int i) {
+    const CFileItem& item = m_Files[static_cast<size_t>(i)];
+    if (Logging())
+        Log(Format("\nSearchByFiles dosname=%s filename=%s desc.bgnptr=%d desc.endptr=%d",
+                   m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath.c_str(), item.m_strName.c_str(),
+                   item.m_nFirstRecord, item.m_nLastRecord));
+    if (CheckBlock(i) != 0) return -1;
+    if (item.m_cStatus == kStatusVoided || item.m_cType == kTypeDropped) return 0;
+    if (!m_Filter.Passes(item.m_strName, static_cast<int64_t>(item.m_nSize), item.m_ftModified)) return 0;
+    const int pass = PrefilterFile(item);
+    if (pass < 0 || m_bBlockFailed) return -1;
+    return pass;
+}
+
+int CSearchEngine::VerifyByFiles(CVerifyPool& pool) {
+    // Files are given out in order, at most a window of them at once, and taken back in
+    // the same order. A file to be excluded waits in the window too, so that every
+    // verdict is applied in file order. Jobs are taken back before the run leaves their
+    // block, and a file whose records run into another block is judged here.
+    const size_t window = 2 * static_cast<size_t>(pool.Workers());
+    struct CPending {
+        int m_nFile;
+        std::shared_ptr<CVerifyJob> m_pJob;  // none: the file is excluded
+    };
+    std::deque<CPending> pending;
+    bool pdfReady = false;
+    auto settle = [&]() -> int {
+        const CPending p = std::move(pending.front());
+        pending.pop_front();
+        if (!p.m_pJob) {
+            ExcludeFile(p.m_nFile);
             return 0;
         }
-    }
-    bool anyFound = false;
-    for (int t = 0; t < TermCount(); ++t) {
-        int record = 0;
-        int64_t pos = 0;
-        int found = VerifyTermInFile(t, item.m_nFirstRecord, item.m_nLastRecord, record, pos);
-        if (m_bBlockFailed || found == -2) return -1;
-        if (found == -1) {
-            ExcludeFile(file);
-            return 0;
+        pool.Wait(*p.m_pJob);
+        CVerifyJob& job = *p.m_pJob;
+        m_pDocument->AddTextCounts(job.m_nCachedTexts, job.m_nFilteredTexts);
+        SetCurrentFile(p.m_nFile);
+        if (job.m_Judgement.m_Verdict == FileVerdict::Retry) {
+            // Judged again here, where a document that cannot be read is asked about.
+            const int rc = VerifyFile(p.m_nFile);
+            m_pDocument->Release();
+            return rc < 0 || m_bBlockFailed ? -1 : 0;
         }
-        char g = Governing(*this, t);
-        if (found == 1) {
-            anyFound = true;
-            if (g == 'O') {
-                RegisterFile(file);
-                return 0;
-            }
-            if (g == 'N') {
-                ExcludeFile(file);
-                return 0;
-            }
-        } else if (g == 'A' || g == 'P') {
-            ExcludeFile(file);
-            return 0;
-        }
-    }
-    if (IsOrSearch() && !anyFound) {
-        ExcludeFile(file);
+        const CFileItem& item = m_Files[static_cast<size_t>(p.m_nFile)];
+        for (int t = 0; t < TermCount(); ++t)
+            for (int r = item.m_nFirstRecord; r <= item.m_nLastRecord; ++r)
+                if (!job.m_Bits.TermBit(t, r)) m_Terms[static_cast<size_t>(t)].ClearBit(BitOf(r));
+        return ApplyJudgement(p.m_nFile, job.m_Judgement);
+    };
+    auto drain = [&]() -> int {
+        while (!pending.empty())
+            if (settle() < 0) return -1;
         return 0;
-    }
-    if (IsProximitySearch()) {
-        int prox = CheckProximity(item.m_nFirstRecord);
-        if (m_bBlockFailed || prox == -2) return -1;
-        if (prox != 1) {
-            ExcludeFile(file);
-            return 0;
+    };
+    for (int i = 0; i < m_nCtlCount; ++i) {
+        const CFileItem& item = m_Files[static_cast<size_t>(i)];
+        const int block = BlockOf(item.m_nFirstRecord);
+        const bool oneBlock = item.m_nLastRecord < item.m_nFirstRecord || BlockOf(item.m_nLastRecord) == block;
+        if (!pending.empty() && (block != m_nCurBlock || !oneBlock) && drain() < 0) return -1;
+        SetCurrentFile(i);
+        const int screened = ScreenFile(i);
+        if (screened < 0) return -1;
+        if (screened == 0) {
+            if (pending.empty()) ExcludeFile(i);
+            else pending.push_back({i, nullptr});
+            continue;
         }
+        if (!oneBlock) {
+            const int rc = VerifyFile(i);
+            m_pDocument->Release();
+            if (rc < 0 || m_bBlockFailed) return -1;
+            continue;
+        }
+        if (item.m_cType == kTypePdf && !pdfReady) {
+            PreparePdfFilter();  // here, before a worker reads a PDF
+            pdfReady = true;
+        }
+        auto job = std::make_shared<CVerifyJob>();
+        job->m_nFile = i;
+        job->m_Doc = DocumentRefOf(item);
+        job->m_Bits = CFileBits(TermCount(), item.m_nFirstRecord, item.m_nLastRecord);
+        for (int t = 0; t < TermCount(); ++t)
+            for (int r = item.m_nFirstRecord; r <= item.m_nLastRecord; ++r)
+                if (m_Terms[static_cast<size_t>(t)].TestBit(BitOf(r))) job->m_Bits.SetTermBit(t, r);
+        pool.Submit(job);
+        pending.push_back({i, std::move(job)});
+        while (pending.size() > window)
+            if (settle() < 0) return -1;
     }
-    RegisterFile(file);
-    return 0;
+    return drain();
 }
 
 int CSearchEngine::SearchByFiles(SearchMode mode) {
     Log(Format("\n\nSearchByFiles %s", mode == SearchMode::Verify ? "SEARCHVERIFY" : "SEARCHCOUNT"));
-    for (int i = 0; i < m_nCtlCount; ++i) {
-        SetCurrentFile(i);
-        const CFileItem& item = CurrentFileItem();
-        if (Logging())
-            Log(Format("\nSearchByFiles dosname=%s filename=%s desc.bgnptr=%d desc.endptr=%d",
-                       m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath.c_str(), item.m_strName.c_str(),
-                       item.m_nFirstRecord, item.m_nLastRecord));
-        if (CheckBlock(i) != 0) return -1;
-        if (item.m_cStatus == kStatusVoided || item.m_cType == kTypeDropped) {
-            ExcludeFile(i);
-            continue;
-        }
-        if (!m_Filter.Passes(item.m_strName, static_cast<int64_t>(item.m_nSize), item.m_ftModified)) {
-            ExcludeFile(i);
-            continue;
-        }
-        int pass = PrefilterFile(item);
-        if (pass < 0 || m_bBlockFailed) return -1;
-        if (pass == 0) {
-            ExcludeFile(i);
-            continue;
-        }
-        if (mode == SearchMode::Count) {
-            RegisterFile(i);
-            continue;
-        }
-        int verdict = VerifyFile(item);
-        m_pDocument->Release();
-        if (verdict < 0 || m_bBlockFailed) return -1;
+    std::unique_ptr<CVerifyPool> pool;
+    if (mode == SearchMode::Verify && !Logging()) {
+        const int workers = m_nVerifyWorkers < 0 ? CVerifyPool::DefaultWorkers() : m_nVerifyWorkers;
+        if (workers > 0) pool = std::make_unique<CVerifyPool>(m_App, m_strIndexFolder, m_Terms, m_nProximity, workers);
+        if (pool && pool->Workers() == 0) pool.reset();
     }
+    if (pool) {
+        if (VerifyByFiles(*pool) < 0) return -1;
+    } else {
+        for (int i = 0; i < m_nCtlCount; ++i) {
+            SetCurrentFile(i);
+            const int screened = ScreenFile(i);
+            if (screened < 0) return -1;
+            if (screened == 0) {
+                ExcludeFile(i);
+                continue;
+            }
+            if (mode == SearchMode::Count) {
+                RegisterFile(i);
+                continue;
+            }
+            const int verdict = VerifyFile(i);
+            m_pDocument->Release();
+            if (verdict < 0 || m_bBlockFailed) return -1;
+        }
+    }
+    pool.reset();
 
     if (m_nCurBlock >= 0) {
         if (Logging())

@@ -1,0 +1,86 @@
+// The verification workers.
+#include "core/search/VerifyPool.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace tallowfin {
+
+CVerifyPool::CVerifyPool(CTallowfinApp& app, const std::string& indexFolder, const std::vector<CSearchTerm>& terms,
+                         int proximity, int workers)
+    : m_nProximity(proximity) {
+    m_Terms.reserve(terms.size());
+    for (const CSearchTerm& t : terms) m_Terms.emplace_back(t.Text(), t.SkipOffset(), t.Operator());
+    for (int i = 0; i < workers; ++i) {
+        auto text = std::make_unique<CDocumentText>(app);
+        text->SetIndexFolder(indexFolder);
+        text->SetQuiet(true);
+        try {
+            m_Threads.emplace_back([this, t = text.get()] { Work(*t); });
+        } catch (const std::system_error&) {
+            break;  // the threads started so far do the work
+        }
+        m_Texts.push_back(std::move(text));
+    }
+}
+
+CVerifyPool::~CVerifyPool() {
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bStop = true;
+        m_Queue.clear();
+    }
+    m_Ready.notify_all();
+    for (std::thread& t : m_Threads) t.join();
+}
+
+int CVerifyPool::DefaultWorkers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? static_cast<int>(std::min(cores, 8u)) : 0;
+}
+
+void CVerifyPool::Submit(const std::shared_ptr<CVerifyJob>& job) {
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Queue.push_back(job);
+    }
+    m_Ready.notify_one();
+}
+
+void CVerifyPool::Wait(const CVerifyJob& job) {
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_Finished.wait(lock, [&] { return job.m_bDone; });
+}
+
+void CVerifyPool::Work(CDocumentText& text) {
+    for (;;) {
+        std::shared_ptr<CVerifyJob> job;
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            m_Ready.wait(lock, [&] { return m_bStop || !m_Queue.empty(); });
+            if (m_bStop) return;
+            job = std::move(m_Queue.front());
+            m_Queue.pop_front();
+        }
+        const int cached = text.CachedTexts(), filtered = text.FilteredTexts();
+        try {
+            CFileVerifier verifier(m_Terms, m_nProximity, text, job->m_Bits, job->m_Doc, true);
+            job->m_Judgement = verifier.Judge();
+        } catch (const std::exception&) {
+            // Out of memory on a huge text, say: the engine judges the file itself.
+            job->m_Judgement = CFileJudgement{};
+            job->m_Judgement.m_Verdict = FileVerdict::Retry;
+        }
+        // The text is dropped once judged: the memory held is bounded by the jobs under way.
+        text.Release();
+        job->m_nCachedTexts = text.CachedTexts() - cached;
+        job->m_nFilteredTexts = text.FilteredTexts() - filtered;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            job->m_bDone = true;
+        }
+        m_Finished.notify_all();
+    }
+}
+
+}  // namespace tallowfin
