@@ -83,7 +83,7 @@ public:
     }
     // A quiet reader asks nothing and writes no log line: a document that cannot be
     // opened or loaded gives -1, and the filters run through their quiet entry points
-    // (for a reader on a worker thread; PreparePdfFilter must have run first).
+    // (for a reader on a worker thread).
     void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
     // Frees the loaded text and closes the streamed document.
     void Release();

@@ -14,7 +14,6 @@
 #include "core/app/TallowfinApp.h"
 #include "core/index/BlockFile.h"
 #include "core/index/CaseFold.h"
-#include "core/index/PdfFilter.h"
 #include "core/index/IndexFolder.h"
 #include "core/index/Tokeniser.h"
 #include "core/index/VectorFile.h"
@@ -366,7 +365,6 @@ int CSearchEngine::VerifyByFiles(CVerifyPool& pool) {
         std::shared_ptr<CVerifyJob> m_pJob;  // none: the file is excluded
     };
     std::deque<CPending> pending;
-    bool pdfReady = false;
     auto settle = [&]() -> int {
         const CPending p = std::move(pending.front());
         pending.pop_front();
@@ -413,10 +411,6 @@ int CSearchEngine::VerifyByFiles(CVerifyPool& pool) {
             m_pDocument->Release();
             if (rc < 0 || m_bBlockFailed) return -1;
             continue;
-        }
-        if (item.m_cType == kTypePdf && !pdfReady) {
-            PreparePdfFilter();  // here, before a worker reads a PDF
-            pdfReady = true;
         }
         auto job = std::make_shared<CVerifyJob>();
         job->m_nFile = i;
