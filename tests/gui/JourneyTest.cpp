@@ -265,6 +265,52 @@ public:
         QTRY_COMPARE(m_pFrame->CurrentView(), static_cast<QWidget*>(m_pFrame->DocView()));
     }
 
+    // A click on the top file row, HITS: the rows of its hits, which follow it; each
+    // names the file and holds the term in its text area. The number of hit rows.
+    int HitsOfTopFile(const QString& term) {
+        CMyListView* view = m_pFrame->FilesView();
+        const QString path = view->CellText(0, kColPath);
+        const int files = view->topLevelItemCount();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->topLevelItem(0)).center());
+        [&] { QTRY_VERIFY(m_pFrame->CommandBar()->Button(ID_HITS)->isEnabled()); }();
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_HITS), Qt::LeftButton);
+        [&] { QTRY_VERIFY(view->HitsShown()); }();
+        const int hits = view->topLevelItemCount() - files + 1;
+        for (int row = 0; row < hits; ++row) {
+            if (view->CellText(row, kColHitPath) != path ||
+                !view->CellText(row, kColTextArea).contains(term, Qt::CaseInsensitive)) {
+                qWarning("hit row %d: %s | %s", row, qPrintable(view->CellText(row, kColHitPath)),
+                         qPrintable(view->CellText(row, kColTextArea)));
+                return 0;
+            }
+        }
+        return hits;
+    }
+
+    // "tallow" through the SEARCH sheet, HITS on the top file: the ledger's three hits.
+    void SeeHitsAfterSearchSheet() {
+        SearchFor(QStringLiteral("tallow"), 2);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(m_pFrame->FilesView()->CellText(0, kColPath), Docs() + QStringLiteral("/ledger.txt"));
+        QCOMPARE(HitsOfTopFile(QStringLiteral("tallow")), 3);
+    }
+
+    // A phrase typed on the simple page finds the letter and the PDF; the hit of the top
+    // file has both words painted white on black, as one marked piece.
+    void SeePhraseHits() {
+        SearchFor(QStringLiteral("herring fleet"), 2);
+        if (QTest::currentTestFailed()) return;
+        CMyListView* view = m_pFrame->FilesView();
+        QStringList files{view->CellText(0, kColPath), view->CellText(1, kColPath)};
+        files.sort();
+        QCOMPARE(files, QStringList({Docs() + QStringLiteral("/harbour.pdf"), Docs() + QStringLiteral("/harbour.txt")}));
+        QCOMPARE(HitsOfTopFile(QStringLiteral("herring fleet")), 1);
+        QStringList marked;
+        for (const auto& [piece, highlighted] : view->HighlightPieces(view->CellText(0, kColTextArea)))
+            if (highlighted) marked << piece;
+        QCOMPARE(marked, QStringList{QStringLiteral("herring fleet")});
+    }
+
     // "master": one file. A double-click on its row opens the letter in the built-in word
     // processor at its hit, the word selected and the terms marked.
     void OpenHitInWordProcessor() {
@@ -323,6 +369,10 @@ private slots:
         j.SeeHitsOfTopFile();
         if (QTest::currentTestFailed()) return;
         j.OpenDocumentAtHit();
+        if (QTest::currentTestFailed()) return;
+        j.SeeHitsAfterSearchSheet();
+        if (QTest::currentTestFailed()) return;
+        j.SeePhraseHits();
         if (QTest::currentTestFailed()) return;
         j.OpenHitInWordProcessor();
         if (QTest::currentTestFailed()) return;

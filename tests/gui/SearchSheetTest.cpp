@@ -28,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <deque>
 
@@ -437,23 +438,33 @@ private slots:
         QCOMPARE(m_pPrompt->Texts(), std::vector<std::string>{"Spelling is OK!"});
     }
 
-    // The road in the main window: SEARCH, a phrase on the simple page, OK, and the
-    // result files in the Files view.
-    void searchOfTheMainWindowShowsTheFiles() {
-        Use("Small");
-        CMainFrame frame(App());
+    void ShowFrame(CMainFrame& frame) {
         InstallFrameHooks(frame);
         frame.m_Flags.m_bSearch = true;
         frame.UpdateCommandStates();
         frame.resize(900, 600);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        SheetScript script({[](CSearchSetupSheet* s) {
-            QTest::keyClicks(Criteria(s, 0), QStringLiteral("something special"));
+    }
+
+    // SEARCH in the main window, text typed on the simple page, OK.
+    void SearchInFrame(CMainFrame& frame, const QString& text) {
+        SheetScript script({[text](CSearchSetupSheet* s) {
+            Criteria(s, 0)->selectAll();
+            QTest::keyClicks(Criteria(s, 0), text);
             Ok(s);
         }});
         frame.Action(ID_SEARCH)->trigger();
         QVERIFY(script.Done());
+    }
+
+    // The road in the main window: SEARCH, a phrase on the simple page, OK, and the
+    // result files in the Files view.
+    void searchOfTheMainWindowShowsTheFiles() {
+        Use("Small");
+        CMainFrame frame(App());
+        ShowFrame(frame);
+        SearchInFrame(frame, QStringLiteral("something special"));
         CMyListView* view = frame.FilesView();
         QCOMPARE(frame.CurrentView(), static_cast<QWidget*>(view));
         QVERIFY(view->SearchEngine());
@@ -466,6 +477,46 @@ private slots:
         QVERIFY(frame.Action(ID_REFINE)->isEnabled());
         QCOMPARE(frame.FilesPane()->text(), QStringLiteral("FILES: 3 of 50"));
         QCOMPARE(Lib().m_SearchHistory, std::vector<std::string>{"FullText(\"something special\")"});
+        QVERIFY(m_pPrompt->Texts().empty());
+    }
+
+    // Choosing another Library in the Library Select dialog drops the search of the
+    // earlier one: the Files view is empty, HITS and FILES are off, the status pane has no
+    // counts; the next search runs on the new Library.
+    void librarySelectionDropsTheSearch() {
+        Use("Small");
+        CMainFrame frame(App());
+        ShowFrame(frame);
+        SearchInFrame(frame, QStringLiteral("something special"));
+        CMyListView* view = frame.FilesView();
+        QTRY_COMPARE(view->topLevelItemCount(), 3);
+        App().m_bRefineSearch = true;
+        App().m_bFirstRun = false;
+
+        WhenModal(QStringLiteral("librarySelectDialog"), [](QDialog* d) {
+            auto* list = Find<QTreeWidget>(d, "libraryList");
+            const auto large = list->findItems(QStringLiteral("Large"), Qt::MatchExactly);
+            QCOMPARE(large.size(), 1);
+            list->setCurrentItem(large.front());
+            d->reject();
+        });
+        frame.Action(ID_LIBRARY)->trigger();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(App().m_strCurLibraryName, std::string("Large"));
+        QCOMPARE(view->SearchEngine(), nullptr);
+        QCOMPARE(SearchHolderOf(frame)->Engine(), nullptr);
+        QCOMPARE(view->topLevelItemCount(), 0);
+        QVERIFY(!App().m_bRefineSearch);
+        for (int id : {ID_FILES, ID_HITS, ID_REFINE}) QVERIFY(!frame.Action(id)->isEnabled());
+        int results = 0, items = 0;
+        QVERIFY(!frame.m_fnSearchCounts(results, items));
+
+        Lib().m_strRefineType = "N";  // no threshold question, the simple page first
+        Lib().m_SearchHistory.clear();
+        SearchInFrame(frame, QStringLiteral("something special"));
+        QTRY_COMPARE(view->topLevelItemCount(), 3);
+        QCOMPARE(view->SearchEngine(), SearchHolderOf(frame)->Engine());
+        QCOMPARE(frame.FilesPane()->text(), QStringLiteral("FILES: 3 of 500"));
         QVERIFY(m_pPrompt->Texts().empty());
     }
 

@@ -70,6 +70,13 @@ int SearchCommand(CTallowfinApp& app, CSearchHolder& holder, CMainFrame* frame, 
 void InstallSearchHooks(CMainFrame& frame) {
     auto* holder = new CSearchHolder(&frame);
     frame.m_fnSearch = [holder](CMainFrame& f) { return SearchCommand(f.App(), *holder, &f, &f); };
+    // A Library selection: the earlier Library's engine and its result go, so no view
+    // shows them or steps through their hits any more; a refine would extend a search
+    // of the other Library.
+    frame.m_fnResetSearch = [holder](CMainFrame& f) {
+        holder->Release(&f);
+        f.App().m_bRefineSearch = false;
+    };
     frame.m_fnSearchCounts = [holder](int& results, int& fileItems) {
         const CSearchEngine* engine = holder->Engine();
         if (!engine || SearchRunning()) return false;

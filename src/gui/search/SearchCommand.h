@@ -37,7 +37,8 @@ private:
 // could not start or ended with a fatal problem. frame may be null (no views to show).
 int SearchCommand(CTallowfinApp& app, CSearchHolder& holder, CMainFrame* frame, QWidget* owner);
 
-// Sets the frame's m_fnSearch and m_fnSearchCounts over a holder owned by the frame.
+// Sets the frame's m_fnSearch, m_fnSearchCounts and m_fnResetSearch over a holder
+// owned by the frame.
 void InstallSearchHooks(CMainFrame& frame);
 // The holder that InstallSearchHooks gave the frame, or null.
 CSearchHolder* SearchHolderOf(CMainFrame& frame);
