@@ -20,18 +20,30 @@
 #include "gui/results/MyListView.h"
 #include "gui/results/wordproc/FormatBar.h"
 #include "gui/results/wordproc/TallowfinView.h"
+#include "gui/search/SearchPage.h"
+#include "gui/search/SearchSetupSheet.h"
+#include "gui/search/Spelling.h"
+#include "gui/search/SpellingDlg.h"
+#include "gui/search/SynonymsDlg.h"
+#include "gui/search/ThresholdDlg.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdio>
+#include <functional>
 
 using namespace tallowfin;
 using namespace tallowfin::gui;
@@ -289,6 +301,85 @@ bool LargeSegment(CDemo& demo, const QString& file) {
            demo.frame->DocView()->DocPath().contains(QStringLiteral("Block 15 of 24 blocks")) && SaveWindow(demo, file);
 }
 
+// The search sheet on one of its pages with a search typed in and the expression box's
+// list of earlier searches dropped down. The list is a window of its own, so the screen
+// is taken from the display.
+bool SearchSheet(CDemo& demo, const QString& file, int page, const std::function<void(QWidget*)>& type) {
+    demo.app.SelectCurrentLibrary("Harbour letters");
+    demo.app.m_pCurLibrary->m_SearchHistory = {"FullText(\"tallow\" AND \"harbour\")", "FullText(\"mackerel\")",
+                                               "Document(Name=\"log\", Size => 100)", "FullText(\"herring fleet\")",
+                                               "FullText(\"lamp oil\" OR \"rope\")"};
+    demo.app.m_Search = CSearchState();
+    CSearchEngine engine(demo.app);
+    if (engine.Create() != 1) return false;
+    CSearchContext context{demo.app, engine, demo.frame.get()};
+    CSearchSetupSheet sheet(context, demo.frame.get());
+    sheet.show();
+    if (!QTest::qWaitForWindowExposed(&sheet)) return false;
+    QTabBar* tabs = sheet.findChild<QTabWidget*>(QStringLiteral("searchPages"))->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+    QTest::qWait(100);
+    if (sheet.CurrentPage() != page) return false;
+    QWidget* pageWidget = sheet.Page(page);
+    type(pageWidget);
+    QTest::mouseClick(pageWidget->findChild<QPushButton*>(QStringLiteral("applyButton")), Qt::LeftButton);
+    auto* box = pageWidget->findChild<QComboBox*>(QStringLiteral("expressionBox"));
+    if (!box || box->count() < 5) return false;
+    QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
+    box->showPopup();
+    QTest::qWait(300);
+    QRect area = sheet.frameGeometry();
+    if (QWidget* popup = QApplication::activePopupWidget()) area = area.united(popup->frameGeometry());
+    const bool ok = sheet.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(file);
+    box->hidePopup();
+    sheet.reject();
+    return ok;
+}
+
+void TypeInto(QWidget* page, const char* name, const QString& text) {
+    QTest::keyClicks(page->findChild<QLineEdit*>(QLatin1String(name)), text);
+}
+
+bool SimpleSearch(CDemo& demo, const QString& file) {
+    return SearchSheet(demo, file, 0, [](QWidget* page) { TypeInto(page, "criteriaEdit", QStringLiteral("tallow ships")); });
+}
+
+bool AdvancedSearch(CDemo& demo, const QString& file) {
+    return SearchSheet(demo, file, 1, [](QWidget* page) {
+        TypeInto(page, "criteriaEdit", QStringLiteral("mackerel"));
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("andButton")), Qt::LeftButton);
+        TypeInto(page, "criteriaEdit", QStringLiteral("Marta"));
+    });
+}
+
+bool DocumentSearch(CDemo& demo, const QString& file) {
+    return SearchSheet(demo, file, 2, [](QWidget* page) {
+        TypeInto(page, "nameEdit", QStringLiteral("log"));
+        TypeInto(page, "sizeGreaterEdit", QStringLiteral("100"));
+    });
+}
+
+bool Threshold(CDemo& demo, const QString& file) {
+    CThresholdDlg dlg(demo.frame.get());
+    dlg.show();
+    return Save(&dlg, file);
+}
+
+bool Spelling(CDemo& demo, const QString& file) {
+    if (!UserSpelling().Available()) return false;
+    CSpellingDlg dlg(UserSpelling(), QStringLiteral("tallow shpis"), QStringLiteral("shpis"), 1, false,
+                     demo.frame.get());
+    dlg.show();
+    return Save(&dlg, file);
+}
+
+bool Synonyms(CDemo& demo, const QString& file) {
+    if (!UserSpelling().ThesaurusAvailable()) return false;
+    CSynonymsDlg dlg(UserSpelling(), QStringLiteral("fleet"), demo.frame.get());
+    dlg.show();
+    return Save(&dlg, file);
+}
+
 struct CScreen {
     const char* name;
     bool (*render)(CDemo&, const QString&);
@@ -306,6 +397,12 @@ const CScreen kScreens[] = {
     {"wordproc-hit", WordProcHit},
     {"pdf-hit", PdfHit},
     {"large-segment", LargeSegment},
+    {"search-simple", SimpleSearch},
+    {"search-advanced", AdvancedSearch},
+    {"search-document", DocumentSearch},
+    {"search-threshold", Threshold},
+    {"spelling", Spelling},
+    {"synonyms", Synonyms},
 };
 
 }  // namespace

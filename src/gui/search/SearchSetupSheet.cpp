@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,6 +40,9 @@ CSearchSetupSheet::CSearchSetupSheet(CSearchContext& context, QWidget* parent)
     m_pTabs->addTab(m_Pages[0], QStringLiteral("Simple Full Text Search"));
     m_pTabs->addTab(m_Pages[1], QStringLiteral("Advanced Full Text Search"));
     m_pTabs->addTab(m_Pages[2], QStringLiteral("Document Parameters Search"));
+    // Every page's title in full: the sheet is as wide as its three tabs.
+    m_pTabs->tabBar()->setUsesScrollButtons(false);
+    m_pTabs->tabBar()->setElideMode(Qt::ElideNone);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     buttons->setObjectName(QStringLiteral("sheetButtons"));

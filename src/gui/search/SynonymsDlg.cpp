@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tallowfin::gui {
 
 namespace {
@@ -86,6 +88,9 @@ CSynonymsDlg::CSynonymsDlg(const CSpellingService& service, const QString& word,
     }
     for (const SMeaning& m : m_Meanings) m_pMeanings->addItem(QString::fromStdString(m.m_strDescription));
     if (!m_Meanings.empty()) m_pMeanings->setCurrentRow(0);
+    // The meanings are read whole, up to a reasonable width.
+    const int meaningsWidth = m_pMeanings->sizeHintForColumn(0) + 2 * m_pMeanings->frameWidth() + 8;
+    m_pMeanings->setMinimumWidth(std::min(meaningsWidth, 480));
     m_pReplacement->setText(word);
     resize(520, 360);
 }
