@@ -372,7 +372,7 @@ int CSearchEngine::VerifyByFiles(CVerifyPool& pool) {
             ExcludeFile(p.m_nFile);
             return 0;
         }
-        pool.Wait(*p.m_pJob);
+        pool.Finish(p.m_pJob);
         CVerifyJob& job = *p.m_pJob;
         m_pDocument->AddTextCounts(job.m_nCachedTexts, job.m_nFilteredTexts);
         SetCurrentFile(p.m_nFile);

@@ -11,6 +11,9 @@ CVerifyPool::CVerifyPool(CTallowfinApp& app, const std::string& indexFolder, con
     : m_nProximity(proximity) {
     m_Terms.reserve(terms.size());
     for (const CSearchTerm& t : terms) m_Terms.emplace_back(t.Text(), t.SkipOffset(), t.Operator());
+    m_pCallerText = std::make_unique<CDocumentText>(app);
+    m_pCallerText->SetIndexFolder(indexFolder);
+    m_pCallerText->SetQuiet(true);
     for (int i = 0; i < workers; ++i) {
         auto text = std::make_unique<CDocumentText>(app);
         text->SetIndexFolder(indexFolder);
@@ -47,9 +50,35 @@ void CVerifyPool::Submit(const std::shared_ptr<CVerifyJob>& job) {
     m_Ready.notify_one();
 }
 
-void CVerifyPool::Wait(const CVerifyJob& job) {
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Finished.wait(lock, [&] { return job.m_bDone; });
+void CVerifyPool::Finish(const std::shared_ptr<CVerifyJob>& job) {
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        const auto queued = std::find(m_Queue.begin(), m_Queue.end(), job);
+        if (queued == m_Queue.end()) {
+            m_Finished.wait(lock, [&] { return job->m_bDone; });
+            return;
+        }
+        m_Queue.erase(queued);
+    }
+    Judge(*job, *m_pCallerText);
+}
+
+void CVerifyPool::Judge(CVerifyJob& job, CDocumentText& text) {
+    const int cached = text.CachedTexts(), filtered = text.FilteredTexts();
+    try {
+        CFileVerifier verifier(m_Terms, m_nProximity, text, job.m_Bits, job.m_Doc, true);
+        job.m_Judgement = verifier.Judge();
+    } catch (const std::exception&) {
+        // Out of memory on a huge text, say: the engine judges the file itself.
+        job.m_Judgement = CFileJudgement{};
+        job.m_Judgement.m_Verdict = FileVerdict::Retry;
+    }
+    // The text is dropped once judged: the memory held is bounded by the jobs under way.
+    text.Release();
+    job.m_nCachedTexts = text.CachedTexts() - cached;
+    job.m_nFilteredTexts = text.FilteredTexts() - filtered;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    job.m_bDone = true;
 }
 
 void CVerifyPool::Work(CDocumentText& text) {
@@ -62,23 +91,7 @@ void CVerifyPool::Work(CDocumentText& text) {
             job = std::move(m_Queue.front());
             m_Queue.pop_front();
         }
-        const int cached = text.CachedTexts(), filtered = text.FilteredTexts();
-        try {
-            CFileVerifier verifier(m_Terms, m_nProximity, text, job->m_Bits, job->m_Doc, true);
-            job->m_Judgement = verifier.Judge();
-        } catch (const std::exception&) {
-            // Out of memory on a huge text, say: the engine judges the file itself.
-            job->m_Judgement = CFileJudgement{};
-            job->m_Judgement.m_Verdict = FileVerdict::Retry;
-        }
-        // The text is dropped once judged: the memory held is bounded by the jobs under way.
-        text.Release();
-        job->m_nCachedTexts = text.CachedTexts() - cached;
-        job->m_nFilteredTexts = text.FilteredTexts() - filtered;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            job->m_bDone = true;
-        }
+        Judge(*job, text);
         m_Finished.notify_all();
     }
 }

@@ -79,14 +79,16 @@ public:
 
     int Workers() const { return static_cast<int>(m_Threads.size()); }
     void Submit(const std::shared_ptr<CVerifyJob>& job);
-    // Waits until the job is judged.
-    void Wait(const CVerifyJob& job);
+    // Returns once the job is judged: a job no worker has begun yet is judged on the
+    // calling thread (which would otherwise wait idle), else its worker is waited for.
+    void Finish(const std::shared_ptr<CVerifyJob>& job);
 
     // One worker per core (at most 8), or 0 on a single core.
     static int DefaultWorkers();
 
 private:
     void Work(CDocumentText& text);
+    void Judge(CVerifyJob& job, CDocumentText& text);
 
     std::vector<CSearchTerm> m_Terms;
     int m_nProximity;
@@ -95,7 +97,8 @@ private:
     std::condition_variable m_Finished;  // a job was judged
     std::deque<std::shared_ptr<CVerifyJob>> m_Queue;
     bool m_bStop = false;
-    std::vector<std::unique_ptr<CDocumentText>> m_Texts;
+    std::vector<std::unique_ptr<CDocumentText>> m_Texts;  // one per worker
+    std::unique_ptr<CDocumentText> m_pCallerText;        // the calling thread's
     std::vector<std::thread> m_Threads;
 };
 
