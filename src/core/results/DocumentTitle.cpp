@@ -64,7 +64,7 @@ std::string Tidy(const std::string& text) {
 // code page (VT_I2), property 2 the title (VT_LPSTR 0x1E: byte count and bytes with a
 // terminating zero; VT_LPWSTR 0x1F: character count and UTF-16 characters).
 
-constexpr uint32_t kEndOfChain = 0xFFFFFFFE, kFreeSect = 0xFFFFFFFF;
+constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 
 class CCompoundFile {
 public:
@@ -78,12 +78,17 @@ public:
         m_nSector = 1u << shift;
         m_nMini = 1u << miniShift;
         m_nCutoff = U32(0x38);
+        // A file of n sectors holds at most n FAT sectors, and a chain that is not a loop
+        // visits each sector once: bounds that keep a hostile header from making the
+        // tables and streams grow without end.
+        m_nSectors = m_Bytes.size() / m_nSector;
         // The FAT: its sector numbers from the header and the DIFAT chain.
         std::vector<uint32_t> fatSectors;
         const uint32_t fatCount = U32(0x2C);
+        if (fatCount > m_nSectors) return false;
         for (uint32_t i = 0; i < 109 && fatSectors.size() < fatCount; ++i) fatSectors.push_back(U32(0x4C + 4 * i));
         uint32_t difat = U32(0x44);
-        for (uint32_t guard = 0; fatSectors.size() < fatCount && difat < kEndOfChain && guard < 1u << 16; ++guard) {
+        for (uint32_t guard = 0; fatSectors.size() < fatCount && difat < kEndOfChain && guard < m_nSectors; ++guard) {
             const size_t base = SectorOffset(difat);
             if (base + m_nSector > m_Bytes.size()) return false;
             for (uint32_t i = 0; i + 1 < m_nSector / 4 && fatSectors.size() < fatCount; ++i)
@@ -134,7 +139,7 @@ private:
     // The sectors of a chain in the FAT, cut to size; a broken or looping chain ends it.
     std::string Chain(uint32_t s, size_t size) const {
         std::string out;
-        for (size_t guard = 0; s < kEndOfChain && s < m_Fat.size() && out.size() < size && guard <= m_Fat.size();
+        for (size_t guard = 0; s < kEndOfChain && s < m_Fat.size() && out.size() < size && guard < m_nSectors;
              ++guard) {
             const size_t base = SectorOffset(s);
             if (base + m_nSector > m_Bytes.size()) break;
@@ -148,7 +153,7 @@ private:
     std::string MiniChain(uint32_t s, size_t size) const {
         std::string out;
         for (size_t guard = 0; s < kEndOfChain && s < m_MiniFat.size() && out.size() < size &&
-                               guard <= m_MiniFat.size();
+                               guard <= m_MiniStream.size() / m_nMini;
              ++guard) {
             const size_t base = static_cast<size_t>(s) * m_nMini;
             if (base + m_nMini > m_MiniStream.size()) break;
@@ -161,6 +166,7 @@ private:
 
     const std::string& m_Bytes;
     uint32_t m_nSector = 512, m_nMini = 64, m_nCutoff = 4096;
+    size_t m_nSectors = 0;  // whole sectors in the file, the header's included
     std::vector<uint32_t> m_Fat, m_MiniFat;
     std::string m_Directory, m_MiniStream;
 };

@@ -112,6 +112,16 @@ TEST(DocumentTitle, CompoundDocumentSummaryTitle) {
     std::string looping = CompoundFile("Plan");
     Put32(looping, 512 + 4, 1);  // the directory chain points at itself
     EXPECT_EQ(CompoundDocumentTitle(looping), "Plan");
+    // A header that claims four billion FAT sectors, listing one sector again and again
+    // through a DIFAT chain that loops: the FAT once grew to gigabytes.
+    std::string claims = CompoundFile("Plan");
+    Put32(claims, 0x2C, 0xFFFFFFFF);
+    for (size_t at = 0x4C; at < 512; at += 4) Put32(claims, at, 0);
+    claims += std::string(512, '\0');  // the DIFAT sector: sector 0 again and again, then itself
+    const auto difat = static_cast<uint32_t>(claims.size() / 512 - 2);
+    Put32(claims, 0x44, difat);
+    Put32(claims, claims.size() - 4, difat);
+    EXPECT_EQ(CompoundDocumentTitle(claims), "");
 }
 
 TEST(DocumentTitle, PackagesAndHtml) {
