@@ -319,6 +319,28 @@ TEST_F(CliWorkflowTest, AnIndexInUseIsLeftAlone) {
     EXPECT_EQ(Snapshot(), before);
 }
 
+TEST_F(CliWorkflowTest, AnUnfinishedIndexWithoutItsTableFileIsIndexedAgain) {
+    ASSERT_EQ(Create("Docs").status, 0);
+    ASSERT_EQ(Run({"index", "Docs"}).status, 0);
+    // What an interrupted preprocessing run leaves: its marker, and no table file.
+    dir.Write("index/Docs/tfindex.run", std::string("TFRM\0\0\0\0", 8));
+    fs::remove(dir / "index/Docs/tfindex.tbl");
+    CliResult check = Run({"check", "Docs"});
+    EXPECT_EQ(check.status, 2);
+    EXPECT_TRUE(Has(check.err, "was left unfinished by an interrupted index run. Reindex the Library.")) << check.err;
+    CliResult index = Run({"index", "Docs"});
+    EXPECT_EQ(index.status, 0) << index.err;
+    EXPECT_TRUE(Has(index.err, "was interrupted before it finished")) << index.err;
+    EXPECT_TRUE(Has(index.out, "Docs: full index, 5 documents indexed")) << index.out;
+    EXPECT_TRUE(fs::exists(dir / "index/Docs/tfindex.tbl"));
+    EXPECT_FALSE(fs::exists(dir / "index/Docs/tfindex.run"));
+    // Without the marker the missing table file is refused.
+    fs::remove(dir / "index/Docs/tfindex.tbl");
+    CliResult refused = Run({"index", "Docs"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(Has(refused.err, "has been deleted or does not exist!!")) << refused.err;
+}
+
 TEST_F(CliWorkflowTest, TheSearchThresholdWarnsAndContinues) {
     // 5 file items; "fox" has 3 candidates.
     ASSERT_EQ(Run({"library", "create", "F2", "--folder", docs, "--subdirs", "--ext", "TXT,.", "--folder",
