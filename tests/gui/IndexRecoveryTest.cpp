@@ -99,29 +99,31 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
         bool sheetShown = false;
-        CDialogScript script;
-        script.Always(QStringLiteral("tipDialog"), CloseTip)
-            .Always(QStringLiteral("searchSheet"),
-                    [&](QDialog* d) {
-                        sheetShown = true;
-                        d->reject();
-                    })
-            .Then(QStringLiteral("librarySelectDialog"),
-                  [](QDialog* d) {
-                      SelectLetters(d);
-                      QTest::mouseClick(Find<QPushButton>(d, "searchButton"), Qt::LeftButton);
-                  })
-            .Then(QStringLiteral("librarySelectDialog"), [&home](QDialog* d) {
-                // The refused search brought the dialog back: Index, then OK.
-                QCOMPARE(home.Prompt().Texts(), std::vector<std::string>{kUnfinishedSearchText});
-                home.Prompt().Clear();
-                SelectLetters(d);
-                QTest::mouseClick(Find<QPushButton>(d, "indexButton"), Qt::LeftButton);
-                QTest::mouseClick(Find<QPushButton>(d, "okButton"), Qt::LeftButton);
-            });
-        QTest::mouseClick(frame.CommandBar()->Button(ID_LIBRARY), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(script.Done(), kStepTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kStepTimeoutMs);
+        {  // this script (which turns any search sheet away) ends before the search below
+            CDialogScript script;
+            script.Always(QStringLiteral("tipDialog"), CloseTip)
+                .Always(QStringLiteral("searchSheet"),
+                        [&](QDialog* d) {
+                            sheetShown = true;
+                            d->reject();
+                        })
+                .Then(QStringLiteral("librarySelectDialog"),
+                      [](QDialog* d) {
+                          SelectLetters(d);
+                          QTest::mouseClick(Find<QPushButton>(d, "searchButton"), Qt::LeftButton);
+                      })
+                .Then(QStringLiteral("librarySelectDialog"), [&home](QDialog* d) {
+                    // The refused search brought the dialog back: Index, then OK.
+                    QCOMPARE(home.Prompt().Texts(), std::vector<std::string>{kUnfinishedSearchText});
+                    home.Prompt().Clear();
+                    SelectLetters(d);
+                    QTest::mouseClick(Find<QPushButton>(d, "indexButton"), Qt::LeftButton);
+                    QTest::mouseClick(Find<QPushButton>(d, "okButton"), Qt::LeftButton);
+                });
+            QTest::mouseClick(frame.CommandBar()->Button(ID_LIBRARY), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(script.Done(), kStepTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kStepTimeoutMs);
+        }
         QVERIFY(!sheetShown);
         QCOMPARE(frame.FilesView()->topLevelItemCount(), 0);
 
