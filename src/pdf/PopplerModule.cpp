@@ -80,6 +80,9 @@ int ExtractInner(const char* path, CSinkTarget& target) {
 }
 
 int Extract(const char* path, PdfTextSink sink, void* sinkContext, PdfReportSink report, void* reportContext) {
+    // Another user of poppler in the process (poppler's own C++ front end) frees its
+    // global parameters when its last document goes: set them up again.
+    if (!globalParams) Prepare();
     CRouteScope route(report, reportContext);
     CSinkTarget target{sink, sinkContext};
     try {

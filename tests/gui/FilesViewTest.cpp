@@ -84,7 +84,8 @@ std::string Pdf(const std::string& title) {
 
 // A Library of documents in a private home, indexed by the indexer, and a search over it.
 struct Results {
-    Results() {
+    // extra: that many more files of ten records, each naming the plan once.
+    explicit Results(int extra = 0) {
         qputenv("TALLOWFIN_OFFICE", "0");
         app.m_strLocalIndexRoot = home.Path("index").toStdString();
         app.m_strLocalCFGLocation = home.Path("tallowfin.cfg").toStdString();
@@ -97,6 +98,7 @@ struct Results {
         Write("page.htm", "<html><head><title>Annual Report</title></head><body>plan</body></html>");
         Write("literal.pdf", Pdf("(Annual Plan)"));
         Write("ref.pdf", Pdf("7 0 R"));  // a title the engine cannot read
+        for (int i = 0; i < extra; ++i) Write(QStringLiteral("many/%1.txt").arg(i, 4, 10, QLatin1Char('0')), Records(10, "plan"));
         auto lib = std::make_unique<CLibrary>();
         lib->m_strName = "Lib";
         lib->m_strScope = "2";
@@ -107,6 +109,7 @@ struct Results {
         lib->m_strReorgPercent = "99";
         CLibraryFolder folder;
         folder.m_strPath = docs.toStdString();
+        folder.m_bSubDirs = extra > 0;
         folder.m_Extensions = {{"*.TXT"}, {"*.HTM"}, {"*.PDF"}};
         lib->m_Folders.push_back(folder);
         app.m_pLibraries.push_back(std::move(lib));
@@ -125,6 +128,7 @@ struct Results {
     void Write(const QString& name, const std::string& bytes) {
         QDir().mkpath(docs);
         QFile f(docs + QLatin1Char('/') + name);
+        QDir().mkpath(QFileInfo(f).path());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
@@ -175,6 +179,8 @@ struct Results {
 };
 
 const std::string kPlan = "FullText(\"plan\")";
+// A result whose hits take the view a while to step through.
+constexpr int kManyFiles = 2000;
 
 }  // namespace
 
@@ -500,6 +506,69 @@ private slots:
         QVERIFY(frame.DocView()->textCursor().selectionStart() >= position);
         QCOMPARE(frame.DocView()->textCursor().selectedText().toLower(), QStringLiteral("plan"));
         QVERIFY(r.prompt.Texts().empty());
+    }
+
+    // Combine over a large result: the progress of finding the hits comes up; Cancel from
+    // it stops the build after the file in hand, the rows found so far stay, and the
+    // view takes clicks again.
+    void cancelWhileCombiningHits() {
+        Results r(kManyFiles);
+        QVERIFY(r.indexed);
+        QVERIFY(r.Search(kPlan));
+        QCOMPARE(r.view.topLevelItemCount(), kManyFiles + 7);
+        r.view.resize(900, 500);
+        r.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.view));
+
+        bool cancelled = false;
+        WhenModal(QStringLiteral("hitsProgress"), [&cancelled](QDialog* d) {
+            QTest::mouseClick(Find<QPushButton>(d, "cancelButton"), Qt::LeftButton);
+            cancelled = true;
+        }, 60000);
+        r.app.m_strCombine = "Y";
+        r.view.Rebuild();
+        QVERIFY(cancelled);
+        QVERIFY(r.view.HitsShown());
+        const int rows = r.view.topLevelItemCount();
+        // The files listed before the Cancel, each with its ten hits; none after it.
+        QVERIFY2(rows >= 10 && rows < kManyFiles * 10 && rows % 10 == 0, qPrintable(QString::number(rows)));
+        for (int row = 0; row < rows; row += 10) {
+            QVERIFY(!r.view.CellText(row, kColPath).isEmpty());
+            QCOMPARE(r.view.CellText(row + 9, kColHitPath), r.view.CellText(row, kColPath));
+        }
+        QVERIFY(!QApplication::activeModalWidget());
+        const QRect second = r.view.visualItemRect(r.view.topLevelItem(1));
+        QTest::mouseClick(r.view.viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(r.view.CurrentPath(), r.view.CellText(0, kColPath));
+        QCOMPARE(r.view.CurrentHitPosition(), r.view.CellText(1, kColHitPos).toLongLong());
+    }
+
+    // The view is shown again while the progress of a Combine build is up (the main
+    // window restored from the task bar): the rebuild that a show asks for waits until
+    // the list in hand is done, instead of starting over inside it.
+    void showDuringTheHitsBuildWaitsForIt() {
+        Results r(kManyFiles);
+        QVERIFY(r.indexed);
+        QVERIFY(r.Search(kPlan));
+        r.view.resize(900, 500);
+        r.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.view));
+        const int all = kManyFiles * 10 + 3 + 3 + 5;  // every hit of the result, one row each
+
+        int shows = 0;
+        WhenModal(QStringLiteral("hitsProgress"), [&r, &shows](QDialog*) {
+            r.view.hide();
+            r.view.show();
+            ++shows;
+        }, 60000);
+        r.app.m_strCombine = "Y";
+        r.view.Rebuild();
+        QCOMPARE(shows, 1);
+        QCOMPARE(r.view.topLevelItemCount(), all);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 60000);  // the waiting rebuild
+        QTest::qWait(50);
+        QCOMPARE(r.view.topLevelItemCount(), all);
+        QCOMPARE(r.view.CellText(9, kColHitPath), r.view.CellText(0, kColPath));
     }
 
     void printPreviewAnswersWithItsMessage() {

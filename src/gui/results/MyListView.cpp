@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimerEvent>
 
@@ -121,6 +122,12 @@ bool CMyListView::Shown(int column) const {
 
 void CMyListView::Rebuild() {
     if (!m_pEngine) return;
+    // Asked from the event loop of the hits' progress (a show of the view, a queued
+    // command): the list in hand is finished first, then built again.
+    if (m_bFindingHits) {
+        QMetaObject::invokeMethod(this, &CMyListView::Rebuild, Qt::QueuedConnection);
+        return;
+    }
     m_bBuilding = true;
     clear();
     BuildColumns(IsOn(m_App.m_strCombine) || m_State.m_bHitsShown);
@@ -208,13 +215,18 @@ void CMyListView::InsertRows() {
     }
     // Stepping through the hits opens every listed file again: long work for a large
     // result, so it shows its progress, can be cancelled and keeps the window painted.
-    QProgressDialog progress(QStringLiteral("Finding the hits of the listed files..."), QStringLiteral("Cancel"), 0,
+    QProgressDialog progress(QStringLiteral("Finding the hits of the listed files..."), QString(), 0,
                              static_cast<int>(m_Entries.size()), this);
     progress.setObjectName(QStringLiteral("hitsProgress"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &progress);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAccessibleName(QStringLiteral("Cancel"));
+    progress.setCancelButton(cancel);
     progress.setWindowTitle(QStringLiteral("Tallowfin"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     QList<QTreeWidgetItem*> rows;
+    m_bFindingHits = true;
     for (size_t i = 0; i < m_Entries.size(); ++i) {
         progress.setValue(static_cast<int>(i));
         if (progress.wasCanceled()) break;
@@ -239,6 +251,7 @@ void CMyListView::InsertRows() {
                                 QString()};
         } while (m_pEngine->GetNextHitInFile(term, hit, position) == 0);
     }
+    m_bFindingHits = false;
     m_pEngine->ReleaseDocument();
     addTopLevelItems(rows);
 }
@@ -270,6 +283,10 @@ void CMyListView::OnHitsCommand() {
 }
 
 void CMyListView::ShowHits() {
+    if (m_bFindingHits) {  // after the list in hand, as Rebuild
+        QMetaObject::invokeMethod(this, &CMyListView::ShowHits, Qt::QueuedConnection);
+        return;
+    }
     m_State.m_bHitsShown = false;
     Rebuild();
     if (m_State.m_nLastHitsRow >= 0 && m_State.m_nLastHitsRow < topLevelItemCount()) {

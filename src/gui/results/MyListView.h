@@ -129,6 +129,7 @@ private:
     bool m_bRankAscending = false, m_bPathAscending = false, m_bTitleAscending = false, m_bSizeAscending = false,
          m_bModifiedAscending = false;
     bool m_bBuilding = false;
+    bool m_bFindingHits = false;  // the hits' progress is up; its event loop runs
     bool m_bJustActivated = false;
     QString m_strCurrentPath;
     qint64 m_nCurrentHitPosition = 0;
