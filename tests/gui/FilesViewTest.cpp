@@ -204,6 +204,32 @@ private slots:
         QCOMPARE(r.view.CellText(0, kColDummy), QStringLiteral("Dummy"));
         QCOMPARE(r.view.CellText(r.RowOf("small.txt"), kColSize), QString::number(256));
         QVERIFY(r.prompt.Texts().empty());
+
+        // The stars as painted: text pixels in the Rank cell of the top row.
+        r.view.resize(900, 400);
+        r.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.view));
+        const auto rankInk = [&r] {
+            const QImage shot = r.view.viewport()->grab().toImage();
+            const QRect row = r.view.visualItemRect(r.view.topLevelItem(0));
+            const int left = r.view.header()->sectionViewportPosition(kColRank);
+            int ink = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = left; x < left + r.view.header()->sectionSize(kColRank); ++x)
+                    if (qGray(shot.pixel(x, y)) < 128) ++ink;
+            return ink;
+        };
+        r.view.clearSelection();
+        QVERIFY(rankInk() > 0);
+
+        // A search made only of NOT terms: every file without the pear, no hit counted in
+        // any of them, every Rank cell empty and painted blank.
+        QVERIFY(r.Search("FullText(NOT \"pear\")"));
+        QCOMPARE(r.view.topLevelItemCount(), 6);
+        QCOMPARE(r.RowOf("big.txt"), -1);
+        for (int row = 0; row < 6; ++row) QCOMPARE(r.view.CellText(row, kColRank), QString());
+        r.view.clearSelection();
+        QCOMPARE(rankInk(), 0);
     }
 
     void pathAndTitleFormsAndTheTooltip() {
