@@ -348,6 +348,19 @@ private slots:
         }
         QVERIFY2(longest > 10 && light > 50, qPrintable(QStringLiteral("%1 black %2 light").arg(longest).arg(light)));
 
+        // HITS on a file row of the hits arrangement, below big's hit rows and where
+        // small.txt's row is gone: that file's hits, whatever its row's position.
+        const int lastRow = r.view.topLevelItemCount() - 1;
+        const QString lastFile = r.view.CellText(lastRow, kColPath);
+        QVERIFY(!lastFile.isEmpty());
+        r.Select({lastRow});
+        r.view.OnHitsCommand();
+        QCOMPARE(r.view.topLevelItemCount(), 6);
+        QCOMPARE(r.view.CellText(r.view.topLevelItemCount() - 1, kColHitPath), lastFile);
+        r.Select({r.RowOf("big.txt")});
+        r.view.OnHitsCommand();
+        QCOMPARE(r.view.topLevelItemCount(), 6 + 2);
+
         // The continuing row opens its own hit; a file's only row opens at 0.
         r.Select({first + 2});
         QCOMPARE(r.view.CurrentPath(), r.docs + QStringLiteral("/big.txt"));

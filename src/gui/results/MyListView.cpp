@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -274,10 +275,17 @@ void CMyListView::OnHitsCommand() {
         return;
     }
     std::sort(rows.begin(), rows.end());
+    // A row names its file by path. In the hits arrangement rows and entries part ways
+    // (hit rows follow their file, a file without a hit has no row), so a row's position
+    // would expand another file, or none.
+    QHash<QString, int> entryOfPath;
+    for (size_t i = 0; i < m_Entries.size(); ++i) entryOfPath.insert(BytesToText(m_Entries[i].m_strPath), int(i));
     for (int row : rows) {
-        if (row >= static_cast<int>(m_Entries.size())) continue;
-        m_Entries[static_cast<size_t>(row)].m_bExpand = true;
-        m_State.m_nLastHitsRow = row;
+        const QString hitPath = CellText(row, kColHitPath);
+        const int entry = entryOfPath.value(hitPath.isEmpty() ? CellText(row, kColPath) : hitPath, -1);
+        if (entry < 0) continue;
+        m_Entries[static_cast<size_t>(entry)].m_bExpand = true;
+        m_State.m_nLastHitsRow = entry;  // the show-hits message selects it in the files arrangement
     }
     Rebuild();
 }
