@@ -288,11 +288,21 @@ public:
     }
 
     // "tallow" through the SEARCH sheet, HITS on the top file: the ledger's three hits.
+    // Then a click on the letter's row, below them, and HITS: the letter's hit.
     void SeeHitsAfterSearchSheet() {
         SearchFor(QStringLiteral("tallow"), 2);
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(m_pFrame->FilesView()->CellText(0, kColPath), Docs() + QStringLiteral("/ledger.txt"));
+        CMyListView* view = m_pFrame->FilesView();
+        QCOMPARE(view->CellText(0, kColPath), Docs() + QStringLiteral("/ledger.txt"));
         QCOMPARE(HitsOfTopFile(QStringLiteral("tallow")), 3);
+        QCOMPARE(view->topLevelItemCount(), 4);
+        const QString letter = Docs() + QStringLiteral("/harbour.txt");
+        QCOMPARE(view->CellText(3, kColPath), letter);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->topLevelItem(3)).center());
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_HITS), Qt::LeftButton);
+        QTRY_COMPARE(view->topLevelItemCount(), 2);
+        QCOMPARE(view->CellText(1, kColHitPath), letter);
+        QVERIFY(view->CellText(1, kColTextArea).contains(QStringLiteral("tallow ships")));
     }
 
     // A phrase typed on the simple page finds the letter and the PDF; the hit of the top
