@@ -424,7 +424,9 @@ int CSearchEngine::VerifyByFiles(CVerifyPool& pool) {
         while (pending.size() > window)
             if (settle() < 0) return -1;
     }
-    return drain();
+    if (drain() < 0) return -1;
+    if (m_nCtlCount > 0) SetCurrentFile(m_nCtlCount - 1);  // the last item, as after a run without workers
+    return 0;
 }
 
 int CSearchEngine::SearchByFiles(SearchMode mode) {
