@@ -51,16 +51,28 @@ void CVerifyPool::Submit(const std::shared_ptr<CVerifyJob>& job) {
 }
 
 void CVerifyPool::Finish(const std::shared_ptr<CVerifyJob>& job) {
-    {
-        std::unique_lock<std::mutex> lock(m_Mutex);
-        const auto queued = std::find(m_Queue.begin(), m_Queue.end(), job);
-        if (queued == m_Queue.end()) {
-            m_Finished.wait(lock, [&] { return job->m_bDone; });
-            return;
+    // While the job is not judged the calling thread judges queued jobs itself, this
+    // one first, rather than wait idle for a worker.
+    for (;;) {
+        std::shared_ptr<CVerifyJob> next;
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            if (job->m_bDone) return;
+            const auto queued = std::find(m_Queue.begin(), m_Queue.end(), job);
+            if (queued != m_Queue.end()) {
+                next = job;
+                m_Queue.erase(queued);
+            } else if (!m_Queue.empty()) {
+                next = std::move(m_Queue.front());
+                m_Queue.pop_front();
+            } else {
+                m_Finished.wait(lock, [&] { return job->m_bDone || !m_Queue.empty(); });
+                continue;
+            }
         }
-        m_Queue.erase(queued);
+        Judge(*next, *m_pCallerText);
+        if (next == job) return;
     }
-    Judge(*job, *m_pCallerText);
 }
 
 void CVerifyPool::Judge(CVerifyJob& job, CDocumentText& text) {

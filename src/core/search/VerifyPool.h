@@ -79,8 +79,8 @@ public:
 
     int Workers() const { return static_cast<int>(m_Threads.size()); }
     void Submit(const std::shared_ptr<CVerifyJob>& job);
-    // Returns once the job is judged: a job no worker has begun yet is judged on the
-    // calling thread (which would otherwise wait idle), else its worker is waited for.
+    // Returns once the job is judged. Meanwhile the calling thread judges the jobs no
+    // worker has begun, this one first, instead of waiting idle.
     void Finish(const std::shared_ptr<CVerifyJob>& job);
 
     // One worker per core (at most 8), or 0 on a single core.
