@@ -359,7 +359,11 @@ int CSearchEngine::VerifyByFiles(CVerifyPool& pool) {
     // the same order. A file to be excluded waits in the window too, so that every
     // verdict is applied in file order. Jobs are taken back before the run leaves their
     // block, and a file whose records run into another block is judged here.
-    const size_t window = 2 * static_cast<size_t>(pool.Workers());
+    // A judged file's text is dropped at once, so at most workers + 1 texts are held
+    // whatever the window; the window only bounds the verdicts (and their bits) waiting
+    // for their turn. A wide one keeps the workers from waiting on each hand-over when
+    // most files are judged in a few microseconds.
+    const size_t window = std::max<size_t>(64, 2 * static_cast<size_t>(pool.Workers()));
     struct CPending {
         int m_nFile;
         std::shared_ptr<CVerifyJob> m_pJob;  // none: the file is excluded
