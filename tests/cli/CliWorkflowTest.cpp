@@ -1,6 +1,7 @@
 // A Library's life through tallowfin-cli: create, list, show, index, search,
 // incremental runs after edits, rename and delete; the exit statuses, the JSON output,
 // the answers to questions, and bad input that must leave every file as it was.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -301,6 +302,30 @@ TEST_F(CliWorkflowTest, WithoutThePdfModuleOnlyPdfsAreLeftOut) {
     ASSERT_EQ(Run({"index", "Pdf", "--full"}).status, 0);
     EXPECT_EQ(Lines(Run({"search", "Pdf", "FullText(\"zeppelin\")"}).out),
               (std::vector<std::string>{dir / "pdf/plain.txt", dir / "pdf/two.pdf"}));
+}
+
+// A search whose PDFs are read by the verification workers (no text cache, so the
+// filter runs) tells the missing module as a search without workers does.
+TEST_F(CliWorkflowTest, ASearchWithoutThePdfModuleTellsItOnce) {
+    const std::string pdf = testing::TempDir::Read(std::string(TALLOWFIN_TEST_DATA) + "/core/index/fixtures/two-pages.pdf");
+    std::vector<std::string> texts;
+    for (int i = 0; i < 12; ++i) {
+        dir.Write("pdf/p" + std::to_string(i) + ".pdf", pdf);
+        dir.Write("pdf/t" + std::to_string(i) + ".txt", "the zeppelin of text " + std::to_string(i) + "\n");
+        texts.push_back(dir / ("pdf/t" + std::to_string(i) + ".txt"));
+    }
+    std::sort(texts.begin(), texts.end());
+    ASSERT_EQ(Run({"library", "create", "Pdf", "--folder", dir / "pdf", "--ext", "PDF,TXT"}).status, 0);
+    ASSERT_EQ(Run({"index", "Pdf", "--full"}).status, 0);
+    EXPECT_EQ(Lines(Run({"search", "Pdf", "FullText(\"zeppelin\")"}).out).size(), 24u);
+    fs::remove(dir / "index/Pdf/tfindex.txd");
+    fs::remove(dir / "index/Pdf/tfindex.txi");
+    env = "TALLOWFIN_PDF_MODULE=" + ShellQuote(dir / "missing.so") + " ";
+    const CliResult r = Run({"search", "Pdf", "FullText(\"zeppelin\")"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string told = "its PDF module libtallowfin_pdf.so could not be loaded";
+    EXPECT_TRUE(Has(r.err, told) && r.err.find(told) == r.err.rfind(told)) << r.err;
+    EXPECT_EQ(Lines(r.out), texts) << r.err;
 }
 
 TEST_F(CliWorkflowTest, AnIndexInUseIsLeftAlone) {
