@@ -2,18 +2,28 @@
 #include "core/index/FilterAhead.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
-#include <thread>
 
 #include "core/index/PdfFilter.h"
 
 namespace tallowfin {
 
-CFilterAhead::CFilterAhead(int workers) : m_nWorkers(workers) {}
+namespace {
+// What a result costs beside its text, so that a run of documents that give no text
+// still holds the window.
+constexpr size_t kResultCost = 4096;
+}  // namespace
+
+CFilterAhead::CFilterAhead(int workers, size_t budget) : m_nWorkers(std::max(workers, 0)), m_nBudget(budget) {}
 
 CFilterAhead::~CFilterAhead() {
-    for (CJob& job : m_Jobs)
-        if (job.m_Result.valid()) job.m_Result.wait();
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bStop = true;
+    }
+    m_Room.notify_all();
+    for (std::thread& thread : m_Threads) thread.join();
 }
 
 int CFilterAhead::DefaultWorkers() {
@@ -21,50 +31,84 @@ int CFilterAhead::DefaultWorkers() {
     return cores > 1 ? static_cast<int>(std::min(cores, 8u)) : 0;
 }
 
+size_t CFilterAhead::Cost(const CResult& result) const { return kResultCost + result.m_strText.size(); }
+
 void CFilterAhead::Start(std::vector<std::pair<int, std::string>> documents) {
     m_Documents = std::move(documents);
-    m_nNext = 0;
-    if (m_nWorkers > 0 && !m_Documents.empty()) PreparePdfFilter();  // the module opened before any worker runs
-    TopUp();
+    if (m_nWorkers == 0 || m_Documents.empty()) return;
+    PreparePdfFilter();  // the module opened before any worker runs
+    const size_t threads = std::min(static_cast<size_t>(m_nWorkers), m_Documents.size());
+    for (size_t i = 0; i < threads; ++i) {
+        try {
+            m_Threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer threads to be had: those started do the work; none, the indexer does
+        }
+    }
 }
 
-void CFilterAhead::TopUp() {
-    while (m_nWorkers > 0 && static_cast<int>(m_Jobs.size()) < m_nWorkers && m_nNext < m_Documents.size()) {
-        const auto& [fileNumber, path] = m_Documents[m_nNext];
-        if (fileNumber <= m_nTaken) {  // already asked for and extracted by the indexer
-            ++m_nNext;
+void CFilterAhead::Work() {
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    for (;;) {
+        // Documents are started in file order, so the one the indexer waits for was
+        // started before any held result that follows it: the budget cannot stall it.
+        m_Room.wait(lock, [&] { return m_bStop || (m_nNext < m_Documents.size() && m_nHeld < m_nBudget); });
+        if (m_bStop) return;
+        const auto& [fileNumber, path] = m_Documents[m_nNext++];
+        if (fileNumber <= m_nTaken) continue;  // already asked for: the indexer extracts it
+        m_Results[fileNumber];
+        m_nHeld += kResultCost;
+        lock.unlock();
+        std::string text;
+        bool whole = false;
+        try {
+            whole = ExtractPdfTextQuietly(path, text) == 1;
+        } catch (const std::bad_alloc&) {
+            text = std::string();  // too large to hold: the indexer tries it itself
+        }
+        lock.lock();
+        auto at = m_Results.find(fileNumber);
+        if (fileNumber < m_nTaken) {  // passed over while under way: nobody will take it
+            m_Results.erase(at);
+            m_nHeld -= kResultCost;
+            m_Room.notify_all();
             continue;
         }
-        try {
-            m_Jobs.push_back({fileNumber, std::async(std::launch::async, [path = path] {
-                                  std::pair<int, std::string> out;
-                                  out.first = ExtractPdfTextQuietly(path, out.second);
-                                  return out;
-                              })});
-        } catch (const std::system_error&) {
-            m_nWorkers = 0;  // no thread to be had: the indexer extracts the rest itself
-            return;
+        at->second.m_bDone = true;
+        at->second.m_bWhole = whole;
+        if (whole) {
+            at->second.m_strText = std::move(text);
+            m_nHeld += at->second.m_strText.size();
         }
-        ++m_nNext;
+        m_Done.notify_all();
     }
 }
 
 bool CFilterAhead::Take(int fileNumber, std::string& text) {
+    if (m_Threads.empty()) return false;
+    std::unique_lock<std::mutex> lock(m_Mutex);
     m_nTaken = fileNumber;
-    while (!m_Jobs.empty() && m_Jobs.front().m_nFileNumber < fileNumber) {
-        m_Jobs.front().m_Result.wait();
-        m_Jobs.pop_front();
+    // Drop the finished results before fn; those still under way drop themselves.
+    for (auto at = m_Results.begin(); at != m_Results.end() && at->first < fileNumber;) {
+        if (!at->second.m_bDone) {
+            ++at;
+            continue;
+        }
+        m_nHeld -= Cost(at->second);
+        at = m_Results.erase(at);
     }
     bool taken = false;
-    if (!m_Jobs.empty() && m_Jobs.front().m_nFileNumber == fileNumber) {
-        std::pair<int, std::string> result = m_Jobs.front().m_Result.get();
-        m_Jobs.pop_front();
-        if (result.first == 1) {
-            text = std::move(result.second);
+    if (auto at = m_Results.find(fileNumber); at != m_Results.end()) {
+        m_Done.wait(lock, [&] { return at->second.m_bDone; });
+        m_nHeld -= Cost(at->second);
+        if (at->second.m_bWhole) {
+            text = std::move(at->second.m_strText);
             taken = true;
         }
+        m_Results.erase(at);
     }
-    TopUp();
+    lock.unlock();
+    m_Room.notify_all();
     return taken;
 }
 
