@@ -37,6 +37,7 @@ using namespace tallowfin::gui;
 using tallowfin::testing::Find;
 using tallowfin::testing::GuiHome;
 using tallowfin::testing::WhenModal;
+using tallowfin::testing::WhenShown;
 
 namespace {
 
@@ -559,11 +560,14 @@ private slots:
         r.view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&r.view));
 
+        // The progress comes up at once here, so that the test does not hang on the
+        // speed of the machine; the click lands while the build is still running.
+        r.view.SetHitsProgressDelay(0);
         bool cancelled = false;
-        WhenModal(QStringLiteral("hitsProgress"), [&cancelled](QDialog* d) {
+        WhenShown(QStringLiteral("hitsProgress"), [&cancelled](QWidget* d) {
             QTest::mouseClick(Find<QPushButton>(d, "cancelButton"), Qt::LeftButton);
             cancelled = true;
-        }, 60000);
+        });
         r.app.m_strCombine = "Y";
         r.view.Rebuild();
         QVERIFY(cancelled);
@@ -594,12 +598,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&r.view));
         const int all = kManyFiles * 10 + 3 + 3 + 5;  // every hit of the result, one row each
 
+        r.view.SetHitsProgressDelay(0);
         int shows = 0;
-        WhenModal(QStringLiteral("hitsProgress"), [&r, &shows](QDialog*) {
+        WhenShown(QStringLiteral("hitsProgress"), [&r, &shows](QWidget*) {
             r.view.hide();
             r.view.show();
             ++shows;
-        }, 60000);
+        });
         r.app.m_strCombine = "Y";
         r.view.Rebuild();
         QCOMPARE(shows, 1);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -48,6 +50,32 @@ inline void WhenModal(const QString& objectName, std::function<void(QDialog*)> a
         }
     });
     timer->start(10);
+}
+
+// Runs action once, from the event loop, right after the first widget of the given
+// object name is shown. Unlike WhenModal it does not poll, so it also catches a
+// dialog that a quick piece of work shows only briefly (a progress).
+inline void WhenShown(const QString& objectName, std::function<void(QWidget*)> action) {
+    class Watch : public QObject {
+    public:
+        Watch(QString name, std::function<void(QWidget*)> act) : m_Name(std::move(name)), m_Action(std::move(act)) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (e->type() == QEvent::Show && w && w->objectName() == m_Name) {
+                qApp->removeEventFilter(this);
+                QPointer<QWidget> target(w);
+                auto act = m_Action;
+                QMetaObject::invokeMethod(qApp, [target, act] { if (target) act(target); }, Qt::QueuedConnection);
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        QString m_Name;
+        std::function<void(QWidget*)> m_Action;
+    };
+    qApp->installEventFilter(new Watch(objectName, std::move(action)));
 }
 
 template <typename T>

@@ -225,7 +225,7 @@ void CMyListView::InsertRows() {
     progress.setCancelButton(cancel);
     progress.setWindowTitle(QStringLiteral("Tallowfin"));
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
+    progress.setMinimumDuration(m_nHitsProgressDelayMs);
     QList<QTreeWidgetItem*> rows;
     m_bFindingHits = true;
     for (size_t i = 0; i < m_Entries.size(); ++i) {

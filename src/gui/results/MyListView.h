@@ -61,6 +61,8 @@ public:
     void ShowHits();
     // The hits arrangement is on.
     bool HitsShown() const { return m_State.m_bHitsShown; }
+    // How long finding the hits runs before its progress comes up (500 ms unless set).
+    void SetHitsProgressDelay(int ms) { m_nHitsProgressDelayMs = ms; }
 
     // The document of the last selected row: its file, and its hit position (0 for a
     // file row). Empty while no row is selected.
@@ -130,6 +132,7 @@ private:
          m_bModifiedAscending = false;
     bool m_bBuilding = false;
     bool m_bFindingHits = false;  // the hits' progress is up; its event loop runs
+    int m_nHitsProgressDelayMs = 500;
     bool m_bJustActivated = false;
     QString m_strCurrentPath;
     qint64 m_nCurrentHitPosition = 0;
