@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/index/PdfFilter.h"
+#include "core/platform/Cores.h"
 
 namespace tallowfin {
 
@@ -26,10 +27,7 @@ CFilterAhead::~CFilterAhead() {
     for (std::thread& thread : m_Threads) thread.join();
 }
 
-int CFilterAhead::DefaultWorkers() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? static_cast<int>(std::min(cores, 8u)) : 0;
-}
+int CFilterAhead::DefaultWorkers() { return DefaultWorkerCount(); }
 
 size_t CFilterAhead::Cost(const CResult& result) const { return kResultCost + result.m_strText.size(); }
 

@@ -37,7 +37,7 @@ public:
     // is under way, and left to the caller when no worker has started it.
     bool Take(int fileNumber, std::string& text);
 
-    // One extractor per core, or 0 on a single core.
+    // One extractor per usable core (at most 8), or 0 on a single core.
     static int DefaultWorkers();
 
 private:

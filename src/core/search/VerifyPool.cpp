@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/platform/Cores.h"
+
 namespace tallowfin {
 
 CVerifyPool::CVerifyPool(CTallowfinApp& app, const std::string& indexFolder, const std::vector<CSearchTerm>& terms,
@@ -37,10 +39,7 @@ CVerifyPool::~CVerifyPool() {
     for (std::thread& t : m_Threads) t.join();
 }
 
-int CVerifyPool::DefaultWorkers() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? static_cast<int>(std::min(cores, 8u)) : 0;
-}
+int CVerifyPool::DefaultWorkers() { return DefaultWorkerCount(); }
 
 void CVerifyPool::Submit(const std::shared_ptr<CVerifyJob>& job) {
     {

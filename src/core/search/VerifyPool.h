@@ -83,7 +83,7 @@ public:
     // worker has begun, this one first, instead of waiting idle.
     void Finish(const std::shared_ptr<CVerifyJob>& job);
 
-    // One worker per core (at most 8), or 0 on a single core.
+    // One worker per usable core (at most 8), or 0 on a single core.
     static int DefaultWorkers();
 
 private:
