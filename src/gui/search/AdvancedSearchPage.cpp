@@ -268,16 +268,4 @@ void CAdvancedSearchPage::ChooseHistory(const std::string& entry) {
     }
 }
 
-bool CAdvancedSearchPage::OnOK() {
-    RefreshParts();
-    CSearchState& s = State();
-    if (!CriteriaForOK(s.m_strFullText)) return true;
-    const std::string expression = JoinExpressionParts(s.m_strFullText, s.m_strDocument);
-    SetExpressionText(expression);
-    m_pApply->setEnabled(false);
-    s.m_bExpressionComplete = false;
-    RunSearch(expression);
-    return true;
-}
-
 }  // namespace tallowfin::gui

@@ -14,7 +14,6 @@ public:
     explicit CAdvancedSearchPage(CSearchSetupSheet& sheet);
 
     void OnSetActive() override;
-    bool OnOK() override;
     void ChooseHistory(const std::string& entry) override;
 
 private:
@@ -32,7 +31,6 @@ private:
     QPushButton* m_pNot;
     QPushButton* m_pProx;
     QComboBox* m_pDistance;
-    QPushButton* m_pApply;
     QPushButton* m_pClear;
     QPushButton* m_pClearAll;
     QLabel* m_pHint;

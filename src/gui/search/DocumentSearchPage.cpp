@@ -313,12 +313,7 @@ void CDocumentSearchPage::ChooseHistory(const std::string& entry) {
 bool CDocumentSearchPage::OnOK() {
     if (!BuildDocumentPart()) return false;
     RefreshParts();
-    CSearchState& s = State();
-    const std::string expression = JoinExpressionParts(s.m_strFullText, s.m_strDocument);
-    SetExpressionText(expression);
-    m_pApply->setEnabled(false);
-    s.m_bExpressionComplete = false;
-    RunSearch(expression);
+    RunJoinedParts();
     return true;
 }
 

@@ -48,7 +48,6 @@ private:
     QComboBox* m_pMonthsBox;
     QComboBox* m_pDaysBox;
     QPushButton* m_pRev;
-    QPushButton* m_pApply;
     QPushButton* m_pClear;
     QPushButton* m_pClearAll;
     char m_cDirection = '<';  // '<' within the previous months or days, '>' before them

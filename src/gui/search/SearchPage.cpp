@@ -67,6 +67,15 @@ void CSearchPage::RunSearch(const std::string& expression) {
     RunPageSearch(m_Sheet.Context(), m_nNumber, State().m_strFullText, expression, &m_Sheet);
 }
 
+void CSearchPage::RunJoinedParts() {
+    CSearchState& s = State();
+    const std::string expression = JoinExpressionParts(s.m_strFullText, s.m_strDocument);
+    SetExpressionText(expression);
+    m_pApply->setEnabled(false);
+    s.m_bExpressionComplete = false;
+    RunSearch(expression);
+}
+
 QPushButton* CSearchPage::MakeButton(const QString& text, const char* name) {
     auto* b = new QPushButton(text, this);
     b->setObjectName(QLatin1String(name));
@@ -194,6 +203,13 @@ bool CFullTextPage::CriteriaForOK(std::string& fullText) {
     }
     AutoSpellCheck();
     fullText = CloseWithTerm(m_pCriteria->text().toStdString());
+    return true;
+}
+
+bool CFullTextPage::OnOK() {
+    RefreshParts();
+    if (!CriteriaForOK(State().m_strFullText)) return true;
+    RunJoinedParts();
     return true;
 }
 

@@ -67,6 +67,9 @@ protected:
     void ShowParts();
     // Runs the search of the expression (OK steps 4 to 10).
     void RunSearch(const std::string& expression);
+    // OK's end on every page: the expression box shows the joined parts, Apply is off,
+    // the next expression starts over, and the search runs.
+    void RunJoinedParts();
 
     QPushButton* MakeButton(const QString& text, const char* name);
     QComboBox* MakeExpressionBox(const char* name);
@@ -74,6 +77,7 @@ protected:
 
     bool m_bCreated = false;
     QComboBox* m_pExpression = nullptr;
+    QPushButton* m_pApply = nullptr;
 
 private:
     CSearchSetupSheet& m_Sheet;
@@ -86,6 +90,7 @@ class CFullTextPage : public CSearchPage {
 public:
     CFullTextPage(CSearchSetupSheet& sheet, int number);
     QLineEdit* CriteriaBox() const { return m_pCriteria; }
+    bool OnOK() override;
 
 protected:
     // The typing rules both pages share: the double quote (simple page only) and the

@@ -139,16 +139,4 @@ void CSimpleSearchPage::ChooseHistory(const std::string& entry) {
 
 std::string CSimpleSearchPage::CloseWithTerm(const std::string& term) { return SingleTermExpression(term); }
 
-bool CSimpleSearchPage::OnOK() {
-    RefreshParts();
-    CSearchState& s = State();
-    if (!CriteriaForOK(s.m_strFullText)) return true;
-    const std::string expression = JoinExpressionParts(s.m_strFullText, s.m_strDocument);
-    SetExpressionText(expression);
-    m_pApply->setEnabled(false);
-    s.m_bExpressionComplete = false;
-    RunSearch(expression);
-    return true;
-}
-
 }  // namespace tallowfin::gui

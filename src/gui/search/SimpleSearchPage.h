@@ -12,7 +12,6 @@ public:
 
     void Create() override;
     void OnSetActive() override;
-    bool OnOK() override;
     void ChooseHistory(const std::string& entry) override;
 
 private:
@@ -21,7 +20,6 @@ private:
     void OnClear(bool all);
     std::string CloseWithTerm(const std::string& term) override;
 
-    QPushButton* m_pApply;
     QPushButton* m_pClear;
     QPushButton* m_pClearAll;
 };
