@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "core/index/IndexFolder.h"
@@ -56,23 +57,28 @@ std::string CountersBytes(const CControlCounters& c) {
 // any series of smaller ones.
 class CWholeFile {
 public:
+    // The buffer is neither zeroed nor faulted in page by page: the read fills it whole,
+    // and its pages are mapped in one call first (a large Library's file is megabytes).
     bool Read(const CFile& file) {
         const int64_t size = file.Size();
         if (size < 0) return false;
-        m_Bytes.resize(static_cast<size_t>(size));
-        return size == 0 || file.ReadAt(0, m_Bytes.data(), m_Bytes.size()) == size;
+        m_pBytes.reset(new uint8_t[static_cast<size_t>(size) + 1]);
+        PrefaultForWriting(m_pBytes.get(), static_cast<size_t>(size));
+        m_nSize = size;
+        return size == 0 || file.ReadAt(0, m_pBytes.get(), static_cast<size_t>(size)) == size;
     }
-    int64_t Size() const { return static_cast<int64_t>(m_Bytes.size()); }
+    int64_t Size() const { return m_nSize; }
 
     // Points p at n bytes from offset; false when they are not all in the file.
     bool Get(int64_t offset, size_t n, const uint8_t*& p) const {
         if (offset < 0 || offset + static_cast<int64_t>(n) > Size()) return false;
-        p = m_Bytes.data() + offset;
+        p = m_pBytes.get() + offset;
         return true;
     }
 
 private:
-    std::vector<uint8_t> m_Bytes;
+    std::unique_ptr<uint8_t[]> m_pBytes;
+    int64_t m_nSize = 0;
 };
 
 bool ValidStatus(char s) {

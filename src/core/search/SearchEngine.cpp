@@ -135,6 +135,13 @@ void CSearchEngine::FindRecordOwners() {
     // Live items own their records. A voided item owns its records unless a live item
     // holds any of them: then it is a document dropped before it got records of its own
     // (a deleted or replaced document keeps records that no later document reuses).
+    m_OwnsRecords.assign(m_Files.size(), 1);
+    bool anyVoided = false;
+    for (size_t i = 0; i < m_Files.size(); ++i) {
+        if (m_Files[i].m_cType == kTypeDropped) m_OwnsRecords[i] = 0;
+        anyVoided = anyVoided || m_Files[i].m_cStatus == kStatusVoided;
+    }
+    if (!anyVoided) return;
     std::vector<std::pair<int, int>> live;
     for (const CFileItem& f : m_Files)
         if (f.m_cStatus != kStatusVoided && f.m_cType != kTypeDropped && f.m_nLastRecord >= f.m_nFirstRecord)
@@ -142,14 +149,9 @@ void CSearchEngine::FindRecordOwners() {
     std::sort(live.begin(), live.end());
     std::vector<int> reach(live.size());  // the highest last record among live[0..k]
     for (size_t k = 0; k < live.size(); ++k) reach[k] = std::max(live[k].second, k ? reach[k - 1] : INT32_MIN);
-    m_OwnsRecords.assign(m_Files.size(), 1);
     for (size_t i = 0; i < m_Files.size(); ++i) {
         const CFileItem& f = m_Files[i];
-        if (f.m_cType == kTypeDropped) {
-            m_OwnsRecords[i] = 0;
-            continue;
-        }
-        if (f.m_cStatus != kStatusVoided) continue;
+        if (f.m_cType == kTypeDropped || f.m_cStatus != kStatusVoided) continue;
         // Live items that begin at or before this item's last record; one of them
         // reaching its first record shares a record with it.
         const auto end = std::upper_bound(live.begin(), live.end(), std::make_pair(f.m_nLastRecord, INT32_MAX));
