@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# End-to-end benchmark of tallowfin-cli: builds a Library over FOLDER, runs a full
+# End-to-end benchmark of tallowfin-cli: builds a Library over a corpus, runs a full
 # index, an incremental run without changes and one after touching 1 % of the files,
-# then a fixed query set, and prints one table with the figures beside cat, ripgrep
-# and (when installed) codesearch, all measured in the same run.
+# then a fixed query set, and prints one table with the figures beside cat, ripgrep,
+# codesearch and (on the prose) recoll, all measured in the same run.
 #
-#   bench/e2e.sh [FOLDER]
+#   bench/e2e.sh [kernel | slice | prose | FOLDER]
 #
-# Without FOLDER the Linux kernel source of Debian's linux-source-6.1 package is used,
-# unpacked once under ${XDG_CACHE_HOME:-~/.cache}/tallowfin-bench (never inside the
-# repository). The incremental step touches 1 % of FOLDER's files (their modification
-# time changes). Everything else the run writes (settings, CFG file, index, codesearch
-# index) lives in a work folder under the cache folder that is removed at the end.
+#   kernel  (the default) the Linux kernel source of Debian's linux-source-6.1 package
+#   slice   the same tree without drivers/, arch/, sound/, tools/ and Documentation/
+#           (about 150 MB of core kernel source), hard-linked beside it
+#   prose   about 440 MB of documentation prose from Debian's documentation packages
+#           (the kernel, Python, PostgreSQL, Perl, git, Django and SQLite manuals, the
+#           Debian handbook, reference, policy and guides): HTML, text, reStructuredText
+#           and POD files; the packages are fetched with apt-get download and unpacked
+#           with dpkg-deb, nothing is installed
+#   FOLDER  any folder, indexed with the source extensions and searched with the
+#           source query set
 #
-# Then bench/e2e-pdf.sh measures the PDF tree beside recoll (PDF=0 leaves it out).
+# Corpora are unpacked once under ${XDG_CACHE_HOME:-~/.cache}/tallowfin-bench (never
+# inside the repository). The incremental step touches 1 % of the corpus's files (their
+# modification time changes). Everything else the run writes (settings, CFG file,
+# index, codesearch and recoll indexes) lives in a work folder under the cache folder
+# that is removed at the end.
+#
+# After the kernel tree bench/e2e-pdf.sh measures the PDF tree beside recoll (PDF=0
+# leaves it out; it runs only after the default corpus).
 #
 # Environment: TALLOWFIN_CLI (a built tallowfin-cli; otherwise a Release build is made
 # in build-bench), RUNS (repetitions per query, default 5).
@@ -22,26 +34,74 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/tallowfin-bench
 runs=${RUNS:-5}
 mkdir -p "$cache"
+sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
 
 say() { printf '%s\n' "$*" >&2; }
 
 # ---- the corpus -------------------------------------------------------------------
-folder=${1:-}
-if [ -z "$folder" ]; then
-    folder=$cache/linux-source-6.1
+# The kernel tree, unpacked once.
+kernel_tree() {
+    local tree=$cache/linux-source-6.1 tarball=/usr/src/linux-source-6.1.tar.xz
     if [ ! -f "$cache/.unpacked-linux-source-6.1" ]; then
-        tarball=/usr/src/linux-source-6.1.tar.xz
         if [ ! -f "$tarball" ]; then
-            say "Installing linux-source-6.1 (the default corpus)..."
-            sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
+            say "Installing linux-source-6.1 (the kernel corpus)..."
             $sudo apt-get install -y linux-source-6.1 >&2
         fi
         say "Unpacking $tarball into $cache ..."
-        rm -rf "$folder"
+        rm -rf "$tree"
         tar -xJf "$tarball" -C "$cache"
         touch "$cache/.unpacked-linux-source-6.1"
     fi
-fi
+    echo "$tree"
+}
+
+# The core of the kernel tree: hard links into the unpacked tree.
+kernel_slice() {
+    local tree slice=$cache/linux-source-6.1-slice d
+    tree=$(kernel_tree)
+    if [ ! -f "$cache/.made-linux-source-6.1-slice" ]; then
+        say "Making the kernel slice in $slice ..."
+        rm -rf "$slice"
+        mkdir -p "$slice"
+        for d in "$tree"/*; do
+            case ${d##*/} in drivers | arch | sound | tools | Documentation) continue ;; esac
+            cp -al "$d" "$slice/"
+        done
+        touch "$cache/.made-linux-source-6.1-slice"
+    fi
+    echo "$slice"
+}
+
+prose_packages="linux-doc-6.1 debian-handbook python3.11-doc postgresql-doc-15 perl-doc git-doc
+    debian-policy developers-reference maint-guide python-django-doc sqlite3-doc debian-reference-de
+    debian-reference-en debian-reference-es debian-reference-fr debian-reference-id debian-reference-it
+    debian-reference-ja debian-reference-pt debian-reference-pt-br debian-reference-zh-cn
+    debian-reference-zh-tw"
+
+# The documentation packages, fetched and unpacked once; compressed files unpacked.
+prose_tree() {
+    local tree=$cache/debian-doc-prose debs=$cache/debian-doc-debs d
+    if [ ! -f "$cache/.unpacked-debian-doc-prose" ]; then
+        say "Fetching the documentation packages into $debs ..."
+        mkdir -p "$debs"
+        # shellcheck disable=SC2086
+        (cd "$debs" && apt-get download $prose_packages >&2)
+        rm -rf "$tree"
+        mkdir -p "$tree"
+        for d in "$debs"/*.deb; do dpkg-deb -x "$d" "$tree"; done
+        find "$tree" -type f -name '*.gz' -exec gunzip -f {} + 2>/dev/null || true
+        touch "$cache/.unpacked-debian-doc-prose"
+    fi
+    echo "$tree"
+}
+
+kind=source
+case "${1:-kernel}" in
+kernel) folder=$(kernel_tree) ;;
+slice) folder=$(kernel_slice) ;;
+prose) folder=$(prose_tree); kind=prose ;;
+*) folder=$1 ;;
+esac
 folder=$(cd "$folder" && pwd)
 
 # ---- the program ------------------------------------------------------------------
@@ -68,11 +128,18 @@ tf --cfg "$work/tallowfin.cfg" --index-root "$work/index" setup >/dev/null
 
 # The documents the Library takes: these extensions in every sub-folder, names
 # beginning with "." skipped, empty files skipped; "." stands for files without one.
-exts="C,H,S,RST,TXT,."
 files=$work/files
-find "$folder" -name '.*' -prune -o -type f -size +0 \
-    \( -iname '*.c' -o -iname '*.h' -o -iname '*.s' -o -iname '*.rst' -o -iname '*.txt' -o ! -name '*.*' \) \
-    -print0 >"$files"
+if [ "$kind" = prose ]; then
+    exts="HTML,HTM,TXT,RST,POD"
+    find "$folder" -name '.*' -prune -o -type f -size +0 \
+        \( -iname '*.html' -o -iname '*.htm' -o -iname '*.txt' -o -iname '*.rst' -o -iname '*.pod' \) \
+        -print0 >"$files"
+else
+    exts="C,H,S,RST,TXT,."
+    find "$folder" -name '.*' -prune -o -type f -size +0 \
+        \( -iname '*.c' -o -iname '*.h' -o -iname '*.s' -o -iname '*.rst' -o -iname '*.txt' -o ! -name '*.*' \) \
+        -print0 >"$files"
+fi
 nfiles=$(tr -cd '\0' <"$files" | wc -c)
 bytes=$(xargs -0 stat -c %s <"$files" | awk '{s+=$1} END {print s}')
 mb=$(awk -v b="$bytes" 'BEGIN {printf "%.1f", b / 1e6}')
@@ -118,6 +185,27 @@ if have cindex; then
     t_cindex=$(timeit cindex "$folder")
     cindex_bytes=$(stat -c %s "$CSEARCHINDEX" 2>/dev/null || echo "")
 fi
+# codesearch indexes every file of the folder; on the prose its queries keep to the
+# Library's documents by name.
+csf=""
+[ "$kind" = prose ] && csf="-f '(?i)\.(html?|txt|rst|pod)\$'"
+
+# recoll on the prose, over the same documents, on every core as it chooses.
+t_recoll="-"; recoll_bytes=""
+rc=$work/recoll
+use_recoll=0
+if [ "$kind" = prose ]; then
+    if have recollindex && have recollq; then
+        use_recoll=1
+        mkdir -p "$rc"
+        printf 'topdirs = %s\nonlyNames = *.html *.htm *.HTML *.HTM *.txt *.TXT *.rst *.RST *.pod *.POD\nskippedNames = .*\n' \
+            "$folder" >"$rc/recoll.conf"
+        t_recoll=$(timeit recollindex -c "$rc")
+        recoll_bytes=$(du -sb "$rc/xapiandb" | cut -f1)
+    else
+        say "Note: recoll is not installed: its column stays empty (apt-get install recollcmd)."
+    fi
+fi
 
 share() { awk -v i="$1" -v b="$bytes" 'BEGIN {if (i == "") print "-"; else printf "%.1f %%", i * 100 / b}'; }
 
@@ -134,16 +222,19 @@ echo "| tallowfin incremental, $touched files touched (1 %) | $t_incr1 | | |"
 if have cindex; then
     echo "| cindex (all files of the folder) | $t_cindex | $(mbps "$t_cindex") | $(share "$cindex_bytes") of the corpus |"
 fi
+if [ "$use_recoll" = 1 ]; then
+    echo "| recollindex, $(nproc) cores | $t_recoll | $(mbps "$t_recoll") | $(share "$recoll_bytes") of the corpus |"
+fi
 
 # ---- queries ------------------------------------------------------------------------
 # Each query: its name, the tallowfin expression, the nearest ripgrep command over the
-# same documents, and the nearest csearch command over its index of the whole folder
-# (empty when csearch has no equivalent). rg and csearch match regular expressions
-# over the raw text.
-tr '\0' '\n' <"$files" | grep -i '\.h$' | tr '\n' '\0' >"$work/files.h"
+# same documents, the nearest csearch command over its index (empty when csearch has no
+# equivalent) and, on the prose, the nearest recollq query. rg and csearch match
+# regular expressions over the raw text; recollq answers from its Xapian index.
+tr '\0' '\n' <"$files" | grep -i "\.$([ "$kind" = prose ] && echo txt || echo h)\$" | tr '\n' '\0' >"$work/files.named" || true
 tr '\n' '\0' <"$work/touched" >"$work/files.touched"
-rgl() { xargs -0 rg -l --no-messages "$@" <"$files" || true; }
-rgl_from() { local list=$1; shift; xargs -0 rg -l --no-messages "$@" <"$list" || true; }
+rgl() { xargs -0 -r rg -l --no-messages "$@" <"$files" || true; }
+rgl_from() { local list=$1; shift; xargs -0 -r rg -l --no-messages "$@" <"$list" || true; }
 export -f rgl rgl_from
 export files work
 
@@ -152,10 +243,15 @@ set +e
 echo
 echo "## Queries: median of $runs runs in seconds (files found)"
 echo
-echo "| query | tallowfin | rg | csearch |"
-echo "|---|---:|---:|---:|"
+if [ "$use_recoll" = 1 ]; then
+    echo "| query | tallowfin | rg | csearch | recollq |"
+    echo "|---|---:|---:|---:|---:|"
+else
+    echo "| query | tallowfin | rg | csearch |"
+    echo "|---|---:|---:|---:|"
+fi
 query() {
-    local name=$1 expr=$2 rgcmd=$3 cscmd=$4 found tft rgt="-" rgn="" cst="-" csn=""
+    local name=$1 expr=$2 rgcmd=$3 cscmd=$4 rq=${5:-} found tft rgt="-" rgn="" cst="-" csn="" rct="-" rcn=""
     found=$(tf search Bench "$expr" --no-history 2>/dev/null | wc -l)
     tft=$(for _ in $(seq "$runs"); do timeit tf search Bench "$expr" --no-history; done | median)
     if have rg; then
@@ -163,31 +259,62 @@ query() {
         rgt=$(for _ in $(seq "$runs"); do timeit bash -c "$rgcmd"; done | median)
     fi
     if [ -n "$cscmd" ] && have csearch; then
+        cscmd="csearch -l $csf $cscmd"
         csn=" ($(bash -c "$cscmd" 2>/dev/null | wc -l))"
         cst=$(for _ in $(seq "$runs"); do timeit bash -c "$cscmd"; done | median)
     fi
-    echo "| $name: \`$expr\` | $tft ($found) | $rgt$rgn | $cst$csn |"
+    if [ "$use_recoll" = 1 ]; then
+        if [ -n "$rq" ]; then
+            rcn=" ($(recollq -c "$rc" -b "$rq" 2>/dev/null | wc -l))"
+            rct=$(for _ in $(seq "$runs"); do timeit recollq -c "$rc" -b "$rq"; done | median)
+        fi
+        echo "| $name: \`$expr\` | $tft ($found) | $rgt$rgn | $cst$csn | $rct$rcn |"
+    else
+        echo "| $name: \`$expr\` | $tft ($found) | $rgt$rgn | $cst$csn |"
+    fi
 }
-query "rare word" 'FullText("ocelot")' "rgl -i -w ocelot" "csearch -l -i '\bocelot\b'"
-query "medium word" 'FullText("jiffies")' "rgl -i -w jiffies" "csearch -l -i '\bjiffies\b'"
-query "common word" 'FullText("return")' "rgl -i -w return" "csearch -l -i '\breturn\b'"
-query "phrase" 'FullText("memory barrier")' "rgl -i -U -w 'memory\s+barrier'" "csearch -l -i 'memory\s+barrier'"
-query "AND" 'FullText("mutex" AND "interrupt")' "rgl -i -w mutex | tr '\n' '\0' | xargs -0 -r rg -l -i -w interrupt" ""
-query "OR" 'FullText("btrfs" OR "xfs")' "rgl -i -w -e btrfs -e xfs" "csearch -l -i '\b(btrfs|xfs)\b'"
-query "NOT" 'FullText("spinlock" NOT "mutex")' "comm -23 <(rgl -i -w spinlock | sort) <(rgl -i -w mutex | sort)" ""
-query "prefix wildcard" 'FullText("kmalloc*")' "rgl -i '\bkmalloc'" "csearch -l -i '\bkmalloc'"
-query "case-sensitive word" 'FullText("Torvalds")' "rgl -w Torvalds" "csearch -l '\bTorvalds\b'"
-query "PROX" 'FullText("page" PROX[5] "fault")' "rgl -i -U -P '\bpage\b(\W+\w+){0,5}?\W+fault\b'" ""
-query "name filter" 'FullText("spinlock"), Document(Name="*.h")' "rgl_from \"\$work/files.h\" -i -w spinlock" \
-    "csearch -l -i -f '\.[hH]\$' '\bspinlock\b'"
-query "date filter" 'FullText("mutex"), Document(Days <= 1)' "rgl_from \"\$work/files.touched\" -i -w mutex" ""
+if [ "$kind" = prose ]; then
+    query "rare word" 'FullText("walrus")' "rgl -i -w walrus" "-i '\bwalrus\b'" 'walrus'
+    query "medium word" 'FullText("daemon")' "rgl -i -w daemon" "-i '\bdaemon\b'" 'daemon'
+    query "common word" 'FullText("the")' "rgl -i -w the" "-i '\bthe\b'" 'the'
+    query "phrase" 'FullText("regular expression")' "rgl -i -U -w 'regular\s+expression'" \
+        "-i 'regular\s+expression'" '"regular expression"'
+    query "AND" 'FullText("socket" AND "timeout")' \
+        "rgl -i -w socket | tr '\n' '\0' | xargs -0 -r rg -l -i -w timeout" "" 'socket timeout'
+    query "OR" 'FullText("daemon" OR "cron")' "rgl -i -w -e daemon -e cron" "-i '\b(daemon|cron)\b'" 'daemon OR cron'
+    query "NOT" 'FullText("kernel" NOT "module")' "comm -23 <(rgl -i -w kernel | sort) <(rgl -i -w module | sort)" "" \
+        'kernel -module'
+    query "prefix wildcard" 'FullText("configur*")' "rgl -i '\bconfigur'" "-i '\bconfigur'" 'configur*'
+    query "case-sensitive word" 'FullText("Debian")' "rgl -w Debian" "'\bDebian\b'" 'Debian'
+    query "PROX" 'FullText("error" PROX[5] "message")' "rgl -i -U -P '\berror\b(\W+\w+){0,5}?\W+message\b'" "" \
+        '"error message"o5'
+    query "name filter" 'FullText("daemon"), Document(Name="*.txt")' "rgl_from \"\$work/files.named\" -i -w daemon" \
+        "-i -f '(?i)\.txt\$' '\bdaemon\b'" ""
+    query "date filter" 'FullText("socket"), Document(Days <= 1)' "rgl_from \"\$work/files.touched\" -i -w socket" ""
+else
+    query "rare word" 'FullText("ocelot")' "rgl -i -w ocelot" "-i '\bocelot\b'"
+    query "medium word" 'FullText("jiffies")' "rgl -i -w jiffies" "-i '\bjiffies\b'"
+    query "common word" 'FullText("return")' "rgl -i -w return" "-i '\breturn\b'"
+    query "phrase" 'FullText("memory barrier")' "rgl -i -U -w 'memory\s+barrier'" "-i 'memory\s+barrier'"
+    query "AND" 'FullText("mutex" AND "interrupt")' "rgl -i -w mutex | tr '\n' '\0' | xargs -0 -r rg -l -i -w interrupt" ""
+    query "OR" 'FullText("btrfs" OR "xfs")' "rgl -i -w -e btrfs -e xfs" "-i '\b(btrfs|xfs)\b'"
+    query "NOT" 'FullText("spinlock" NOT "mutex")' "comm -23 <(rgl -i -w spinlock | sort) <(rgl -i -w mutex | sort)" ""
+    query "prefix wildcard" 'FullText("kmalloc*")' "rgl -i '\bkmalloc'" "-i '\bkmalloc'"
+    query "case-sensitive word" 'FullText("Torvalds")' "rgl -w Torvalds" "'\bTorvalds\b'"
+    query "case-sensitive short word" 'FullText("TODO")' "rgl -w TODO" "'\bTODO\b'"
+    query "PROX" 'FullText("page" PROX[5] "fault")' "rgl -i -U -P '\bpage\b(\W+\w+){0,5}?\W+fault\b'" ""
+    query "name filter" 'FullText("spinlock"), Document(Name="*.h")' "rgl_from \"\$work/files.named\" -i -w spinlock" \
+        "-i -f '\.[hH]\$' '\bspinlock\b'"
+    query "date filter" 'FullText("mutex"), Document(Days <= 1)' "rgl_from \"\$work/files.touched\" -i -w mutex" ""
+fi
 echo
 echo "Warm page cache throughout. The rg column runs over the same documents; csearch over its index of the"
-echo "whole folder. Their file counts differ where the query languages differ (word rules, 256-byte records,"
-echo "the PROX distance, the date filter as the touched files)."
+echo "whole folder$([ "$kind" = prose ] && echo ", kept to the documents' names by -f"). Their file counts differ where"
+echo "the query languages differ (word rules, 256-byte records, the PROX distance, the date filter as the"
+echo "touched files$([ "$use_recoll" = 1 ] && echo "; recollq's stemming and case-insensitive words"))."
 echo "Load average before the runs: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)."
 
-if [ "${PDF:-1}" != 0 ]; then
+if [ "${PDF:-1}" != 0 ] && [ "${1:-kernel}" = kernel ]; then
     set -e
     TALLOWFIN_CLI=$cli "$repo/bench/e2e-pdf.sh"
 fi
