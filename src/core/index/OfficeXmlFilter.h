@@ -27,6 +27,11 @@
 // encrypted OpenDocument part, when a part it reads inflates beyond kMaxPartBytes or
 // beyond kMaxRatio times its compressed size (zip bombs), or when its text would pass
 // kMaxOfficeTextBytes. Nothing is written to disk: every part is inflated into memory.
+//
+// The reading runs inside the office module (OfficeModule.h), opened the first time a
+// package or flat file is read: a program that reads none never loads libzip or expat.
+// When the module cannot be loaded, every such document is refused as one the filter
+// fails on, and the first LoadOfficeDocument says why, once.
 #pragma once
 
 #include <cstdint>
@@ -68,5 +73,11 @@ int ExtractOfficeText(std::string_view bytes, std::string& text, std::string& re
 // 1 with text filled, or -1 after the log line "\nOffice document refused:\n\t%s\n\t%s"
 // (the path and the reason); no message is shown.
 int LoadOfficeDocument(CTallowfinApp& app, const std::string& path, std::string& text);
+
+// The text of the first dc:title element of an XML metadata part, as it stands (true,
+// possibly empty), or false when the XML broke before the title or the module is missing.
+bool ReadOfficeMetadataTitle(std::string_view xml, std::string& title);
+// The same from the zip package in that file: its meta.xml, or else its docProps/core.xml.
+bool ReadOfficePackageTitle(const std::string& path, std::string& title);
 
 }  // namespace tallowfin

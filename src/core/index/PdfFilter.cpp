@@ -2,20 +2,13 @@
 // its messages and log route, and the raw-byte title reader.
 #include "core/index/PdfFilter.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <mutex>
 #include <string_view>
-#include <vector>
 
 #include "core/app/TallowfinApp.h"
+#include "core/index/FilterModule.h"
 #include "core/index/PdfModule.h"
-#include "core/platform/Directory.h"
 #include "core/platform/File.h"
-#include "core/platform/Format.h"
+#include "core/platform/ModuleLoader.h"
 #include "core/platform/Utf8.h"
 
 namespace tallowfin {
@@ -26,87 +19,20 @@ constexpr const char* kUnknownError = "Tallowfin encountered an unknown PDF file
 
 // ---- the module ---------------------------------------------------------------------
 
-struct CModule {
-    const TallowfinPdfModule* m_pTable = nullptr;
-    std::string m_strError;  // why there is none
-};
-
-std::string ProgramFolder() {
-    std::vector<char> buf(4096);
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return {};
-    std::string path(buf.data(), static_cast<size_t>(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+const void* AdoptModule(void* entry) {
+    const TallowfinPdfModule* table = reinterpret_cast<TallowfinPdfModuleEntry>(entry)();
+    if (table == nullptr || table->nVersion != kPdfModuleVersion || !table->Prepare || !table->Extract) return nullptr;
+    table->Prepare();
+    return table;
 }
 
-// Where the module may be, first found wins: the file TALLOWFIN_PDF_MODULE names (and
-// then nowhere else), beside the program, in ../lib/tallowfin from the program's
-// folder (an installed tree), and in the folders this build was made for (its own
-// lib folder and the install folder).
-std::vector<std::string> ModuleCandidates() {
-    if (const char* named = std::getenv("TALLOWFIN_PDF_MODULE"); named && *named) return {named};
-    std::vector<std::string> paths;
-    const std::string program = ProgramFolder();
-    if (!program.empty()) {
-        paths.push_back(JoinPath(program, TALLOWFIN_PDF_MODULE_FILE));
-        paths.push_back(JoinPath(program, "../lib/tallowfin/" TALLOWFIN_PDF_MODULE_FILE));
-    }
-    std::string_view dirs = TALLOWFIN_PDF_MODULE_DIRS;
-    while (!dirs.empty()) {
-        const size_t colon = dirs.find(':');
-        const std::string_view dir = dirs.substr(0, colon);
-        if (!dir.empty()) paths.push_back(JoinPath(std::string(dir), TALLOWFIN_PDF_MODULE_FILE));
-        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-    }
-    return paths;
-}
-
-CModule OpenModule() {
-    CModule module;
-    const std::vector<std::string> candidates = ModuleCandidates();
-    for (const std::string& path : candidates) {
-        if (access(path.c_str(), F_OK) != 0) continue;
-        // Kept open for the life of the process: poppler's globals live in it.
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* why = dlerror();
-            module.m_strError = why ? why : path + ": cannot be opened";
-            return module;
-        }
-        auto entry = reinterpret_cast<TallowfinPdfModuleEntry>(dlsym(handle, TALLOWFIN_PDF_MODULE_ENTRY));
-        const TallowfinPdfModule* table = entry ? entry() : nullptr;
-        if (table == nullptr || table->nVersion != kPdfModuleVersion || !table->Prepare || !table->Extract) {
-            module.m_strError = path + ": not a PDF module of this version of Tallowfin";
-            return module;
-        }
-        table->Prepare();
-        module.m_pTable = table;
-        return module;
-    }
-    module.m_strError = "not found (looked for";
-    for (const std::string& path : candidates) module.m_strError += "\n    " + path;
-    module.m_strError += ")";
+CModuleLoader& Module() {
+    static CModuleLoader module({TALLOWFIN_PDF_MODULE_FILE, "TALLOWFIN_PDF_MODULE", TALLOWFIN_PDF_MODULE_ENTRY,
+                                 "PDF module", &AdoptModule});
     return module;
 }
 
-// Opened once, by whichever thread reads the first PDF.
-const CModule& Module() {
-    static std::once_flag once;
-    static CModule module;
-    std::call_once(once, [] { module = OpenModule(); });
-    return module;
-}
-
-// A missing module is a fault of the installation, not of a document: it is told once.
-void ShowModuleMissing(CTallowfinApp& app, const CModule& module) {
-    static std::atomic<bool> told{false};
-    if (told.exchange(true)) return;
-    app.LogFormat("\nPDF module %s: %s", TALLOWFIN_PDF_MODULE_FILE, module.m_strError.c_str());
-    app.Prompt().Show(std::string("Tallowfin cannot read PDF documents: its PDF module ") + TALLOWFIN_PDF_MODULE_FILE +
-                      " could not be loaded.\n\n" + module.m_strError +
-                      "\n\nDocuments of every other kind are indexed and searched as usual.");
-}
+const TallowfinPdfModule* Table() { return static_cast<const TallowfinPdfModule*>(Module().Table()); }
 
 // ---- the filter ---------------------------------------------------------------------
 
@@ -197,11 +123,11 @@ bool DecodeHexTitle(std::string_view bytes, size_t pos, std::string& title) {
 
 }  // namespace
 
-void PreparePdfFilter() { Module(); }
+void PreparePdfFilter() { Table(); }
 
 int ExtractPdfTextQuietly(const std::string& path, std::string& text) {
     text.clear();
-    const TallowfinPdfModule* table = Module().m_pTable;
+    const TallowfinPdfModule* table = Table();
     if (table == nullptr) return -1;
     if (table->Extract(path.c_str(), &AppendText, &text, nullptr, nullptr) == kPdfOk) return 1;
     text.clear();
@@ -210,12 +136,12 @@ int ExtractPdfTextQuietly(const std::string& path, std::string& text) {
 
 int LoadPdfText(CTallowfinApp& app, const std::string& path, std::string& text, bool bShowMessages) {
     text.clear();
-    const CModule& module = Module();
-    if (module.m_pTable == nullptr) {
-        ShowModuleMissing(app, module);
+    const TallowfinPdfModule* table = Table();
+    if (table == nullptr) {
+        ShowModuleMissing(app, Module(), "PDF documents");
         return -1;
     }
-    const int status = module.m_pTable->Extract(path.c_str(), &AppendText, &text, &ReportToLog, &app);
+    const int status = table->Extract(path.c_str(), &AppendText, &text, &ReportToLog, &app);
     if (status == kPdfOk) return 1;
     text.clear();
     if (const char* message = StatusMessage(status); message && bShowMessages) app.Prompt().Show(message);

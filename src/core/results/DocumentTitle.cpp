@@ -1,13 +1,11 @@
 #include "core/results/DocumentTitle.h"
 
-#include <expat.h>
-#include <zip.h>
-
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <vector>
 
+#include "core/index/OfficeXmlFilter.h"
 #include "core/platform/Utf8.h"
 
 namespace tallowfin {
@@ -216,61 +214,11 @@ std::string SummaryTitle(const std::string& set) {
     return std::string();
 }
 
-// ---- packages ---------------------------------------------------------------------------
-
-std::string ZipEntry(const std::string& path, const char* name) {
-    int error = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (!zip) return std::string();
-    std::string out;
-    zip_stat_t st;
-    if (zip_stat(zip, name, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size < (16u << 20)) {
-        if (zip_file_t* f = zip_fopen(zip, name, 0)) {
-            out.resize(static_cast<size_t>(st.size));
-            const zip_int64_t n = zip_fread(f, out.data(), st.size);
-            out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-            zip_fclose(f);
-        }
-    }
-    zip_close(zip);
-    return out;
-}
-
-struct CTitleParse {
-    int m_nDepth = 0;  // inside the title element
-    bool m_bDone = false;
-    std::string m_strText;
-};
-
-void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char**) {
-    auto* p = static_cast<CTitleParse*>(data);
-    if (p->m_bDone) return;
-    if (p->m_nDepth > 0) ++p->m_nDepth;
-    else if (std::strcmp(name, "http://purl.org/dc/elements/1.1/ title") == 0) p->m_nDepth = 1;
-}
-
-void XMLCALL EndElement(void* data, const XML_Char*) {
-    auto* p = static_cast<CTitleParse*>(data);
-    if (p->m_nDepth > 0 && --p->m_nDepth == 0) p->m_bDone = true;
-}
-
-void XMLCALL CharacterData(void* data, const XML_Char* s, int len) {
-    auto* p = static_cast<CTitleParse*>(data);
-    if (p->m_nDepth > 0 && !p->m_bDone) p->m_strText.append(s, static_cast<size_t>(len));
-}
-
 }  // namespace
 
 std::string XmlMetadataTitle(const std::string& xml) {
-    XML_Parser parser = XML_ParserCreateNS(nullptr, ' ');
-    if (!parser) return std::string();
-    CTitleParse parse;
-    XML_SetUserData(parser, &parse);
-    XML_SetElementHandler(parser, StartElement, EndElement);
-    XML_SetCharacterDataHandler(parser, CharacterData);
-    const bool ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), XML_TRUE) != XML_STATUS_ERROR;
-    XML_ParserFree(parser);
-    return ok || parse.m_bDone ? Tidy(parse.m_strText) : std::string();
+    std::string title;
+    return ReadOfficeMetadataTitle(xml, title) ? Tidy(title) : std::string();
 }
 
 std::string CompoundDocumentTitle(const std::string& bytes) {
@@ -314,9 +262,8 @@ std::string DocumentTitle(const std::string& path) {
     if (head.size() < 4) return std::string();
     if (head == std::string("\xD0\xCF\x11\xE0", 4)) return CompoundDocumentTitle(ReadFile(path, kMaxRead));
     if (head == std::string("PK\x03\x04", 4)) {
-        std::string meta = ZipEntry(path, "meta.xml");
-        if (meta.empty()) meta = ZipEntry(path, "docProps/core.xml");
-        return XmlMetadataTitle(meta);
+        std::string title;
+        return ReadOfficePackageTitle(path, title) ? Tidy(title) : std::string();
     }
     const std::string text = ReadFile(path, 65536);
     // A flat OpenDocument file holds its metadata before its body.

@@ -1,0 +1,596 @@
+// The text of OpenDocument and Office Open XML documents: the zip package read through
+// libzip under fixed limits, each part's XML walked with expat. The packages and the
+// limits are drawn in core/index/OfficeXmlFilter.h.
+#include <expat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/index/OfficeModule.h"
+#include "core/index/OfficeXmlFilter.h"
+#include "core/platform/Format.h"
+#include "office/OfficeReading.h"
+
+namespace tallowfin::office {
+
+namespace {
+
+constexpr std::string_view kZipSignature("PK\x03\x04", 4);
+constexpr std::string_view kOleSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+constexpr std::string_view kOdfMimePrefix = "application/vnd.oasis.opendocument.";
+constexpr size_t kHeadBytes = 64 * 1024;
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// ---- XML ------------------------------------------------------------------------------------
+
+constexpr char kNsSeparator = '\x01';
+constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr std::string_view kDrawNs = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
+
+// A name as expat reports it with namespace processing: "uri\x01local", or "local".
+struct CName {
+    std::string_view m_Ns;
+    std::string_view m_Local;
+    explicit CName(const XML_Char* name) {
+        std::string_view s(name);
+        size_t sep = s.rfind(kNsSeparator);
+        if (sep == std::string_view::npos) {
+            m_Local = s;
+        } else {
+            m_Ns = s.substr(0, sep);
+            m_Local = s.substr(sep + 1);
+        }
+    }
+    bool Is(std::string_view ns, std::string_view local) const { return m_Ns == ns && m_Local == local; }
+};
+
+const XML_Char* Attribute(const XML_Char** atts, std::string_view local) {
+    for (int i = 0; atts[i]; i += 2)
+        if (CName(atts[i]).m_Local == local) return atts[i + 1];
+    return nullptr;
+}
+
+// How the text of one part is gathered.
+enum class PartKind { OdfContent, WordText, SharedStrings, Sheet, Slide, ContentTypes, RootOnly };
+
+// The walk of one XML part. Character data is kept only inside the elements that
+// hold text (m_nText > 0) and outside the elements left out (m_nSkip == 0).
+class CXmlWalk {
+public:
+    CXmlWalk(PartKind kind, std::string& out) : m_Kind(kind), m_Out(out) {}
+
+    // Shared strings an Excel sheet refers to; filled by a SharedStrings walk.
+    std::vector<std::string> m_Shared;
+    const std::vector<std::string>* m_pShared = nullptr;
+    // Content types: part name (without its leading "/") and content type.
+    std::vector<std::pair<std::string, std::string>> m_Overrides;
+    // RootOnly: the root element's name.
+    std::string m_strRootNs, m_strRootLocal;
+
+    // 0 parsed, -1 with reason (name is the part's, for the reason).
+    int Parse(std::string_view xml, const std::string& name, std::string& reason) {
+        XML_Parser p = XML_ParserCreateNS(nullptr, kNsSeparator);
+        if (!p) {
+            reason = "out of memory";
+            return -1;
+        }
+        m_Parser = p;
+        XML_SetUserData(p, this);
+        XML_SetElementHandler(p, &CXmlWalk::Start, &CXmlWalk::End);
+        XML_SetCharacterDataHandler(p, &CXmlWalk::Chars);
+        int rc = 0;
+        if (xml.size() > static_cast<size_t>(INT32_MAX)) {
+            reason = Format("part %s is too large", name.c_str());
+            rc = -1;
+        } else if (XML_Parse(p, xml.data(), static_cast<int>(xml.size()), XML_TRUE) == XML_STATUS_ERROR) {
+            if (m_bStopped && m_strFault.empty()) {
+                rc = 0;  // the walk had what it wanted
+            } else {
+                reason = !m_strFault.empty()
+                             ? m_strFault
+                             : Format("part %s is not well-formed XML: %s at line %lu", name.c_str(),
+                                      XML_ErrorString(XML_GetErrorCode(p)),
+                                      static_cast<unsigned long>(XML_GetCurrentLineNumber(p)));
+                rc = -1;
+            }
+        }
+        XML_ParserFree(p);
+        m_Parser = nullptr;
+        return rc;
+    }
+
+private:
+    static void Start(void* self, const XML_Char* name, const XML_Char** atts) {
+        static_cast<CXmlWalk*>(self)->OnStart(CName(name), atts);
+    }
+    static void End(void* self, const XML_Char* name) { static_cast<CXmlWalk*>(self)->OnEnd(CName(name)); }
+    static void Chars(void* self, const XML_Char* s, int len) {
+        auto* w = static_cast<CXmlWalk*>(self);
+        if (w->m_nText > 0 && w->m_nSkip == 0) w->Append(std::string_view(s, static_cast<size_t>(len)));
+    }
+
+    void Append(std::string_view s) {
+        std::string& to = m_Kind == PartKind::SharedStrings || m_Kind == PartKind::Sheet ? m_strCell : m_Out;
+        if (static_cast<int64_t>(to.size() + s.size()) > kMaxOfficeTextBytes) {
+            Fail(Format("its text is longer than %lld bytes", static_cast<long long>(kMaxOfficeTextBytes)));
+            return;
+        }
+        to.append(s);
+    }
+    void Append(char c) { Append(std::string_view(&c, 1)); }
+
+    void Fail(std::string reason) {
+        if (m_strFault.empty()) m_strFault = std::move(reason);
+        Stop();
+    }
+    void Stop() {
+        if (!m_bStopped) {
+            m_bStopped = true;
+            XML_StopParser(m_Parser, XML_FALSE);
+        }
+    }
+
+    void OnStart(const CName& n, const XML_Char** atts) {
+        switch (m_Kind) {
+        case PartKind::RootOnly:
+            m_strRootNs = n.m_Ns;
+            m_strRootLocal = n.m_Local;
+            Stop();
+            break;
+        case PartKind::ContentTypes:
+            if (n.m_Local == "Override") {
+                const XML_Char* part = Attribute(atts, "PartName");
+                const XML_Char* type = Attribute(atts, "ContentType");
+                if (part && type) {
+                    std::string_view name(part);
+                    if (!name.empty() && name.front() == '/') name.remove_prefix(1);
+                    m_Overrides.emplace_back(std::string(name), std::string(type));
+                }
+            }
+            break;
+        case PartKind::OdfContent:
+            if (n.Is(kOfficeNs, "body")) ++m_nBody;
+            if (m_nBody == 0) break;
+            if (n.Is(kTextNs, "tracked-changes") || n.Is(kOfficeNs, "binary-data")) ++m_nSkip;
+            else if (n.Is(kTextNs, "p") || n.Is(kTextNs, "h")) ++m_nText;
+            else if (n.Is(kTextNs, "tab")) Append('\t');
+            else if (n.Is(kTextNs, "line-break")) Append('\n');
+            else if (n.Is(kTextNs, "s") && m_nText > 0 && m_nSkip == 0) {
+                const XML_Char* c = Attribute(atts, "c");
+                long count = c ? std::strtol(c, nullptr, 10) : 1;
+                Append(std::string(static_cast<size_t>(std::clamp(count, 1L, 64L)), ' '));
+            }
+            break;
+        case PartKind::WordText:
+            if (n.m_Local == "t") ++m_nText;
+            else if (n.m_Local == "tab") Append('\t');
+            else if (n.m_Local == "br" || n.m_Local == "cr") Append('\n');
+            else if (n.m_Local == "noBreakHyphen") Append('-');
+            break;
+        case PartKind::Slide:
+            if (n.m_Local == "t") ++m_nText;
+            else if (n.m_Local == "br") Append('\n');
+            break;
+        case PartKind::SharedStrings:
+            if (n.m_Local == "si") m_strCell.clear();
+            else if (n.m_Local == "rPh") ++m_nSkip;
+            else if (n.m_Local == "t") ++m_nText;
+            break;
+        case PartKind::Sheet:
+            if (n.m_Local == "c") {
+                const XML_Char* t = Attribute(atts, "t");
+                m_strCellType = t ? t : "";
+                m_strCell.clear();
+            } else if (n.m_Local == "v" || n.m_Local == "t") {
+                ++m_nText;
+            }
+            break;
+        }
+    }
+
+    void OnEnd(const CName& n) {
+        switch (m_Kind) {
+        case PartKind::RootOnly:
+        case PartKind::ContentTypes: break;
+        case PartKind::OdfContent:
+            if (n.Is(kOfficeNs, "body")) --m_nBody;
+            if (m_nBody == 0) break;
+            if (n.Is(kTextNs, "tracked-changes") || n.Is(kOfficeNs, "binary-data")) {
+                --m_nSkip;
+            } else if (n.Is(kTextNs, "p") || n.Is(kTextNs, "h")) {
+                --m_nText;
+                Append('\n');
+            } else if (n.Is(kTableNs, "table-cell") || n.Is(kDrawNs, "page")) {
+                Append('\n');
+            }
+            break;
+        case PartKind::WordText:
+            if (n.m_Local == "t") --m_nText;
+            else if (n.m_Local == "p" || n.m_Local == "tc") Append('\n');
+            break;
+        case PartKind::Slide:
+            if (n.m_Local == "t") --m_nText;
+            else if (n.m_Local == "p") Append('\n');
+            break;
+        case PartKind::SharedStrings:
+            if (n.m_Local == "si") m_Shared.push_back(std::move(m_strCell));
+            else if (n.m_Local == "rPh") --m_nSkip;
+            else if (n.m_Local == "t") --m_nText;
+            break;
+        case PartKind::Sheet:
+            if (n.m_Local == "v" || n.m_Local == "t") {
+                --m_nText;
+            } else if (n.m_Local == "c") {
+                std::string_view value = m_strCell;
+                if (m_strCellType == "s") {
+                    char* end = nullptr;
+                    unsigned long k = std::strtoul(m_strCell.c_str(), &end, 10);
+                    bool ok = end != m_strCell.c_str() && m_pShared && k < m_pShared->size();
+                    value = ok ? std::string_view((*m_pShared)[k]) : std::string_view();
+                }
+                if (!value.empty()) {
+                    if (static_cast<int64_t>(m_Out.size() + value.size()) >= kMaxOfficeTextBytes) {
+                        Fail(Format("its text is longer than %lld bytes", static_cast<long long>(kMaxOfficeTextBytes)));
+                        return;
+                    }
+                    m_Out.append(value);
+                    m_Out += '\n';
+                }
+                m_strCell.clear();
+            }
+            break;
+        }
+    }
+
+    PartKind m_Kind;
+    std::string& m_Out;
+    XML_Parser m_Parser = nullptr;
+    int m_nText = 0;
+    int m_nSkip = 0;
+    int m_nBody = 0;
+    std::string m_strCell;  // the string or value being gathered (shared strings, sheet cells)
+    std::string m_strCellType;
+    std::string m_strFault;
+    bool m_bStopped = false;
+};
+
+// ---- zip ------------------------------------------------------------------------------------
+
+// A zip package opened through libzip, checked member by member when opened.
+class CZipPackage {
+public:
+    CZipPackage() = default;
+    ~CZipPackage() {
+        if (m_pZip) zip_discard(m_pZip);
+    }
+    CZipPackage(const CZipPackage&) = delete;
+    CZipPackage& operator=(const CZipPackage&) = delete;
+
+    // Takes the source (freed on failure too). 0, or -1 with reason.
+    int Open(zip_source_t* src, std::string& reason) {
+        zip_error_t error;
+        zip_error_init(&error);
+        m_pZip = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (!m_pZip) {
+            reason = Format("not a readable zip archive (truncated or damaged): %s", zip_error_strerror(&error));
+            zip_error_fini(&error);
+            zip_source_free(src);
+            return -1;
+        }
+        zip_error_fini(&error);
+        return Check(reason);
+    }
+
+    // Reads the member; 1 read, 0 no such member, -1 refused with reason.
+    int Read(const std::string& name, std::string& out, std::string& reason) {
+        out.clear();
+        zip_int64_t index = zip_name_locate(m_pZip, name.c_str(), 0);
+        if (index < 0) return 0;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_pZip, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
+            reason = Format("member %s cannot be read: %s", name.c_str(), zip_strerror(m_pZip));
+            return -1;
+        }
+        int64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? static_cast<int64_t>(st.comp_size) : 0;
+        int64_t limit = std::min({kMaxPartBytes, kMaxTotalPartBytes - m_nInflated,
+                                  std::max(kRatioFloorBytes, compressed * kMaxRatio)});
+        zip_file_t* file = zip_fopen_index(m_pZip, static_cast<zip_uint64_t>(index), 0);
+        if (!file) {
+            reason = Format("member %s cannot be read: %s", name.c_str(), zip_strerror(m_pZip));
+            return -1;
+        }
+        char buf[64 * 1024];
+        int rc = 1;
+        for (;;) {
+            zip_int64_t n = zip_fread(file, buf, sizeof buf);
+            if (n < 0) {
+                reason = Format("member %s is damaged: %s", name.c_str(), zip_file_strerror(file));
+                rc = -1;
+                break;
+            }
+            if (n == 0) break;
+            if (static_cast<int64_t>(out.size()) + n > limit) {
+                reason = Format("member %s inflates beyond %lld bytes from %lld (a zip bomb)", name.c_str(),
+                                static_cast<long long>(limit), static_cast<long long>(compressed));
+                rc = -1;
+                break;
+            }
+            out.append(buf, static_cast<size_t>(n));
+        }
+        zip_fclose(file);
+        if (rc < 0) {
+            out.clear();
+            return -1;
+        }
+        m_nInflated += static_cast<int64_t>(out.size());
+        return 1;
+    }
+
+private:
+    // Every member: the count, the path and the encryption.
+    int Check(std::string& reason) {
+        zip_int64_t count = zip_get_num_entries(m_pZip, 0);
+        if (count < 0 || count > kMaxMembers) {
+            reason = Format("the archive has %lld members, more than %lld", static_cast<long long>(count),
+                            static_cast<long long>(kMaxMembers));
+            return -1;
+        }
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(m_pZip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+                reason = Format("member %lld cannot be read: %s", static_cast<long long>(i), zip_strerror(m_pZip));
+                return -1;
+            }
+            std::string_view name(st.name);
+            if (UnsafeName(name)) {
+                reason = Format("member path %s leaves the package", st.name);
+                return -1;
+            }
+            if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+                reason = Format("member %s is encrypted", st.name);
+                return -1;
+            }
+        }
+        return 0;
+    }
+
+    static bool UnsafeName(std::string_view name) {
+        if (name.empty() || name.front() == '/' || name.front() == '\\') return true;
+        if (name.size() >= 2 && name[1] == ':') return true;  // a drive letter
+        size_t start = 0;
+        for (size_t i = 0; i <= name.size(); ++i) {
+            if (i == name.size() || name[i] == '/' || name[i] == '\\') {
+                if (name.substr(start, i - start) == "..") return true;
+                start = i + 1;
+            }
+        }
+        return false;
+    }
+
+    zip_t* m_pZip = nullptr;
+    int64_t m_nInflated = 0;
+};
+
+zip_source_t* BufferSource(std::string_view bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_error_fini(&error);
+    return src;
+}
+
+// ---- packages -------------------------------------------------------------------------------
+
+// The Office Open XML parts a package's content types name, by the content type's end.
+struct CPartRule {
+    std::string_view m_Type;
+    char m_cFamily;  // 'W' Word, 'X' Excel, 'P' PowerPoint
+    int m_nRank;     // -1: the main part (not read for Excel and PowerPoint); order of reading
+};
+
+constexpr CPartRule kPartRules[] = {
+    {"wordprocessingml.document.main+xml", 'W', 0},
+    {"ms-word.document.macroEnabled.main+xml", 'W', 0},
+    {"wordprocessingml.template.main+xml", 'W', 0},
+    {"ms-word.template.macroEnabledTemplate.main+xml", 'W', 0},
+    {"wordprocessingml.footnotes+xml", 'W', 1},
+    {"wordprocessingml.endnotes+xml", 'W', 2},
+    {"wordprocessingml.comments+xml", 'W', 3},
+    {"wordprocessingml.header+xml", 'W', 4},
+    {"wordprocessingml.footer+xml", 'W', 5},
+    {"spreadsheetml.sheet.main+xml", 'X', -1},
+    {"ms-excel.sheet.macroEnabled.main+xml", 'X', -1},
+    {"spreadsheetml.template.main+xml", 'X', -1},
+    {"ms-excel.template.macroEnabled.main+xml", 'X', -1},
+    {"spreadsheetml.sharedStrings+xml", 'X', 0},
+    {"spreadsheetml.worksheet+xml", 'X', 1},
+    {"presentationml.presentation.main+xml", 'P', -1},
+    {"ms-powerpoint.presentation.macroEnabled.main+xml", 'P', -1},
+    {"presentationml.slideshow.main+xml", 'P', -1},
+    {"ms-powerpoint.slideshow.macroEnabled.main+xml", 'P', -1},
+    {"presentationml.template.main+xml", 'P', -1},
+    {"ms-powerpoint.template.macroEnabled.main+xml", 'P', -1},
+    {"presentationml.slide+xml", 'P', 1},
+    {"presentationml.notesSlide+xml", 'P', 1},
+};
+
+const CPartRule* RuleOf(std::string_view contentType) {
+    for (const CPartRule& r : kPartRules)
+        if (EndsWith(contentType, r.m_Type)) return &r;
+    return nullptr;
+}
+
+// The number in a part's file name ("slide12.xml" gives 12), 0 without one.
+long PartNumber(std::string_view name) {
+    size_t end = name.rfind('.');
+    if (end == std::string_view::npos) end = name.size();
+    size_t start = end;
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+    if (start == end || end - start > 9) return 0;
+    return std::strtol(std::string(name.substr(start, end - start)).c_str(), nullptr, 10);
+}
+
+struct COoxmlPart {
+    std::string m_strName;
+    int m_nRank;
+    long m_nNumber;
+    bool m_bNotes;
+};
+
+// The family ('W', 'X', 'P') of an Office Open XML package and the parts to read in
+// their order; family 0 when the content types name no main part.
+char OoxmlParts(const std::vector<std::pair<std::string, std::string>>& overrides, std::vector<COoxmlPart>& parts) {
+    char family = 0;
+    for (const auto& [name, type] : overrides) {
+        const CPartRule* r = RuleOf(type);
+        if (r && (r->m_nRank == -1 || (r->m_cFamily == 'W' && r->m_nRank == 0))) {
+            family = r->m_cFamily;
+            break;
+        }
+    }
+    parts.clear();
+    if (!family) return 0;
+    for (const auto& [name, type] : overrides) {
+        const CPartRule* r = RuleOf(type);
+        if (!r || r->m_cFamily != family || r->m_nRank < 0) continue;
+        parts.push_back({name, r->m_nRank, PartNumber(name), EndsWith(type, "notesSlide+xml")});
+    }
+    std::sort(parts.begin(), parts.end(), [](const COoxmlPart& a, const COoxmlPart& b) {
+        if (a.m_nRank != b.m_nRank) return a.m_nRank < b.m_nRank;
+        if (a.m_nNumber != b.m_nNumber) return a.m_nNumber < b.m_nNumber;
+        if (a.m_bNotes != b.m_bNotes) return !a.m_bNotes;
+        return a.m_strName < b.m_strName;
+    });
+    return family;
+}
+
+// What a readable zip package is: kOfficeOpenDocument, kOfficeOpenXml or 0; the content
+// types of an Office Open XML package are left in overrides. -1 with reason when a
+// member it reads is refused.
+int PackageType(CZipPackage& zip, std::vector<std::pair<std::string, std::string>>& overrides, std::string& reason) {
+    std::string bytes;
+    int r = zip.Read("mimetype", bytes, reason);
+    if (r < 0) return -1;
+    if (r > 0 && bytes.compare(0, kOdfMimePrefix.size(), kOdfMimePrefix) == 0) return kOfficeOpenDocument;
+    r = zip.Read("[Content_Types].xml", bytes, reason);
+    if (r < 0) return -1;
+    if (r == 0) return 0;
+    std::string unused;
+    CXmlWalk walk(PartKind::ContentTypes, unused);
+    if (walk.Parse(bytes, "[Content_Types].xml", reason) < 0) return -1;
+    std::vector<COoxmlPart> parts;
+    if (!OoxmlParts(walk.m_Overrides, parts)) return 0;
+    overrides = std::move(walk.m_Overrides);
+    return kOfficeOpenXml;
+}
+
+int ExtractOpenDocument(CZipPackage& zip, std::string& text, std::string& reason) {
+    std::string part;
+    int r = zip.Read("META-INF/manifest.xml", part, reason);
+    if (r < 0) return -1;
+    if (r > 0 && part.find("encryption-data") != std::string::npos) {
+        reason = "the document is encrypted with a password";
+        return -1;
+    }
+    r = zip.Read("content.xml", part, reason);
+    if (r < 0) return -1;
+    if (r == 0) {
+        reason = "the package has no content.xml";
+        return -1;
+    }
+    CXmlWalk walk(PartKind::OdfContent, text);
+    return walk.Parse(part, "content.xml", reason);
+}
+
+int ExtractOfficeXml(CZipPackage& zip, const std::vector<std::pair<std::string, std::string>>& overrides,
+                     std::string& text, std::string& reason) {
+    std::vector<COoxmlPart> parts;
+    char family = OoxmlParts(overrides, parts);
+    std::vector<std::string> shared;
+    std::string part;
+    for (const COoxmlPart& p : parts) {
+        int r = zip.Read(p.m_strName, part, reason);
+        if (r < 0) return -1;
+        if (r == 0) continue;  // named but absent: nothing to read
+        if (family == 'X' && p.m_nRank == 0) {
+            std::string unused;
+            CXmlWalk walk(PartKind::SharedStrings, unused);
+            if (walk.Parse(part, p.m_strName, reason) < 0) return -1;
+            shared = std::move(walk.m_Shared);
+            continue;
+        }
+        PartKind kind = family == 'W' ? PartKind::WordText : family == 'X' ? PartKind::Sheet : PartKind::Slide;
+        CXmlWalk walk(kind, text);
+        walk.m_pShared = &shared;
+        if (walk.Parse(part, p.m_strName, reason) < 0) return -1;
+        text += '\n';
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool IsFlatOpenDocument(std::string_view bytes) {
+    std::string unused, reason;
+    CXmlWalk walk(PartKind::RootOnly, unused);
+    if (walk.Parse(bytes.substr(0, std::min(bytes.size(), kHeadBytes)), "", reason) < 0 && walk.m_strRootLocal.empty())
+        return false;
+    return walk.m_strRootNs == kOfficeNs && walk.m_strRootLocal == "document";
+}
+
+int PackageKind(const std::string& path) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_file_create(path.c_str(), 0, -1, &error);
+    zip_error_fini(&error);
+    if (!src) return kOfficeUnreadable;
+    CZipPackage zip;
+    std::string reason;
+    if (zip.Open(src, reason) < 0) return kOfficeUnreadable;
+    std::vector<std::pair<std::string, std::string>> overrides;
+    return PackageType(zip, overrides, reason);
+}
+
+int ExtractText(std::string_view bytes, std::string& text, std::string& reason) {
+    text.clear();
+    reason.clear();
+    int rc = -1;
+    if (static_cast<int64_t>(bytes.size()) > kMaxOfficeFileBytes) {
+        reason = Format("the file is larger than %lld bytes", static_cast<long long>(kMaxOfficeFileBytes));
+    } else if (bytes.compare(0, kZipSignature.size(), kZipSignature) == 0) {
+        zip_source_t* src = BufferSource(bytes);
+        CZipPackage zip;
+        std::vector<std::pair<std::string, std::string>> overrides;
+        if (!src) {
+            reason = "out of memory";
+        } else if (zip.Open(src, reason) == 0) {
+            int type = PackageType(zip, overrides, reason);
+            if (type == kOfficeOpenDocument) rc = ExtractOpenDocument(zip, text, reason);
+            else if (type == kOfficeOpenXml) rc = ExtractOfficeXml(zip, overrides, text, reason);
+            else if (type == 0) reason = "the zip archive is neither an OpenDocument nor an Office Open XML package";
+        }
+    } else if (bytes.compare(0, kOleSignature.size(), kOleSignature) == 0) {
+        reason = "an OLE container (an encrypted Office document), not a zip package";
+    } else if (IsFlatOpenDocument(bytes)) {
+        CXmlWalk walk(PartKind::OdfContent, text);
+        rc = walk.Parse(bytes, "document", reason);
+    } else {
+        reason = "neither a zip package nor a flat OpenDocument file";
+    }
+    if (rc < 0) {
+        text.clear();
+        return -1;
+    }
+    return 1;
+}
+
+}  // namespace tallowfin::office
