@@ -77,6 +77,7 @@ inline constexpr const char* kControlFileName = "tfindex.ctl";
 inline constexpr const char* kTableFileName = "tfindex.tbl";
 inline constexpr const char* kWorkFileName = "tfindex.@@@";
 inline constexpr const char* kVectorFileName = "tfindex.###";
+inline constexpr const char* kTrigramPostingsFileName = "tfindex.tgp";  // drawn in TrigramPostings.h
 
 // Bytes of a row that holds the given number of record bits.
 constexpr int RowBytesFor(int64_t bits) { return static_cast<int>((bits + 7) / 8); }

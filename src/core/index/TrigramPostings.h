@@ -1,0 +1,177 @@
+// The trigram postings of a Library's index folder: for every trigram, the documents
+// whose indexed text produced it, keyed by each document's first record. The bit rows of
+// the block files share a row among many trigrams, so a short word's rows pass most
+// records; its exact postings tell the search which documents can hold it at all. The
+// file is an addition: an index folder without it (an older index) is searched by the
+// rows alone, as before.
+//
+// File "tfindex.tgp": segments one after another, each covering the documents whose
+// first record lies in [first record, end record). Full runs write it aside and rename
+// it into place; incremental runs append one segment per run (more when a run's lists
+// pass the memory budget) covering the records after the last segment. Little-endian,
+// like every file of the set. A segment:
+//
+//   offset  size    meaning
+//   0       8       magic "TFTGP01\0"
+//   8       4       int32   first record
+//   12      4       int32   end record (past the last), above the first record
+//   16      4       uint32  n, the number of trigrams
+//   20      4       uint32  P, bytes of the postings
+//   24      8       uint64  FNV-1a 64 of the directory and the postings
+//   32      8       uint64  FNV-1a 64 of bytes 0-31
+//   40      n x 8   directory, strictly ascending by code:
+//                   +0 uint32 code: c1 << 16 | c2 << 8 | c3 of the folded codes the
+//                          indexer cuts trigrams from (TextScanner.h)
+//                   +4 uint32 offset of its list in the postings; a list ends where the
+//                          next begins, the last at P
+//   40 + 8n P       postings: per trigram the ascending first records of its documents
+//                   as varints (seven bits a byte, low group first, 0x80 = more): the
+//                   first minus the segment's first record, each later one minus the one
+//                   before it (at least 1)
+//
+// The postings are used only when the segments tile the records from 0 up to the
+// control file's last record + 1 exactly (no gap, no overlap, every header checksum
+// fine, the file ending with the last segment); anything else reads as absent. Every
+// list is checked as it is decoded; the body checksums are checked by the writer of an
+// incremental run and by the index check.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/platform/File.h"
+
+namespace tallowfin {
+
+std::string TrigramPostingsPath(const std::string& indexFolder);
+// Removes the file and any file left aside by a run that stopped.
+void DeleteTrigramPostings(const std::string& indexFolder);
+
+inline constexpr uint32_t TrigramCode(uint8_t c1, uint8_t c2, uint8_t c3) {
+    return uint32_t{c1} << 16 | uint32_t{c2} << 8 | c3;
+}
+
+// A segment as its header describes it.
+struct CPostingsSegment {
+    int64_t m_nOffset = 0;  // of its header in the file
+    int32_t m_nFirstRecord = 0;
+    int32_t m_nEndRecord = 0;
+    uint32_t m_nTrigrams = 0;
+    uint32_t m_nPostingsBytes = 0;
+    uint64_t m_nBodyChecksum = 0;
+    int64_t Length() const;
+};
+
+// Reads the postings of an index folder.
+class CTrigramPostings {
+public:
+    // False (and nothing is used) when the file is absent or its segments do not tile
+    // the records [0, endRecord) exactly.
+    bool Open(const std::string& indexFolder, int64_t endRecord);
+    bool IsOpen() const { return m_File.IsOpen(); }
+    void Close();
+    int64_t DiskBytes() const { return m_nDiskBytes; }
+    const std::vector<CPostingsSegment>& Segments() const { return m_Segments; }
+
+    // Appends the ascending first records of the documents whose text gave the code (none
+    // when no segment lists it). False when a list does not read back as drawn above:
+    // the postings must then be ignored.
+    bool Documents(uint32_t code, std::vector<int32_t>& out) const;
+    // Checks every segment's body against its checksum.
+    bool VerifyBodies() const;
+
+private:
+    CFile m_File;
+    std::vector<CPostingsSegment> m_Segments;
+    int64_t m_nDiskBytes = 0;
+};
+
+// Collects the postings during an index run: the sink reports each trigram of the
+// current document, EndDocument files the document under its distinct trigrams, and
+// Commit puts the file in place once the control file is written. A writer destroyed
+// without Commit leaves the file as it was before the run.
+class CTrigramPostingsWriter {
+public:
+    static constexpr size_t kDefaultBudget = size_t{48} << 20;
+
+    CTrigramPostingsWriter();
+    ~CTrigramPostingsWriter();
+    CTrigramPostingsWriter(const CTrigramPostingsWriter&) = delete;
+    CTrigramPostingsWriter& operator=(const CTrigramPostingsWriter&) = delete;
+
+    // bFull: a new file replaces the old one (which goes at once). Otherwise the run
+    // appends to the present file, and only when its segments tile [0, startRecord) and
+    // check out; a file that does not is removed and the run writes none. False when
+    // nothing is written in this run.
+    bool Begin(const std::string& indexFolder, bool bFull, int64_t startRecord);
+    bool Active() const { return m_bActive; }
+    // Bytes of lists held before a segment is written (tests make it small).
+    void SetBudget(size_t bytes) { m_nBudget = bytes; }
+
+    // A trigram of the current document; letters is its letter-trigram index (first x 676
+    // + second x 26 + third for 'A'-'Z') or -1.
+    void Add(uint8_t c1, uint8_t c2, uint8_t c3, int letters) {
+        if (letters >= 0) {
+            uint64_t& w = m_LetterSeen[static_cast<size_t>(letters) >> 6];
+            const uint64_t bit = uint64_t{1} << (letters & 63);
+            if (!(w & bit)) {
+                w |= bit;
+                m_TouchedLetters.push_back(static_cast<uint16_t>(letters));
+            }
+            return;
+        }
+        const uint32_t code = TrigramCode(c1, c2, c3);
+        uint64_t& w = m_CodeSeen[code >> 6];
+        const uint64_t bit = uint64_t{1} << (code & 63);
+        if (!(w & bit)) {
+            w |= bit;
+            m_Touched.push_back(code);
+        }
+    }
+    // The current document was indexed with this first record: it joins the list of
+    // every trigram it gave. False after a write failure (the file is then dropped).
+    bool EndDocument(int64_t firstRecord);
+    // The current document was not indexed: its trigrams are forgotten.
+    void DropDocument();
+    // Writes the last segment up to endRecord and puts the file in place. False on
+    // failure (no file is then left behind).
+    bool Commit(int64_t endRecord);
+    // Undoes what the run wrote.
+    void Abandon();
+
+private:
+    struct CSlot {
+        uint32_t m_nCodePlus1 = 0;  // 0: empty
+        int32_t m_nLast = 0;        // the last first record of the list
+        uint32_t m_nHead = 0;       // first chunk
+        uint32_t m_nTail = 0;       // last chunk
+        uint32_t m_nTailFill = 0;   // bytes used in the last chunk
+        uint32_t m_nBytes = 0;      // bytes of the list
+    };
+    void Append(uint32_t code, int32_t record);
+    void Grow();
+    bool WriteSegment(int32_t endRecord);
+    void ClearLists();
+    void Fail();
+
+    std::string m_strFolder;
+    bool m_bActive = false;
+    bool m_bFull = false;
+    size_t m_nBudget = kDefaultBudget;
+    CFile m_File;
+    int64_t m_nOriginalLength = 0;  // incremental: the file before the run
+    int64_t m_nLength = 0;          // bytes written so far
+    int32_t m_nSegmentFirst = 0;    // first record of the segment being collected
+
+    std::vector<uint64_t> m_LetterSeen;
+    std::vector<uint64_t> m_CodeSeen;
+    std::vector<uint16_t> m_TouchedLetters;
+    std::vector<uint32_t> m_Touched;
+
+    std::vector<CSlot> m_Slots;  // open addressing by code
+    size_t m_nUsedSlots = 0;
+    std::vector<uint8_t> m_Chunks;  // chunks of kChunkBytes: next chunk (uint32), then varints
+};
+
+}  // namespace tallowfin
