@@ -2,6 +2,7 @@
 // and the fixed texts of the index-file messages.
 #include "core/index/IndexFolder.h"
 #include "core/index/TextCache.h"
+#include "core/index/TrigramPostings.h"
 
 #include <vector>
 
@@ -242,6 +243,7 @@ void DeleteIndexSetFiles(CFile& controlFile, const std::string& indexFolder) {
     RemoveFile(WorkFilePath(indexFolder));
     RemoveFile(TableFilePath(indexFolder));
     DeleteTextCache(indexFolder);
+    DeleteTrigramPostings(indexFolder);
 }
 
 void DeleteIndexFiles(CFile& controlFile, const std::string& indexFolder) {

@@ -54,7 +54,9 @@ class CLibraryIndexer::CScanSink {
 public:
     static constexpr bool kWantsTrigrams = true;
 
-    explicit CScanSink(CLibraryIndexer& ix) : m_Ix(ix), m_pRows(ix.m_Block.Row(0)), m_pRowTable(ix.m_LetterRow.data()) {
+    explicit CScanSink(CLibraryIndexer& ix)
+        : m_Ix(ix), m_pRows(ix.m_Block.Row(0)), m_pRowTable(ix.m_LetterRow.data()),
+          m_pPostings(ix.m_Postings.Active() ? &ix.m_Postings : nullptr) {
         Position();
     }
 
@@ -66,6 +68,7 @@ public:
             int row = letters >= 0 ? m_pRowTable[letters] : HashRow(c1, c2, c3);
             uint8_t& b = m_pColumn[static_cast<size_t>(row) * CIndexBlock::kRowStride];
             b = static_cast<uint8_t>(b | m_nMask);
+            if (m_pPostings) m_pPostings->Add(c1, c2, c3, letters);
         }
     }
 
@@ -121,6 +124,7 @@ private:
     CLibraryIndexer& m_Ix;
     uint8_t* m_pRows;
     const int16_t* m_pRowTable;
+    CTrigramPostingsWriter* m_pPostings;
     uint8_t* m_pColumn = nullptr;
     uint8_t m_nMask = 0;
 };
@@ -212,6 +216,7 @@ void CLibraryIndexer::CloseIndexSet() {
     m_pAhead.reset();
     FreeDocument();
     m_TextCache.Abandon();
+    m_Postings.Abandon();
     m_ControlFile.Close();
     if (!m_strIndexFolder.empty()) {
         std::string work = WorkFilePath(m_strIndexFolder);
@@ -524,6 +529,7 @@ int CLibraryIndexer::IndexLibrary(int mode) {
     m_nRunStartRecord = m_nReccnt;
     // Without a cache the run goes on: the search then runs the filters.
     m_TextCache.Begin(m_strIndexFolder, mode == FULLINDEX, m_nRunStart);
+    m_Postings.Begin(m_strIndexFolder, mode == FULLINDEX, m_nRunStartRecord);
     m_App.LogFormat("\nCall IndexFiles lastrec=%d", m_Counters.m_nLastRec);
 
     int result = IndexFiles(mode);
@@ -781,6 +787,9 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
     const bool filtered = m_Loader == Loader::Pdf || m_Loader == Loader::WordPerfect || m_Loader == Loader::Office;
     if (r >= 0 && !m_bPreprocessing && filtered)
         m_TextCache.Add({fileNumber, item.m_nSize, item.m_ftModified, TextCachePathHash(fullPath)}, m_strText);
+    // Without postings the run goes on: the search then takes the rows alone.
+    if (r >= 0 && !m_bPreprocessing) m_Postings.EndDocument(m_nDocFirstRecord);
+    else m_Postings.DropDocument();
     FreeDocument();
     if (r < 0) return r;
     if (m_bPreprocessing) return 0;
@@ -891,8 +900,11 @@ int CLibraryIndexer::WriteControlFile() {
     int result = tallowfin::WriteControlFile(m_App.Prompt(), m_ControlFile, m_strIndexFolder, m_Folders, m_Items,
                                              m_Counters, m_Library.m_strReorgPercent);
     // The cache follows the control file, and only a control file that stayed.
-    if (result >= 0 && m_TextCache.Active() && PathExists(ControlFilePath(m_strIndexFolder))) m_TextCache.Commit();
+    const bool kept = result >= 0 && PathExists(ControlFilePath(m_strIndexFolder));
+    if (kept && m_TextCache.Active()) m_TextCache.Commit();
     m_TextCache.Abandon();
+    if (kept && m_Postings.Active()) m_Postings.Commit(int64_t{m_Counters.m_nLastRec} + 1);
+    m_Postings.Abandon();
     return result;
 }
 

@@ -20,6 +20,7 @@
 #include "core/index/TableFile.h"
 #include "core/index/TextCache.h"
 #include "core/index/Trigram.h"
+#include "core/index/TrigramPostings.h"
 #include "core/platform/File.h"
 
 namespace tallowfin {
@@ -76,7 +77,7 @@ public:
     // Releases the current document, whichever loader produced it.
     void FreeDocument();
     // Ends a successful run: the control file's finalisation and reorganisation test,
-    // then the text cache of the run is put in place.
+    // then the text cache and the trigram postings of the run are put in place.
     int WriteControlFile();
     // Closes the set's files and removes the index work file.
     void CloseIndexSet();
@@ -162,6 +163,8 @@ private:
     std::string m_strDocName;
     // The filtered texts of the run, kept for the search (TextCache.h).
     CTextCacheWriter m_TextCache;
+    // The documents of every trigram of the run (TrigramPostings.h).
+    CTrigramPostingsWriter m_Postings;
     int m_nFilterWorkers = CFilterAhead::DefaultWorkers();
     std::unique_ptr<CFilterAhead> m_pAhead;
 
