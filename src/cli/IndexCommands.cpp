@@ -10,6 +10,8 @@
 #include "core/index/IndexFolder.h"
 #include "core/index/LibraryIndexer.h"
 #include "core/index/TextCache.h"
+#include "core/index/TrigramPostings.h"
+#include "core/platform/Directory.h"
 #include "core/platform/Format.h"
 #include "core/search/SearchStart.h"
 
@@ -101,6 +103,16 @@ int RunCheck(CCliContext& ctx, const std::string& name) {
     if (cache.Open(IndexFolderPath(*app, *app->m_pCurLibrary)))
         ctx.Out() << name << ": text cache of " << cache.Count() << " filtered documents, " << cache.DiskBytes()
                   << " bytes\n";
+    const std::string postingsPath = TrigramPostingsPath(IndexFolderPath(*app, *app->m_pCurLibrary));
+    if (PathExists(postingsPath)) {
+        CTrigramPostings postings;
+        const bool used = postings.Open(IndexFolderPath(*app, *app->m_pCurLibrary), int64_t{c.m_nLastRec} + 1) &&
+                          postings.VerifyBodies();
+        ctx.Out() << name << ": trigram postings, " << StatPath(postingsPath).size << " bytes, "
+                  << (used ? "used (" + std::to_string(postings.Segments().size()) + " segments)"
+                           : std::string("ignored (they do not match the index)"))
+                  << "\n";
+    }
     return kExitOk;
 }
 

@@ -275,6 +275,20 @@ TEST_F(CliWorkflowTest, CheckReportsTheTextCacheOfFilteredDocuments) {
     CliResult r = Run({"check", "Pdf"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(Has(r.out, "Pdf: text cache of 1 filtered documents, ")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Pdf: trigram postings, ")) << r.out;
+    EXPECT_TRUE(Has(r.out, " bytes, used (1 segments)\n")) << r.out;
+
+    // Postings that no longer match the index are reported and left unused; an index
+    // without them is checked as before.
+    fs::resize_file(dir / "index/Pdf/tfindex.tgp", fs::file_size(dir / "index/Pdf/tfindex.tgp") - 1);
+    r = Run({"check", "Pdf"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(Has(r.out, " bytes, ignored (they do not match the index)\n")) << r.out;
+    fs::remove(dir / "index/Pdf/tfindex.tgp");
+    r = Run({"check", "Pdf"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(Has(r.out, "trigram postings")) << r.out;
+    EXPECT_EQ(Lines(Run({"search", "Pdf", "FullText(\"plain\")"}).out), std::vector<std::string>{dir / "pdf/plain.txt"});
 }
 
 TEST_F(CliWorkflowTest, WithoutThePdfModuleOnlyPdfsAreLeftOut) {

@@ -101,6 +101,10 @@ int CSearchEngine::Create() {
     for (size_t f = 0; f < data.m_Folders.size(); ++f) m_Folders[f].m_strPath = data.m_Folders[f];
     m_Files = std::move(data.m_Items);
     FindRecordOwners();
+    // Postings that do not account for exactly the records of this control file are
+    // not used: the search then runs on the rows alone.
+    m_Postings.Open(m_strIndexFolder, int64_t{m_nLastRec} + 1);
+    BuildLiveSpans();
     m_nCurFile = -1;
     m_PathSlots.clear();
     for (size_t i = 0; i < m_Files.size(); ++i) {
@@ -157,6 +161,23 @@ void CSearchEngine::FindRecordOwners() {
         const auto end = std::upper_bound(live.begin(), live.end(), std::make_pair(f.m_nLastRecord, INT32_MAX));
         if (end != live.begin() && reach[static_cast<size_t>(end - live.begin()) - 1] >= f.m_nFirstRecord)
             m_OwnsRecords[i] = 0;
+    }
+}
+
+void CSearchEngine::BuildLiveSpans() {
+    m_LiveSpans.clear();
+    if (!m_Postings.IsOpen()) return;
+    for (const CFileItem& f : m_Files)
+        if (f.m_cStatus != kStatusVoided && f.m_cType != kTypeDropped && f.m_nLastRecord >= f.m_nFirstRecord)
+            m_LiveSpans.emplace_back(f.m_nFirstRecord, f.m_nLastRecord);
+    std::sort(m_LiveSpans.begin(), m_LiveSpans.end());
+    for (size_t k = 0; k < m_LiveSpans.size(); ++k) {
+        // Clearing one item's records must never touch another's.
+        if (m_LiveSpans[k].first < 0 || (k > 0 && m_LiveSpans[k].first <= m_LiveSpans[k - 1].second)) {
+            m_LiveSpans.clear();
+            m_Postings.Close();
+            return;
+        }
     }
 }
 

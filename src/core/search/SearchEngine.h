@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/index/ControlFile.h"
 #include "core/index/Trigram.h"
+#include "core/index/TrigramPostings.h"
 #include "core/platform/File.h"
 #include "core/platform/Time.h"
 #include "core/search/DocumentFilter.h"
@@ -94,6 +96,8 @@ public:
     CSearchResult ResultEntry(int i) const;
     // Documents opened by the last run (count mode opens none).
     int DocumentsRead() const { return m_nDocumentsRead; }
+    // The index folder's trigram postings tile its records and narrow the candidates.
+    bool UsesPostings() const { return m_Postings.IsOpen(); }
     // Worker threads that confirm candidates in verify mode (0: all on the calling
     // thread; the default is one per core). The results are the same with any number.
     // A run with the log on judges every file on the calling thread, so that the log
@@ -176,6 +180,14 @@ private:
     // run ends.
     int ScreenFile(int i);
     void BuildPathLookup();
+    // The live items' record spans, for narrowing by the postings; none (and the postings
+    // closed) when two of them share a record.
+    void BuildLiveSpans();
+    // Per term, from the postings: the first records of the documents whose candidate
+    // records it may keep (see SearchRun.cpp), or none to keep them all.
+    void ChooseTermDocuments();
+    // Clears the term's candidate bits of this block in the live documents it may not keep.
+    void NarrowToPostings(int term, int block);
     // Which items own the records their item names: see m_OwnsRecords.
     void FindRecordOwners();
     int GetRawHitCountForSearch(int term);
@@ -212,6 +224,9 @@ private:
     // open addressing with linear probing, inserted in file-number order.
     std::vector<int> m_PathSlots;
     bool m_bCreated = false;
+    CTrigramPostings m_Postings;
+    std::vector<std::pair<int32_t, int32_t>> m_LiveSpans;  // first and last record, ascending
+    std::vector<std::optional<std::vector<int32_t>>> m_TermDocuments;
 
     std::vector<CSearchTerm> m_Terms;
     int m_nProximity = 0;

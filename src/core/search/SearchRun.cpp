@@ -9,6 +9,7 @@
 #include <bitset>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <memory>
 
 #include "core/app/TallowfinApp.h"
@@ -21,6 +22,7 @@
 #include "core/platform/Format.h"
 #include "core/search/DocumentText.h"
 #include "core/search/SearchEngine.h"
+#include "core/search/TermTrigrams.h"
 #include "core/search/VerifyPool.h"
 
 namespace tallowfin {
@@ -135,62 +137,126 @@ int CSearchEngine::OpenBlockFile(int block) {
 }
 
 int CSearchEngine::TermToVector(const CSearchTerm& term, uint8_t* vector) {
-    const std::string& text = term.Text();
-    const size_t n = std::min<size_t>(text.size(), 65);
-    size_t i = 0;
-    while (i < n && charclass::IsSpace(static_cast<unsigned char>(text[i]))) ++i;
     const int size = m_nVectorSize;
     std::vector<uint8_t> row(static_cast<size_t>(size)), cur(static_cast<size_t>(size));
     bool firstWord = true;
-    while (i < n) {
-        size_t j = i;
-        while (j < n && text[j] != ' ' && text[j] != '?') ++j;
-        std::string word = text.substr(i, j - i);
-        FoldUtf8(word);
-        if (!word.empty() && word.front() == '*') word.erase(0, 1);
-        if (!word.empty() && word.back() == '*') word.pop_back();
-        if (word.size() >= 3) {
-            // The word's trigram characters, by the indexer's rule and folding.
-            std::vector<unsigned char> codes;
-            for (size_t k = 0; k < word.size(); ++k) {
-                int next = k + 1 < word.size() ? static_cast<unsigned char>(word[k + 1]) : -1;
-                unsigned char code = StreamWordCode(static_cast<unsigned char>(word[k]), next);
-                if (code == 0) break;
-                codes.push_back(code);
+    for (const std::vector<uint32_t>& trigrams : TermWordTrigrams(term.Text(), m_nFolding == kFoldingUtf8)) {
+        std::bitset<kPatternRows> rows;
+        for (uint32_t code : trigrams)
+            rows.set(static_cast<size_t>(PatternRow(m_Trigrams, static_cast<unsigned char>(code >> 16),
+                                                    static_cast<unsigned char>(code >> 8),
+                                                    static_cast<unsigned char>(code))));
+        if (firstWord) {
+            for (int r = 0; r < kPatternRows; ++r) {
+                if (!rows.test(static_cast<size_t>(r))) continue;
+                if (!ReadBlockRow(m_BlockFile, size, r, row.data())) return -1;
+                for (int b = 0; b < size; ++b) vector[b] &= row[static_cast<size_t>(b)];
             }
-            std::bitset<kPatternRows> rows;
-            for (size_t k = 2; k < codes.size(); ++k) {
-                // (By the bytes: the folding table gives some non-ASCII bytes ASCII codes.)
-                if (m_nFolding != kFoldingUtf8 && ((word[k - 2] | word[k - 1] | word[k]) & 0x80)) continue;
-                rows.set(static_cast<size_t>(PatternRow(m_Trigrams, codes[k - 2], codes[k - 1], codes[k])));
+            firstWord = false;
+        } else if (rows.any()) {
+            // A later word of a phrase starts from its own rows and may lie in the same
+            // record as the words before it or in the next one.
+            std::fill(cur.begin(), cur.end(), 0xFF);
+            for (int r = 0; r < kPatternRows; ++r) {
+                if (!rows.test(static_cast<size_t>(r))) continue;
+                if (!ReadBlockRow(m_BlockFile, size, r, row.data())) return -1;
+                for (int b = 0; b < size; ++b) cur[static_cast<size_t>(b)] &= row[static_cast<size_t>(b)];
             }
-            if (firstWord) {
-                for (int r = 0; r < kPatternRows; ++r) {
-                    if (!rows.test(static_cast<size_t>(r))) continue;
-                    if (!ReadBlockRow(m_BlockFile, size, r, row.data())) return -1;
-                    for (int b = 0; b < size; ++b) vector[b] &= row[static_cast<size_t>(b)];
-                }
-                firstWord = false;
-            } else if (rows.any()) {
-                // A later word of a phrase starts from its own rows and may lie in the same
-                // record as the words before it or in the next one.
-                std::fill(cur.begin(), cur.end(), 0xFF);
-                for (int r = 0; r < kPatternRows; ++r) {
-                    if (!rows.test(static_cast<size_t>(r))) continue;
-                    if (!ReadBlockRow(m_BlockFile, size, r, row.data())) return -1;
-                    for (int b = 0; b < size; ++b) cur[static_cast<size_t>(b)] &= row[static_cast<size_t>(b)];
-                }
-                for (int b = 0; b < size; ++b) {
-                    uint8_t next = b + 1 < size ? static_cast<uint8_t>(cur[static_cast<size_t>(b) + 1] >> 7) : 1;
-                    uint8_t shifted = static_cast<uint8_t>((cur[static_cast<size_t>(b)] << 1) | next);
-                    vector[b] &= static_cast<uint8_t>(cur[static_cast<size_t>(b)] | shifted);
-                }
+            for (int b = 0; b < size; ++b) {
+                uint8_t next = b + 1 < size ? static_cast<uint8_t>(cur[static_cast<size_t>(b) + 1] >> 7) : 1;
+                uint8_t shifted = static_cast<uint8_t>((cur[static_cast<size_t>(b)] << 1) | next);
+                vector[b] &= static_cast<uint8_t>(cur[static_cast<size_t>(b)] | shifted);
             }
         }
-        i = j;
-        while (i < n && !charclass::IsAlnum(static_cast<unsigned char>(text[i]))) ++i;
     }
     return 0;
+}
+
+// ---- narrowing by the trigram postings ------------------------------------------------
+//
+// A term confirmed in a document has every trigram of its words in the document's
+// indexed text, so the document's first record is in the postings of each: outside the
+// intersection of its lists a term's candidate bits are all bits that verification
+// would clear. They are cleared at once, but only where the run would clear them
+// anyway, so that the vectors after the run, and with them the results, hit counts and
+// hits, are the same as without the postings:
+//   - only in the records of live items (records of no item, or of voided and dropped
+//     items, keep their bits, which the run leaves alone or clears by itself);
+//   - a term keeps its bits in the documents of every earlier term of an OR: a document
+//     registered at such a term is never verified for the later terms, which then keep
+//     the bits the rows gave them. A document outside all those lists reaches this term
+//     in verification (or is excluded, which clears every bit), and there the term's
+//     candidates in it are all checked and cleared.
+// The prefilter then drops a document whose AND term lost every bit, which verification
+// would have excluded after reading it.
+
+void CSearchEngine::ChooseTermDocuments() {
+    m_TermDocuments.assign(m_Terms.size(), std::nullopt);
+    if (!m_Postings.IsOpen()) return;
+    const int count = TermCount();
+    std::vector<std::optional<std::vector<int32_t>>> own(m_Terms.size());
+    std::vector<int32_t> list, both;
+    for (int t = 0; t < count; ++t) {
+        std::vector<uint32_t> codes;
+        for (const std::vector<uint32_t>& word : TermWordTrigrams(m_Terms[static_cast<size_t>(t)].Text(),
+                                                                  m_nFolding == kFoldingUtf8))
+            codes.insert(codes.end(), word.begin(), word.end());
+        std::sort(codes.begin(), codes.end());
+        codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+        if (codes.empty()) continue;  // no trigram: every document may hold it
+        std::vector<int32_t> docs;
+        for (size_t k = 0; k < codes.size(); ++k) {
+            list.clear();
+            if (!m_Postings.Documents(codes[k], list)) {
+                // A list that does not read back: the postings are not used at all.
+                m_Postings.Close();
+                m_TermDocuments.assign(m_Terms.size(), std::nullopt);
+                return;
+            }
+            if (k == 0) {
+                docs.swap(list);
+            } else {
+                both.clear();
+                std::set_intersection(docs.begin(), docs.end(), list.begin(), list.end(), std::back_inserter(both));
+                docs.swap(both);
+            }
+            if (docs.empty()) break;
+        }
+        own[static_cast<size_t>(t)] = std::move(docs);
+    }
+    std::optional<std::vector<int32_t>> earlierOr = std::vector<int32_t>{};  // documents of the OR terms so far
+    for (int t = 0; t < count; ++t) {
+        const std::optional<std::vector<int32_t>>& mine = own[static_cast<size_t>(t)];
+        if (mine && earlierOr) {
+            std::vector<int32_t> keep;
+            std::set_union(mine->begin(), mine->end(), earlierOr->begin(), earlierOr->end(), std::back_inserter(keep));
+            m_TermDocuments[static_cast<size_t>(t)] = std::move(keep);
+        }
+        if (GoverningOperator(m_Terms, t) == 'O') {
+            if (!mine) earlierOr.reset();
+            else if (earlierOr) {
+                std::vector<int32_t> merged;
+                std::set_union(mine->begin(), mine->end(), earlierOr->begin(), earlierOr->end(),
+                               std::back_inserter(merged));
+                earlierOr = std::move(merged);
+            }
+        }
+    }
+}
+
+void CSearchEngine::NarrowToPostings(int term, int block) {
+    const std::optional<std::vector<int32_t>>& keep = m_TermDocuments[static_cast<size_t>(term)];
+    if (!keep) return;
+    const int32_t from = block * kRecordsPerBlock;
+    const int32_t to = std::min(from + kRecordsPerBlock - 1, m_nLastRec);
+    uint8_t* vector = m_Terms[static_cast<size_t>(term)].Vector();
+    // The spans do not overlap, so their last records ascend with their first.
+    auto span = std::lower_bound(m_LiveSpans.begin(), m_LiveSpans.end(), from,
+                                 [](const std::pair<int32_t, int32_t>& s, int32_t r) { return s.second < r; });
+    for (; span != m_LiveSpans.end() && span->first <= to; ++span) {
+        if (std::binary_search(keep->begin(), keep->end(), span->first)) continue;
+        ClearBits(vector, BitOf(std::max(span->first, from)), BitOf(std::min(span->second, to)));
+    }
 }
 
 int CSearchEngine::PrepareBlock(int block) {
@@ -207,6 +273,7 @@ int CSearchEngine::PrepareBlock(int block) {
             m_bBlockFailed = true;
             return -1;
         }
+        NarrowToPostings(t, block);
         if (Logging())
             Log(Format("\nCheckBlock str=%s currblk=%d vect=%#08X vectsize=%d cont=%d", term.Text().c_str(), block,
                        static_cast<unsigned>(reinterpret_cast<uintptr_t>(term.Vector())), m_nVectorSize,
@@ -556,6 +623,7 @@ int CSearchEngine::Run(SearchMode mode) {
     }
     ResetRunState();
     ShowFoldingNotice();
+    ChooseTermDocuments();
     int result = SearchByFiles(mode);
     CloseFiles();
     return result;

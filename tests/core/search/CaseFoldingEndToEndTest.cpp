@@ -18,6 +18,7 @@
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
 #include "core/search/SearchEngine.h"
+#include "support/IndexedLibrary.h"
 #include "support/TempDir.h"
 #include "support/TestLibrary.h"
 
@@ -49,20 +50,7 @@ protected:
                         testing::MakeZip(testing::WordPackage(
                             testing::WordDocumentXml(std::string("<w:p><w:r><w:t>") + t.m_pText + "</w:t></w:r></w:p>"))));
         }
-        m_App.m_strLocalCFGLocation = m_Dir / "tallowfin.cfg";
-        m_App.m_strLocalIndexRoot = m_Dir / "index";
-        m_App.m_pLibraries.push_back(testing::MakeTestLibrary("Letters", m_strDocs, {"*.TXT", "*.DOCX"}));
-        m_App.m_pCurLibrary = m_App.m_pLibraries.back().get();
-        ASSERT_TRUE(m_App.SaveAllLibraries());
-        m_App.SelectCurrentLibrary("Letters");
-        ASSERT_NE(m_App.m_pCurLibrary, nullptr);
-        {
-            CSilentProgress progress;
-            CLibraryIndexer pre(m_App, progress);
-            ASSERT_EQ(pre.PreprocessLibrary(), 0);
-        }
-        CSilentProgress progress;
-        ASSERT_EQ(RunFullIndex(m_App, progress), 0);
+        ASSERT_NO_FATAL_FAILURE(testing::IndexNewLibrary(m_App, m_Dir, "Letters", m_strDocs, {"*.TXT", "*.DOCX"}));
         ASSERT_TRUE(m_Prompt.Texts().empty());
     }
 

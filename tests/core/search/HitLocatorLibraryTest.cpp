@@ -15,6 +15,7 @@
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
 #include "core/search/SearchEngine.h"
+#include "support/IndexedLibrary.h"
 #include "support/TempDir.h"
 #include "support/TestLibrary.h"
 
@@ -53,20 +54,7 @@ protected:
             m_Dir.Write("docs/" + name + ".doc", text);
         }
         m_App.m_bWordAvailable = true;  // .doc files are loaded whole
-        m_App.m_strLocalCFGLocation = m_Dir / "tallowfin.cfg";
-        m_App.m_strLocalIndexRoot = m_Dir / "index";
-        m_App.m_pLibraries.push_back(testing::MakeTestLibrary("Hits", m_strDocs, {"*.TXT", "*.DOC"}));
-        m_App.m_pCurLibrary = m_App.m_pLibraries.back().get();
-        ASSERT_TRUE(m_App.SaveAllLibraries());
-        m_App.SelectCurrentLibrary("Hits");
-        ASSERT_NE(m_App.m_pCurLibrary, nullptr);
-        {
-            CSilentProgress progress;
-            CLibraryIndexer pre(m_App, progress);
-            ASSERT_EQ(pre.PreprocessLibrary(), 0);
-        }
-        CSilentProgress progress;
-        ASSERT_EQ(RunFullIndex(m_App, progress), 0);
+        ASSERT_NO_FATAL_FAILURE(testing::IndexNewLibrary(m_App, m_Dir, "Hits", m_strDocs, {"*.TXT", "*.DOC"}));
         ASSERT_TRUE(m_Prompt.Messages().empty()) << m_Prompt.Messages()[0].text;
     }
 
