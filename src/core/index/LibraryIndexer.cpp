@@ -68,7 +68,7 @@ public:
             int row = letters >= 0 ? m_pRowTable[letters] : HashRow(c1, c2, c3);
             uint8_t& b = m_pColumn[static_cast<size_t>(row) * CIndexBlock::kRowStride];
             b = static_cast<uint8_t>(b | m_nMask);
-            if (m_pPostings) m_pPostings->Add(c1, c2, c3, letters);
+            if (m_pPostings) m_pPostings->Add(c1, c2, c3);
         }
     }
 

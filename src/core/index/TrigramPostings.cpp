@@ -15,8 +15,7 @@ namespace {
 constexpr char kMagic[8] = {'T', 'F', 'T', 'G', 'P', '0', '1', '\0'};
 constexpr int64_t kHeaderBytes = 40;
 constexpr int64_t kEntryBytes = 8;
-constexpr uint32_t kChunkBytes = 32;  // a chunk of a list: next chunk, then varints
-constexpr uint32_t kChunkData = kChunkBytes - 4;
+constexpr uint32_t kChunksPerBlock = 32768;
 constexpr const char* kAside = ".new";
 constexpr uint64_t kFnvBasis = 14695981039346656037ull;
 
@@ -209,9 +208,7 @@ bool CTrigramPostingsWriter::Begin(const std::string& indexFolder, bool bFull, i
     m_strFolder = indexFolder;
     m_bFull = bFull;
     ClearLists();
-    m_LetterSeen.assign((kLetterTrigrams + 63) / 64, 0);
     m_CodeSeen.assign((size_t{1} << 24) / 64, 0);
-    m_TouchedLetters.clear();
     m_Touched.clear();
     const std::string path = TrigramPostingsPath(indexFolder);
     if (bFull) {
@@ -241,9 +238,10 @@ bool CTrigramPostingsWriter::Begin(const std::string& indexFolder, bool bFull, i
 }
 
 void CTrigramPostingsWriter::ClearLists() {
-    m_Slots.assign(size_t{1} << 16, CSlot{});
+    m_Slots.assign(size_t{1} << 12, CSlot{});
     m_nUsedSlots = 0;
-    m_Chunks.assign(kChunkBytes, 0);  // chunk 0 stands for none
+    m_Blocks.clear();
+    m_nChunks = 1;
 }
 
 void CTrigramPostingsWriter::Grow() {
@@ -264,16 +262,11 @@ void CTrigramPostingsWriter::Append(uint32_t code, int32_t record) {
     size_t i = SlotHash(code + 1) & mask;
     while (m_Slots[i].m_nCodePlus1 && m_Slots[i].m_nCodePlus1 != code + 1) i = (i + 1) & mask;
     CSlot& s = m_Slots[i];
-    auto newChunk = [&]() {
-        const auto n = static_cast<uint32_t>(m_Chunks.size() / kChunkBytes);
-        m_Chunks.resize(m_Chunks.size() + kChunkBytes, 0);
-        return n;
-    };
     uint32_t delta;
     if (!s.m_nCodePlus1) {
         s.m_nCodePlus1 = code + 1;
-        s.m_nHead = s.m_nTail = newChunk();
-        s.m_nTailFill = 0;
+        s.m_nHead = s.m_nTail = 0;
+        s.m_nFill = 0;
         s.m_nBytes = 0;
         ++m_nUsedSlots;
         delta = static_cast<uint32_t>(record - m_nSegmentFirst);
@@ -285,13 +278,20 @@ void CTrigramPostingsWriter::Append(uint32_t code, int32_t record) {
         uint8_t b = static_cast<uint8_t>(delta & 0x7F);
         delta >>= 7;
         if (delta) b |= 0x80;
-        if (s.m_nTailFill == kChunkData) {
-            const uint32_t next = newChunk();
-            Put32(&m_Chunks[size_t{s.m_nTail} * kChunkBytes], next);
-            s.m_nTail = next;
-            s.m_nTailFill = 0;
+        if (s.m_nFill == kChunkData) {
+            // The slot's bytes move to a new chunk at the end of the arena.
+            if (m_nChunks / kChunksPerBlock >= m_Blocks.size())
+                m_Blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(size_t{kChunksPerBlock} * (4 + kChunkData)));
+            const uint32_t c = m_nChunks++;
+            uint8_t* chunk = Chunk(c);
+            Put32(chunk, 0);
+            std::memcpy(chunk + 4, s.m_Buf, kChunkData);
+            if (s.m_nTail) Put32(Chunk(s.m_nTail), c);
+            else s.m_nHead = c;
+            s.m_nTail = c;
+            s.m_nFill = 0;
         }
-        m_Chunks[size_t{s.m_nTail} * kChunkBytes + 4 + s.m_nTailFill++] = b;
+        s.m_Buf[s.m_nFill++] = b;
         ++s.m_nBytes;
     } while (delta);
 }
@@ -307,19 +307,19 @@ bool CTrigramPostingsWriter::EndDocument(int64_t firstRecord) {
         return false;
     }
     const auto record = static_cast<int32_t>(firstRecord);
-    for (uint16_t l : m_TouchedLetters) {
-        m_LetterSeen[l >> 6] &= ~(uint64_t{1} << (l & 63));
-        const auto c1 = static_cast<uint8_t>('A' + l / 676), c2 = static_cast<uint8_t>('A' + l / 26 % 26),
-                   c3 = static_cast<uint8_t>('A' + l % 26);
-        Append(TrigramCode(c1, c2, c3), record);
-    }
-    for (uint32_t code : m_Touched) {
+    // The slots lie far apart: each is asked for a few codes ahead of its use.
+    constexpr size_t kAhead = 8;
+    const size_t n = m_Touched.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n)
+            __builtin_prefetch(&m_Slots[SlotHash(m_Touched[k + kAhead] + 1) & (m_Slots.size() - 1)], 1);
+        const uint32_t code = m_Touched[k];
         m_CodeSeen[code >> 6] &= ~(uint64_t{1} << (code & 63));
         Append(code, record);
     }
-    m_TouchedLetters.clear();
     m_Touched.clear();
-    if (m_Chunks.size() + m_Slots.size() * sizeof(CSlot) > m_nBudget && !WriteSegment(record + 1)) {
+    const size_t held = m_Blocks.size() * kChunksPerBlock * (4 + kChunkData) + m_Slots.size() * sizeof(CSlot);
+    if (held > m_nBudget && !WriteSegment(record + 1)) {
         Fail();
         return false;
     }
@@ -327,9 +327,7 @@ bool CTrigramPostingsWriter::EndDocument(int64_t firstRecord) {
 }
 
 void CTrigramPostingsWriter::DropDocument() {
-    for (uint16_t l : m_TouchedLetters) m_LetterSeen[l >> 6] &= ~(uint64_t{1} << (l & 63));
     for (uint32_t code : m_Touched) m_CodeSeen[code >> 6] &= ~(uint64_t{1} << (code & 63));
-    m_TouchedLetters.clear();
     m_Touched.clear();
 }
 
@@ -361,12 +359,8 @@ bool CTrigramPostingsWriter::WriteSegment(int32_t endRecord) {
     };
     for (uint32_t i : order) {
         const CSlot& s = m_Slots[i];
-        for (uint32_t c = s.m_nHead, left = s.m_nBytes; left > 0; c = Get32(&m_Chunks[size_t{c} * kChunkBytes])) {
-            const uint32_t n = std::min(left, kChunkData);
-            const uint8_t* p = &m_Chunks[size_t{c} * kChunkBytes + 4];
-            out.insert(out.end(), p, p + n);
-            left -= n;
-        }
+        for (uint32_t c = s.m_nHead; c; c = Get32(Chunk(c))) out.insert(out.end(), Chunk(c) + 4, Chunk(c) + 4 + kChunkData);
+        out.insert(out.end(), s.m_Buf, s.m_Buf + s.m_nFill);
         if (out.size() >= (size_t{1} << 20) && !flush()) return false;
     }
     if (!flush()) return false;

@@ -37,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,7 @@ private:
 // without Commit leaves the file as it was before the run.
 class CTrigramPostingsWriter {
 public:
-    static constexpr size_t kDefaultBudget = size_t{48} << 20;
+    static constexpr size_t kDefaultBudget = size_t{32} << 20;
 
     CTrigramPostingsWriter();
     ~CTrigramPostingsWriter();
@@ -109,18 +110,9 @@ public:
     // Bytes of lists held before a segment is written (tests make it small).
     void SetBudget(size_t bytes) { m_nBudget = bytes; }
 
-    // A trigram of the current document; letters is its letter-trigram index (first x 676
-    // + second x 26 + third for 'A'-'Z') or -1.
-    void Add(uint8_t c1, uint8_t c2, uint8_t c3, int letters) {
-        if (letters >= 0) {
-            uint64_t& w = m_LetterSeen[static_cast<size_t>(letters) >> 6];
-            const uint64_t bit = uint64_t{1} << (letters & 63);
-            if (!(w & bit)) {
-                w |= bit;
-                m_TouchedLetters.push_back(static_cast<uint16_t>(letters));
-            }
-            return;
-        }
+    // A trigram of the current document. One bitmap over all codes keeps the test free
+    // of branches on the kind of trigram; the letter trigrams share a few kilobytes of it.
+    void Add(uint8_t c1, uint8_t c2, uint8_t c3) {
         const uint32_t code = TrigramCode(c1, c2, c3);
         uint64_t& w = m_CodeSeen[code >> 6];
         const uint64_t bit = uint64_t{1} << (code & 63);
@@ -141,14 +133,19 @@ public:
     void Abandon();
 
 private:
+    // A list: its first bytes in chunks of an arena, its last ones in the slot itself, so
+    // that adding a document to it touches the slot alone.
+    static constexpr uint32_t kChunkData = 28;
     struct CSlot {
         uint32_t m_nCodePlus1 = 0;  // 0: empty
         int32_t m_nLast = 0;        // the last first record of the list
-        uint32_t m_nHead = 0;       // first chunk
+        uint32_t m_nHead = 0;       // first chunk (0: none)
         uint32_t m_nTail = 0;       // last chunk
-        uint32_t m_nTailFill = 0;   // bytes used in the last chunk
         uint32_t m_nBytes = 0;      // bytes of the list
+        uint32_t m_nFill = 0;       // bytes in m_Buf
+        uint8_t m_Buf[kChunkData];
     };
+    uint8_t* Chunk(uint32_t n) { return m_Blocks[n >> 15].get() + (n & 32767u) * (4 + kChunkData); }
     void Append(uint32_t code, int32_t record);
     void Grow();
     bool WriteSegment(int32_t endRecord);
@@ -164,14 +161,14 @@ private:
     int64_t m_nLength = 0;          // bytes written so far
     int32_t m_nSegmentFirst = 0;    // first record of the segment being collected
 
-    std::vector<uint64_t> m_LetterSeen;
-    std::vector<uint64_t> m_CodeSeen;
-    std::vector<uint16_t> m_TouchedLetters;
-    std::vector<uint32_t> m_Touched;
+    std::vector<uint64_t> m_CodeSeen;  // one bit per code: in the current document
+    std::vector<uint32_t> m_Touched;   // the codes of the current document, in order
 
     std::vector<CSlot> m_Slots;  // open addressing by code
     size_t m_nUsedSlots = 0;
-    std::vector<uint8_t> m_Chunks;  // chunks of kChunkBytes: next chunk (uint32), then varints
+    // Chunks of 32 bytes, 32,768 to a block: the next chunk (uint32), then 28 bytes of a list.
+    std::vector<std::unique_ptr<uint8_t[]>> m_Blocks;
+    uint32_t m_nChunks = 1;  // chunk 0 stands for none
 };
 
 }  // namespace tallowfin

@@ -17,8 +17,6 @@ namespace {
 
 using testing::TempDir;
 
-int LetterIndex(const char* t) { return (t[0] - 'A') * 676 + (t[1] - 'A') * 26 + (t[2] - 'A'); }
-
 // A document as a run gives it: its first record and its trigrams (letters or others).
 struct CDoc {
     int64_t m_nFirst;
@@ -33,11 +31,8 @@ protected:
     }
 
     static void Feed(CTrigramPostingsWriter& w, const CDoc& d) {
-        for (const std::string& t : d.m_Trigrams) {
-            const auto c1 = static_cast<uint8_t>(t[0]), c2 = static_cast<uint8_t>(t[1]), c3 = static_cast<uint8_t>(t[2]);
-            const bool letters = t[0] >= 'A' && t[0] <= 'Z' && t[1] >= 'A' && t[1] <= 'Z' && t[2] >= 'A' && t[2] <= 'Z';
-            w.Add(c1, c2, c3, letters ? LetterIndex(t.c_str()) : -1);
-        }
+        for (const std::string& t : d.m_Trigrams)
+            w.Add(static_cast<uint8_t>(t[0]), static_cast<uint8_t>(t[1]), static_cast<uint8_t>(t[2]));
     }
 
     bool Run(bool full, int64_t start, const std::vector<CDoc>& docs, int64_t end, size_t budget = 0) {
@@ -102,9 +97,14 @@ TEST_F(TrigramPostingsTest, ListsReadBackAcrossSegmentsAndVarintWidths) {
         for (const std::string& t : d.m_Trigrams) expected[t].push_back(static_cast<int32_t>(firsts[i]));
         docs.push_back(d);
     }
+    // A list long enough to run through many chunks of the writer's arena.
+    for (int k = 1; k <= 300; ++k) {
+        docs.push_back({4227326 + 200 * k, {"LNG"}});
+        expected["LNG"].push_back(4227326 + 200 * k);
+    }
     const int64_t last = docs.back().m_nFirst + 3;
     // A budget of one byte writes a segment after every document.
-    for (size_t budget : {size_t{1}, size_t{4} << 20}) {
+    for (size_t budget : {size_t{1}, size_t{64} << 20}) {
         ASSERT_TRUE(Run(true, 0, docs, last, budget)) << budget;
         CTrigramPostings p;
         ASSERT_TRUE(p.Open(m_strFolder, last));
@@ -159,7 +159,7 @@ TEST_F(TrigramPostingsTest, IncrementalRunsAppendOnlyToAFileThatAccountsForEvery
         CTrigramPostingsWriter w;
         w.SetBudget(1);  // writes a segment at once
         ASSERT_TRUE(w.Begin(m_strFolder, false, 15));
-        w.Add('Q', 'Q', 'Q', LetterIndex("QQQ"));
+        w.Add('Q', 'Q', 'Q');
         ASSERT_TRUE(w.EndDocument(15));
         EXPECT_GT(TempDir::Read(Path()).size(), before.size());
         w.Abandon();
@@ -182,7 +182,7 @@ TEST_F(TrigramPostingsTest, AFullRunThatStopsLeavesNoFile) {
     {
         CTrigramPostingsWriter w;
         ASSERT_TRUE(w.Begin(m_strFolder, true, 0));
-        w.Add('A', 'B', 'C', LetterIndex("ABC"));
+        w.Add('A', 'B', 'C');
         ASSERT_TRUE(w.EndDocument(0));
     }
     // The old file went when the run began; the one written aside went with the writer.
@@ -193,10 +193,10 @@ TEST_F(TrigramPostingsTest, AFullRunThatStopsLeavesNoFile) {
 TEST_F(TrigramPostingsTest, AnUndoneDocumentAddsNothing) {
     CTrigramPostingsWriter w;
     ASSERT_TRUE(w.Begin(m_strFolder, true, 0));
-    w.Add('A', 'B', 'C', LetterIndex("ABC"));
-    w.Add('1', '2', '3', -1);
+    w.Add('A', 'B', 'C');
+    w.Add('1', '2', '3');
     w.DropDocument();
-    w.Add('A', 'B', 'D', LetterIndex("ABD"));
+    w.Add('A', 'B', 'D');
     ASSERT_TRUE(w.EndDocument(3));
     ASSERT_TRUE(w.Commit(5));
     EXPECT_EQ(Docs("ABC", 5), std::vector<int32_t>{});
