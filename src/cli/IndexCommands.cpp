@@ -103,11 +103,17 @@ int RunCheck(CCliContext& ctx, const std::string& name) {
     if (cache.Open(IndexFolderPath(*app, *app->m_pCurLibrary)))
         ctx.Out() << name << ": text cache of " << cache.Count() << " filtered documents, " << cache.DiskBytes()
                   << " bytes\n";
-    const std::string postingsPath = TrigramPostingsPath(IndexFolderPath(*app, *app->m_pCurLibrary));
+    const std::string folder = IndexFolderPath(*app, *app->m_pCurLibrary);
+    const std::string postingsPath = TrigramPostingsPath(folder);
     if (PathExists(postingsPath)) {
+        CFile control;
+        CControlCounters counters;
+        CControlFileData data;
         CTrigramPostings postings;
-        const bool used = postings.Open(IndexFolderPath(*app, *app->m_pCurLibrary), int64_t{c.m_nLastRec} + 1) &&
-                          postings.VerifyBodies();
+        const bool used =
+            OpenControlFile(control, ControlFilePath(folder), counters, OpenMode::Read) == 0 &&
+            ReadControlFile(control, data, false) == 0 &&
+            postings.Open(folder, int64_t{c.m_nLastRec} + 1, TrigramItemsStamp(data.m_Items)) && postings.VerifyBodies();
         ctx.Out() << name << ": trigram postings, " << StatPath(postingsPath).size << " bytes, "
                   << (used ? "used (" + std::to_string(postings.Segments().size()) + " segments)"
                            : std::string("ignored (they do not match the index)"))

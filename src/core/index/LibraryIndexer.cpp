@@ -529,7 +529,8 @@ int CLibraryIndexer::IndexLibrary(int mode) {
     m_nRunStartRecord = m_nReccnt;
     // Without a cache the run goes on: the search then runs the filters.
     m_TextCache.Begin(m_strIndexFolder, mode == FULLINDEX, m_nRunStart);
-    m_Postings.Begin(m_strIndexFolder, mode == FULLINDEX, m_nRunStartRecord);
+    m_Postings.Begin(m_strIndexFolder, mode == FULLINDEX, m_nRunStartRecord,
+                     mode == FULLINDEX || !m_pStored ? 0 : TrigramItemsStamp(m_pStored->m_Items));
     m_App.LogFormat("\nCall IndexFiles lastrec=%d", m_Counters.m_nLastRec);
 
     int result = IndexFiles(mode);
@@ -903,7 +904,7 @@ int CLibraryIndexer::WriteControlFile() {
     const bool kept = result >= 0 && PathExists(ControlFilePath(m_strIndexFolder));
     if (kept && m_TextCache.Active()) m_TextCache.Commit();
     m_TextCache.Abandon();
-    if (kept && m_Postings.Active()) m_Postings.Commit(int64_t{m_Counters.m_nLastRec} + 1);
+    if (kept && m_Postings.Active()) m_Postings.Commit(int64_t{m_Counters.m_nLastRec} + 1, TrigramItemsStamp(m_Items));
     m_Postings.Abandon();
     return result;
 }

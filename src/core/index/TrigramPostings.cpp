@@ -13,7 +13,7 @@ namespace tallowfin {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'F', 'T', 'G', 'P', '0', '1', '\0'};
-constexpr int64_t kHeaderBytes = 40;
+constexpr int64_t kHeaderBytes = 48;
 constexpr int64_t kEntryBytes = 8;
 constexpr uint32_t kChunksPerBlock = 32768;
 constexpr const char* kAside = ".new";
@@ -85,15 +85,16 @@ int64_t ReadSegments(const CFile& file, bool checkBodies, std::vector<CPostingsS
     while (size - offset >= kHeaderBytes) {
         uint8_t h[kHeaderBytes];
         if (!ReadAll(file, offset, h, sizeof h)) break;
-        if (std::memcmp(h, kMagic, sizeof kMagic) != 0 || Get64(h + 32) != Fnv(kFnvBasis, h, 32)) break;
+        if (std::memcmp(h, kMagic, sizeof kMagic) != 0 || Get64(h + 40) != Fnv(kFnvBasis, h, 40)) break;
         CPostingsSegment s;
         s.m_nOffset = offset;
         s.m_nFirstRecord = static_cast<int32_t>(Get32(h + 8));
         s.m_nEndRecord = static_cast<int32_t>(Get32(h + 12));
         s.m_nTrigrams = Get32(h + 16);
         s.m_nPostingsBytes = Get32(h + 20);
-        s.m_nBodyChecksum = Get64(h + 24);
-        if (s.m_nFirstRecord != expect || s.m_nEndRecord <= s.m_nFirstRecord) break;
+        s.m_nItemsStamp = Get64(h + 24);
+        s.m_nBodyChecksum = Get64(h + 32);
+        if (s.m_nFirstRecord != expect || s.m_nEndRecord < s.m_nFirstRecord) break;
         if (s.m_nTrigrams > (1u << 24) || s.Length() > size - offset) break;
         if (checkBodies) {
             uint64_t sum = 0;
@@ -118,6 +119,19 @@ void DeleteTrigramPostings(const std::string& indexFolder) {
     if (PathExists(path + kAside)) RemoveFile(path + kAside);
 }
 
+uint64_t TrigramItemsStamp(const std::vector<CFileItem>& items) {
+    uint64_t h = kFnvBasis;
+    for (const CFileItem& item : items) {
+        uint8_t b[24];
+        Put32(b, static_cast<uint32_t>(item.m_nFirstRecord));
+        Put32(b + 4, static_cast<uint32_t>(item.m_nLastRecord));
+        Put64(b + 8, item.m_nSize);
+        Put64(b + 16, item.m_ftModified);
+        h = Fnv(h, b, sizeof b);
+    }
+    return h;
+}
+
 int64_t CPostingsSegment::Length() const {
     return kHeaderBytes + int64_t{m_nTrigrams} * kEntryBytes + int64_t{m_nPostingsBytes};
 }
@@ -130,11 +144,12 @@ void CTrigramPostings::Close() {
     m_nDiskBytes = 0;
 }
 
-bool CTrigramPostings::Open(const std::string& indexFolder, int64_t endRecord) {
+bool CTrigramPostings::Open(const std::string& indexFolder, int64_t endRecord, uint64_t itemsStamp) {
     Close();
     if (!m_File.Open(TrigramPostingsPath(indexFolder), OpenMode::Read, Share::Shared)) return false;
     const int64_t covered = ReadSegments(m_File, false, m_Segments);
-    if (m_Segments.empty() || covered != m_File.Size() || m_Segments.back().m_nEndRecord != endRecord) {
+    if (m_Segments.empty() || covered != m_File.Size() || m_Segments.back().m_nEndRecord != endRecord ||
+        m_Segments.back().m_nItemsStamp != itemsStamp) {
         Close();
         return false;
     }
@@ -203,7 +218,8 @@ CTrigramPostingsWriter::CTrigramPostingsWriter() = default;
 
 CTrigramPostingsWriter::~CTrigramPostingsWriter() { Abandon(); }
 
-bool CTrigramPostingsWriter::Begin(const std::string& indexFolder, bool bFull, int64_t startRecord) {
+bool CTrigramPostingsWriter::Begin(const std::string& indexFolder, bool bFull, int64_t startRecord,
+                                   uint64_t itemsStamp) {
     Abandon();
     m_strFolder = indexFolder;
     m_bFull = bFull;
@@ -226,7 +242,7 @@ bool CTrigramPostingsWriter::Begin(const std::string& indexFolder, bool bFull, i
     if (startRecord > 0 && startRecord <= kMaxLastRec + 1 && m_File.Open(path, OpenMode::ReadWrite, Share::Exclusive))
         covered = ReadSegments(m_File, true, segments);
     if (segments.empty() || segments.back().m_nEndRecord != startRecord ||
-        (covered != m_File.Size() && !m_File.Truncate(covered))) {
+        segments.back().m_nItemsStamp != itemsStamp || (covered != m_File.Size() && !m_File.Truncate(covered))) {
         m_File.Close();
         DeleteTrigramPostings(indexFolder);
         return false;
@@ -319,7 +335,7 @@ bool CTrigramPostingsWriter::EndDocument(int64_t firstRecord) {
     }
     m_Touched.clear();
     const size_t held = m_Blocks.size() * kChunksPerBlock * (4 + kChunkData) + m_Slots.size() * sizeof(CSlot);
-    if (held > m_nBudget && !WriteSegment(record + 1)) {
+    if (held > m_nBudget && !WriteSegment(record + 1, 0)) {
         Fail();
         return false;
     }
@@ -331,7 +347,7 @@ void CTrigramPostingsWriter::DropDocument() {
     m_Touched.clear();
 }
 
-bool CTrigramPostingsWriter::WriteSegment(int32_t endRecord) {
+bool CTrigramPostingsWriter::WriteSegment(int32_t endRecord, uint64_t stamp) {
     std::vector<uint32_t> order;
     order.reserve(m_nUsedSlots);
     for (uint32_t i = 0; i < m_Slots.size(); ++i)
@@ -370,8 +386,9 @@ bool CTrigramPostingsWriter::WriteSegment(int32_t endRecord) {
     Put32(h + 12, static_cast<uint32_t>(endRecord));
     Put32(h + 16, static_cast<uint32_t>(order.size()));
     Put32(h + 20, static_cast<uint32_t>(postings));
-    Put64(h + 24, sum);
-    Put64(h + 32, Fnv(kFnvBasis, h, 32));
+    Put64(h + 24, stamp);
+    Put64(h + 32, sum);
+    Put64(h + 40, Fnv(kFnvBasis, h, 40));
     if (!m_File.WriteAt(m_nLength, h, sizeof h)) return false;
     m_nLength = at;
     m_nSegmentFirst = endRecord;
@@ -379,13 +396,12 @@ bool CTrigramPostingsWriter::WriteSegment(int32_t endRecord) {
     return true;
 }
 
-bool CTrigramPostingsWriter::Commit(int64_t endRecord) {
+bool CTrigramPostingsWriter::Commit(int64_t endRecord, uint64_t itemsStamp) {
     if (!m_bActive) return false;
     DropDocument();
-    bool ok = endRecord >= m_nSegmentFirst && endRecord <= kMaxLastRec + 1;
-    // A run whose last document closed a segment and used no record after it adds none.
-    if (ok && (endRecord > m_nSegmentFirst || m_nLength == 0))
-        ok = endRecord > m_nSegmentFirst && WriteSegment(static_cast<int32_t>(endRecord));
+    // The last segment carries the stamp, so it is written also when it covers no record.
+    bool ok = endRecord >= m_nSegmentFirst && endRecord <= kMaxLastRec + 1 &&
+              WriteSegment(static_cast<int32_t>(endRecord), itemsStamp);
     ok = ok && m_File.Sync();
     m_File.Close();
     const std::string path = TrigramPostingsPath(m_strFolder);

@@ -14,24 +14,30 @@
 //   offset  size    meaning
 //   0       8       magic "TFTGP01\0"
 //   8       4       int32   first record
-//   12      4       int32   end record (past the last), above the first record
+//   12      4       int32   end record (past the last), not below the first record
 //   16      4       uint32  n, the number of trigrams
 //   20      4       uint32  P, bytes of the postings
-//   24      8       uint64  FNV-1a 64 of the directory and the postings
-//   32      8       uint64  FNV-1a 64 of bytes 0-31
-//   40      n x 8   directory, strictly ascending by code:
+//   24      8       uint64  items stamp (TrigramItemsStamp) of the control file the run
+//                           wrote; 0 in a segment a run wrote before its last
+//   32      8       uint64  FNV-1a 64 of the directory and the postings
+//   40      8       uint64  FNV-1a 64 of bytes 0-39
+//   48      n x 8   directory, strictly ascending by code:
 //                   +0 uint32 code: c1 << 16 | c2 << 8 | c3 of the folded codes the
 //                          indexer cuts trigrams from (TextScanner.h)
 //                   +4 uint32 offset of its list in the postings; a list ends where the
 //                          next begins, the last at P
-//   40 + 8n P       postings: per trigram the ascending first records of its documents
+//   48 + 8n P       postings: per trigram the ascending first records of its documents
 //                   as varints (seven bits a byte, low group first, 0x80 = more): the
 //                   first minus the segment's first record, each later one minus the one
 //                   before it (at least 1)
 //
 // The postings are used only when the segments tile the records from 0 up to the
 // control file's last record + 1 exactly (no gap, no overlap, every header checksum
-// fine, the file ending with the last segment); anything else reads as absent. Every
+// fine, the file ending with the last segment) and the last segment's items stamp is
+// the control file's; anything else reads as absent. The stamp covers what a run of a
+// program that knows nothing of this file changes while the records may stay the same:
+// a full index by such a program over edited documents leaves a file that tiles the
+// new records but lists the old texts. Every
 // list is checked as it is decoded; the body checksums are checked by the writer of an
 // incremental run and by the index check.
 #pragma once
@@ -41,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "core/index/ControlFile.h"
 #include "core/platform/File.h"
 
 namespace tallowfin {
@@ -48,6 +55,10 @@ namespace tallowfin {
 std::string TrigramPostingsPath(const std::string& indexFolder);
 // Removes the file and any file left aside by a run that stopped.
 void DeleteTrigramPostings(const std::string& indexFolder);
+
+// FNV-1a 64 over every file item's first and last record, size and time, in order (not
+// its status: voiding an item changes no document's postings).
+uint64_t TrigramItemsStamp(const std::vector<CFileItem>& items);
 
 inline constexpr uint32_t TrigramCode(uint8_t c1, uint8_t c2, uint8_t c3) {
     return uint32_t{c1} << 16 | uint32_t{c2} << 8 | c3;
@@ -60,6 +71,7 @@ struct CPostingsSegment {
     int32_t m_nEndRecord = 0;
     uint32_t m_nTrigrams = 0;
     uint32_t m_nPostingsBytes = 0;
+    uint64_t m_nItemsStamp = 0;
     uint64_t m_nBodyChecksum = 0;
     int64_t Length() const;
 };
@@ -67,9 +79,9 @@ struct CPostingsSegment {
 // Reads the postings of an index folder.
 class CTrigramPostings {
 public:
-    // False (and nothing is used) when the file is absent or its segments do not tile
-    // the records [0, endRecord) exactly.
-    bool Open(const std::string& indexFolder, int64_t endRecord);
+    // False (and nothing is used) when the file is absent, its segments do not tile the
+    // records [0, endRecord) exactly, or the last one's stamp is not itemsStamp.
+    bool Open(const std::string& indexFolder, int64_t endRecord, uint64_t itemsStamp);
     bool IsOpen() const { return m_File.IsOpen(); }
     void Close();
     int64_t DiskBytes() const { return m_nDiskBytes; }
@@ -102,10 +114,11 @@ public:
     CTrigramPostingsWriter& operator=(const CTrigramPostingsWriter&) = delete;
 
     // bFull: a new file replaces the old one (which goes at once). Otherwise the run
-    // appends to the present file, and only when its segments tile [0, startRecord) and
-    // check out; a file that does not is removed and the run writes none. False when
-    // nothing is written in this run.
-    bool Begin(const std::string& indexFolder, bool bFull, int64_t startRecord);
+    // appends to the present file, and only when its segments tile [0, startRecord),
+    // check out and end with the stamp of the control file the run starts from; a file
+    // that does not is removed and the run writes none. False when nothing is written
+    // in this run.
+    bool Begin(const std::string& indexFolder, bool bFull, int64_t startRecord, uint64_t itemsStamp = 0);
     bool Active() const { return m_bActive; }
     // Bytes of lists held before a segment is written (tests make it small).
     void SetBudget(size_t bytes) { m_nBudget = bytes; }
@@ -126,9 +139,9 @@ public:
     bool EndDocument(int64_t firstRecord);
     // The current document was not indexed: its trigrams are forgotten.
     void DropDocument();
-    // Writes the last segment up to endRecord and puts the file in place. False on
-    // failure (no file is then left behind).
-    bool Commit(int64_t endRecord);
+    // Writes the last segment up to endRecord with the stamp of the control file just
+    // written and puts the file in place. False on failure (no file is then left behind).
+    bool Commit(int64_t endRecord, uint64_t itemsStamp);
     // Undoes what the run wrote.
     void Abandon();
 
@@ -148,7 +161,7 @@ private:
     uint8_t* Chunk(uint32_t n) { return m_Blocks[n >> 15].get() + (n & 32767u) * (4 + kChunkData); }
     void Append(uint32_t code, int32_t record);
     void Grow();
-    bool WriteSegment(int32_t endRecord);
+    bool WriteSegment(int32_t endRecord, uint64_t stamp);
     void ClearLists();
     void Fail();
 

@@ -103,7 +103,7 @@ int CSearchEngine::Create() {
     FindRecordOwners();
     // Postings that do not account for exactly the records of this control file are
     // not used: the search then runs on the rows alone.
-    m_Postings.Open(m_strIndexFolder, int64_t{m_nLastRec} + 1);
+    m_Postings.Open(m_strIndexFolder, int64_t{m_nLastRec} + 1, TrigramItemsStamp(m_Files));
     BuildLiveSpans();
     m_nCurFile = -1;
     m_PathSlots.clear();

@@ -38,17 +38,17 @@ protected:
     bool Run(bool full, int64_t start, const std::vector<CDoc>& docs, int64_t end, size_t budget = 0) {
         CTrigramPostingsWriter w;
         if (budget) w.SetBudget(budget);
-        if (!w.Begin(m_strFolder, full, start)) return false;
+        if (!w.Begin(m_strFolder, full, start, full ? 0 : Stamp(start))) return false;
         for (const CDoc& d : docs) {
             Feed(w, d);
             if (!w.EndDocument(d.m_nFirst)) return false;
         }
-        return w.Commit(end);
+        return w.Commit(end, Stamp(end));
     }
 
     std::vector<int32_t> Docs(const std::string& t, int64_t end) {
         CTrigramPostings p;
-        if (!p.Open(m_strFolder, end)) return {-1};
+        if (!p.Open(m_strFolder, end, Stamp(end))) return {-1};
         std::vector<int32_t> out;
         if (!p.Documents(TrigramCode(static_cast<uint8_t>(t[0]), static_cast<uint8_t>(t[1]), static_cast<uint8_t>(t[2])),
                          out))
@@ -57,6 +57,8 @@ protected:
     }
 
     std::string Path() const { return TrigramPostingsPath(m_strFolder); }
+    // The items stamp the tests give the control file of a run ending at end.
+    static uint64_t Stamp(int64_t end) { return 0x5EED0000u + static_cast<uint64_t>(end); }
 
     TempDir m_Dir;
     std::string m_strFolder;
@@ -76,11 +78,12 @@ TEST_F(TrigramPostingsTest, ASmallRunIsWrittenAsDrawn) {
                                  u8({140, 0, 0, 0}) +      // end record 140
                                  u8({2, 0, 0, 0}) +        // two trigrams
                                  u8({4, 0, 0, 0});         // four bytes of postings
-    ASSERT_EQ(bytes.size(), 40u + 2 * 8 + 4);
+    ASSERT_EQ(bytes.size(), 48u + 2 * 8 + 4);
     EXPECT_EQ(bytes.substr(0, 24), expected);
-    EXPECT_EQ(bytes.substr(40, 16), u8({'2', '-', '1', 0, 0, 0, 0, 0,       // "1-2", list at 0
+    EXPECT_EQ(bytes.substr(24, 8), u8({0x8C, 0, 0xED, 0x5E, 0, 0, 0, 0}));  // the items stamp
+    EXPECT_EQ(bytes.substr(48, 16), u8({'2', '-', '1', 0, 0, 0, 0, 0,       // "1-2", list at 0
                                         'C', 'B', 'A', 0, 1, 0, 0, 0}));   // "ABC", list at 1
-    EXPECT_EQ(bytes.substr(56), u8({0,                 // "1-2": record 0
+    EXPECT_EQ(bytes.substr(64), u8({0,                 // "1-2": record 0
                                     0, 0x82, 0x01}));  // "ABC": record 0, then +130 in two bytes
 }
 
@@ -107,7 +110,7 @@ TEST_F(TrigramPostingsTest, ListsReadBackAcrossSegmentsAndVarintWidths) {
     for (size_t budget : {size_t{1}, size_t{64} << 20}) {
         ASSERT_TRUE(Run(true, 0, docs, last, budget)) << budget;
         CTrigramPostings p;
-        ASSERT_TRUE(p.Open(m_strFolder, last));
+        ASSERT_TRUE(p.Open(m_strFolder, last, Stamp(last)));
         EXPECT_EQ(p.Segments().size() > 1, budget == 1);
         EXPECT_TRUE(p.VerifyBodies());
         for (const auto& [t, want] : expected) EXPECT_EQ(Docs(t, last), want) << t << " budget " << budget;
@@ -122,6 +125,7 @@ TEST_F(TrigramPostingsTest, DamagedOrMisplacedFilesReadAsAbsent) {
         const char* m_szName;
         std::string m_Bytes;
         int64_t m_nEnd;
+        uint64_t m_nStampOff = 0;
     };
     std::string flipped = good;
     flipped[9] ^= 1;  // the first record of the first header
@@ -133,18 +137,19 @@ TEST_F(TrigramPostingsTest, DamagedOrMisplacedFilesReadAsAbsent) {
         {"records past the segments", good, 11},
         {"segments past the records", good, 9},
         {"segments overlapping", overlapping, 10},
+        {"written with another control file", good, 10, 1},
         {"empty", "", 10},
     };
     for (const Case& c : cases) {
         { std::ofstream(Path(), std::ios::binary) << c.m_Bytes; }
         CTrigramPostings p;
-        EXPECT_FALSE(p.Open(m_strFolder, c.m_nEnd)) << c.m_szName;
+        EXPECT_FALSE(p.Open(m_strFolder, c.m_nEnd, Stamp(c.m_nEnd) + c.m_nStampOff)) << c.m_szName;
     }
     { std::ofstream(Path(), std::ios::binary) << good; }
     EXPECT_EQ(Docs("ABD", 10), std::vector<int32_t>{5});
     RemoveFile(Path());
     CTrigramPostings p;
-    EXPECT_FALSE(p.Open(m_strFolder, 10));  // absent
+    EXPECT_FALSE(p.Open(m_strFolder, 10, Stamp(10)));  // absent
 }
 
 TEST_F(TrigramPostingsTest, IncrementalRunsAppendOnlyToAFileThatAccountsForEveryRecord) {
@@ -158,7 +163,7 @@ TEST_F(TrigramPostingsTest, IncrementalRunsAppendOnlyToAFileThatAccountsForEvery
     {
         CTrigramPostingsWriter w;
         w.SetBudget(1);  // writes a segment at once
-        ASSERT_TRUE(w.Begin(m_strFolder, false, 15));
+        ASSERT_TRUE(w.Begin(m_strFolder, false, 15, Stamp(15)));
         w.Add('Q', 'Q', 'Q');
         ASSERT_TRUE(w.EndDocument(15));
         EXPECT_GT(TempDir::Read(Path()).size(), before.size());
@@ -171,10 +176,15 @@ TEST_F(TrigramPostingsTest, IncrementalRunsAppendOnlyToAFileThatAccountsForEvery
     ASSERT_TRUE(Run(false, 15, {{15, {"ABC"}}}, 16));
     EXPECT_EQ(Docs("ABC", 16), (std::vector<int32_t>{0, 8, 15}));
 
-    // A file that does not reach the run's start is removed, not continued.
-    CTrigramPostingsWriter w;
-    EXPECT_FALSE(w.Begin(m_strFolder, false, 20));
-    EXPECT_FALSE(PathExists(Path()));
+    // A file that does not reach the run's start, or was written with another control
+    // file, is removed, not continued.
+    const std::string kept = TempDir::Read(Path());
+    for (const auto& [start, stamp] : {std::pair<int64_t, uint64_t>{20, Stamp(20)}, {16, Stamp(16) + 1}}) {
+        { std::ofstream(Path(), std::ios::binary) << kept; }
+        CTrigramPostingsWriter w;
+        EXPECT_FALSE(w.Begin(m_strFolder, false, start, stamp)) << start;
+        EXPECT_FALSE(PathExists(Path())) << start;
+    }
 }
 
 TEST_F(TrigramPostingsTest, AFullRunThatStopsLeavesNoFile) {
@@ -198,7 +208,7 @@ TEST_F(TrigramPostingsTest, AnUndoneDocumentAddsNothing) {
     w.DropDocument();
     w.Add('A', 'B', 'D');
     ASSERT_TRUE(w.EndDocument(3));
-    ASSERT_TRUE(w.Commit(5));
+    ASSERT_TRUE(w.Commit(5, Stamp(5)));
     EXPECT_EQ(Docs("ABC", 5), std::vector<int32_t>{});
     EXPECT_EQ(Docs("123", 5), std::vector<int32_t>{});
     EXPECT_EQ(Docs("ABD", 5), std::vector<int32_t>{3});

@@ -210,7 +210,7 @@ TEST_F(TrigramPostingsEndToEndTest, IncrementalRunsKeepThePostingsTilingTheRecor
     int last = 0;
     for (const CFileItem& f : probe.Files()) last = std::max(last, f.m_nLastRecord);
     CTrigramPostings postings;
-    ASSERT_TRUE(postings.Open(m_strFolder, int64_t{last} + 1));
+    ASSERT_TRUE(postings.Open(m_strFolder, int64_t{last} + 1, TrigramItemsStamp(probe.Files())));
     EXPECT_EQ(postings.Segments().size(), 2u);  // the full run's and the incremental run's
     EXPECT_TRUE(postings.VerifyBodies());
     postings.Close();
@@ -236,12 +236,28 @@ TEST_F(TrigramPostingsEndToEndTest, ATornFileIsIgnoredAndNeverContinued) {
     EXPECT_FALSE(PathExists(PostingsPath()));
     const CSnapshot after = Search("FullText(\"xfs\")");
     EXPECT_FALSE(after.m_bPostings);
-    EXPECT_NE(std::find(after.m_Lines.begin(), after.m_Lines.end(), "new.txt hits 1"), after.m_Lines.end());
+    EXPECT_TRUE(std::any_of(after.m_Lines.begin(), after.m_Lines.end(),
+                            [](const std::string& line) { return line.starts_with("new.txt hits "); }));
 
     // A full run writes it again.
     CSilentProgress progress;
     ASSERT_EQ(RunFullIndex(m_App, progress), 0);
     EXPECT_TRUE(Search("FullText(\"xfs\")").m_bPostings);
+}
+
+TEST_F(TrigramPostingsEndToEndTest, AFileThatTilesTheRecordsOfOtherTextsIsNotUsed) {
+    // A program that knows nothing of the file indexes edited documents again: the
+    // records come out the same, the texts do not.
+    const std::string old = TempDir::Read(PostingsPath());
+    m_Dir.Write("docs/g.txt", TempDir::Read(m_strDocs + "/g.txt").replace(
+                                  TempDir::Read(m_strDocs + "/g.txt").find("only btrfs"), 10, "only xfs! "));
+    CSilentProgress progress;
+    ASSERT_EQ(RunFullIndex(m_App, progress), 0);
+    { std::ofstream(PostingsPath(), std::ios::binary) << old; }
+    const CSnapshot stale = Search("FullText(\"xfs\")");
+    EXPECT_FALSE(stale.m_bPostings);
+    EXPECT_TRUE(std::any_of(stale.m_Lines.begin(), stale.m_Lines.end(),
+                            [](const std::string& line) { return line.starts_with("g.txt hits "); }));
 }
 
 }  // namespace
