@@ -89,7 +89,7 @@ protected:
         for (int i = 0; i < 6; ++i) doc("h" + std::to_string(i) + ".txt", "nothing of note " + m_strOther);
         // Documents loaded whole, cut by the rule of filtered text.
         doc("c.doc", "btrfs and xfs side by side");
-        doc("b.doc", "the same hash row: q" + m_strOther + "q");
+        doc("b.doc", "the same hash row: q" + m_strOther + "q, made with node.js");
         m_App.m_bWordAvailable = true;
 
         ASSERT_NO_FATAL_FAILURE(testing::IndexNewLibrary(m_App, m_Dir, "Post", m_strDocs, {"*.TXT", "*.DOC"}));
@@ -181,6 +181,7 @@ protected:
         "FullText(\"btrfs\" PROX[1] \"xfs\")",
         "FullText(\"note\")",
         "FullText(\"zzqq\")",
+        "FullText(\"node.js\")",  // the filters' rule cuts "node.js" into two words
     };
 
     TempDir m_Dir;
