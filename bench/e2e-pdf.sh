@@ -85,6 +85,7 @@ tf check Pdfs >"$work/check.out" 2>&1 || true
 cat "$work/check.out" >&2
 index_bytes=$(du -sb "$work/index/Pdfs" | cut -f1)
 cache_bytes=$(sed -n 's/.*text cache of [0-9]* filtered documents, \([0-9]*\) bytes.*/\1/p' "$work/check.out")
+postings_bytes=$(sed -n 's/.*trigram postings, \([0-9]*\) bytes.*/\1/p' "$work/check.out")
 
 t_recoll="-"; recoll_bytes=""
 rc=$work/recoll
@@ -101,7 +102,7 @@ echo
 echo "| step | seconds | index size |"
 echo "|---|---:|---:|"
 [ "$t_one" != "-" ] && echo "| tallowfin full index, one core | $t_one | |"
-echo "| tallowfin full index, $cores cores | $t_full | $(share "$index_bytes") of the corpus (text cache $(share "$cache_bytes")) |"
+echo "| tallowfin full index, $cores cores | $t_full | $(share "$index_bytes") of the corpus (text cache $(share "$cache_bytes"), trigram postings $(share "$postings_bytes")) |"
 [ "$t_recoll" != "-" ] && echo "| recollindex, $cores cores | $t_recoll | $(share "$recoll_bytes") of the corpus |"
 echo
 echo "Load average before the runs: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)."

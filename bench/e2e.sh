@@ -176,8 +176,10 @@ touched=$(tr '\0' '\n' <"$files" | awk -v n="$nfiles" 'BEGIN {s = n >= 100 ? 100
     tee "$work/touched" | wc -l)
 tr '\n' '\0' <"$work/touched" | xargs -0 -r touch
 t_incr1=$(timeit tf index Bench --incremental)
-tf check Bench >&2
+tf check Bench >"$work/check.out" 2>&1 || true
+cat "$work/check.out" >&2
 index_bytes=$(du -sb "$work/index/Bench" | cut -f1)
+postings_bytes=$(sed -n 's/.*trigram postings, \([0-9]*\) bytes.*/\1/p' "$work/check.out")
 
 t_cindex="-"; cindex_bytes=""
 if have cindex; then
@@ -216,7 +218,7 @@ echo "| step | seconds | MB/s | index size |"
 echo "|---|---:|---:|---:|"
 echo "| cat of the same files (warm cache) | $t_cat | $(mbps "$t_cat") | |"
 echo "| tallowfin preprocessing (library create) | $t_pre | | |"
-echo "| tallowfin full index | $t_full | $(mbps "$t_full") | $(share "$index_bytes") of the corpus |"
+echo "| tallowfin full index | $t_full | $(mbps "$t_full") | $(share "$index_bytes") of the corpus (trigram postings $(share "$postings_bytes")) |"
 echo "| tallowfin incremental, no change | $t_incr0 | | |"
 echo "| tallowfin incremental, $touched files touched (1 %) | $t_incr1 | | |"
 if have cindex; then
