@@ -14,6 +14,15 @@ namespace tallowfin {
 
 namespace {
 
+// The reason of the last failed dl call, after which the loader's record of it is
+// released: a second dlerror() frees what the first one returned.
+std::string TakeDlError(const std::string& fallback) {
+    const char* why = dlerror();
+    std::string text = why ? why : fallback;
+    dlerror();
+    return text;
+}
+
 std::string ProgramFolder() {
     std::vector<char> buf(4096);
     const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
@@ -63,11 +72,11 @@ void CModuleLoader::Open() {
         // Kept open for the life of the process: the library's globals live in it.
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
-            const char* why = dlerror();
-            m_strError = why ? why : path + ": cannot be opened";
+            m_strError = TakeDlError(path + ": cannot be opened");
             return;
         }
         void* entry = dlsym(handle, m_Spec.m_pszEntry);
+        if (entry == nullptr) TakeDlError({});
         const void* table = entry ? m_Spec.m_fnAdopt(entry) : nullptr;
         if (table == nullptr) {
             const std::string_view kind = m_Spec.m_pszKind;
