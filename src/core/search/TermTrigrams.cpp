@@ -31,9 +31,17 @@ std::vector<std::vector<uint32_t>> TermWordTrigrams(const std::string& text, boo
                 codes.push_back(code);
             }
             std::vector<uint32_t>& trigrams = words.emplace_back();
+            // Punctuation that the stream rule keeps inside a word ("node.js") splits the
+            // word in a document cut by the memory rule (every filtered document): a
+            // trigram with such a code is left out, or those documents are never found.
+            // (Both rules fold the same byte alike; they differ only on such punctuation.)
+            auto splitInMemory = [](unsigned char f) {
+                return !charclass::IsAlnum(f) && f != '\'' && f != '+' && f != '-';
+            };
             for (size_t k = 2; k < codes.size(); ++k) {
                 // (By the bytes: the folding table gives some non-ASCII bytes ASCII codes.)
                 if (!foldedUtf8 && ((word[k - 2] | word[k - 1] | word[k]) & 0x80)) continue;
+                if (splitInMemory(codes[k - 2]) || splitInMemory(codes[k - 1]) || splitInMemory(codes[k])) continue;
                 trigrams.push_back(TrigramCode(codes[k - 2], codes[k - 1], codes[k]));
             }
         }

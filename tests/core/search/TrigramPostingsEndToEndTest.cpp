@@ -195,6 +195,10 @@ TEST_F(TrigramPostingsEndToEndTest, SearchesShowTheSameWithAndWithoutThePostings
     ExpectSameWithAndWithout(m_Expressions, true);
     const CSnapshot xfs = Search("FullText(\"xfs\")");
     EXPECT_EQ(xfs.m_Lines.size() > 1 ? xfs.m_Lines[1].substr(0, 5) : "", "a.txt");
+    // The .doc is cut at "." by the memory rule; the term keeps "node.js" whole.
+    const CSnapshot node = Search("FullText(\"node.js\")");
+    EXPECT_TRUE(std::any_of(node.m_Lines.begin(), node.m_Lines.end(),
+                            [](const std::string& line) { return line.starts_with("b.doc hits "); }));
 }
 
 TEST_F(TrigramPostingsEndToEndTest, IncrementalRunsKeepThePostingsTilingTheRecords) {
