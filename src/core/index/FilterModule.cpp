@@ -9,10 +9,10 @@ namespace tallowfin {
 
 void ShowModuleMissing(CTallowfinApp& app, CModuleLoader& module, const char* documents) {
     if (!module.FirstToTell()) return;
-    const CModuleSpec& spec = module.Spec();
-    app.LogFormat("\n%s %s: %s", spec.m_pszKind, spec.m_pszFile, module.Error().c_str());
-    app.Prompt().Show(std::string("Tallowfin cannot read ") + documents + ": its " + spec.m_pszKind + " " +
-                      spec.m_pszFile + " could not be loaded.\n\n" + module.Error() +
+    const CModuleDescription& about = module.Description();
+    app.LogFormat("\n%s %s: %s", about.m_pszKind, about.m_pszFile, module.Error().c_str());
+    app.Prompt().Show(std::string("Tallowfin cannot read ") + documents + ": its " + about.m_pszKind + " " +
+                      about.m_pszFile + " could not be loaded.\n\n" + module.Error() +
                       "\n\nDocuments of every other kind are indexed and searched as usual.");
 }
 

@@ -32,9 +32,9 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-std::vector<std::string> Candidates(const CModuleSpec& spec) {
-    if (const char* named = std::getenv(spec.m_pszEnv); named && *named) return {named};
-    const std::string file = spec.m_pszFile;
+std::vector<std::string> Candidates(const CModuleDescription& about) {
+    if (const char* named = std::getenv(about.m_pszEnv); named && *named) return {named};
+    const std::string file = about.m_pszFile;
     std::vector<std::string> paths;
     const std::string program = ProgramFolder();
     if (!program.empty()) {
@@ -66,7 +66,7 @@ const std::string& CModuleLoader::Error() {
 bool CModuleLoader::FirstToTell() { return Table() == nullptr && !m_bTold.exchange(true); }
 
 void CModuleLoader::Open() {
-    const std::vector<std::string> candidates = Candidates(m_Spec);
+    const std::vector<std::string> candidates = Candidates(m_Description);
     for (const std::string& path : candidates) {
         if (access(path.c_str(), F_OK) != 0) continue;
         // Kept open for the life of the process: the library's globals live in it.
@@ -75,11 +75,11 @@ void CModuleLoader::Open() {
             m_strError = TakeDlError(path + ": cannot be opened");
             return;
         }
-        void* entry = dlsym(handle, m_Spec.m_pszEntry);
+        void* entry = dlsym(handle, m_Description.m_pszEntry);
         if (entry == nullptr) TakeDlError({});
-        const void* table = entry ? m_Spec.m_fnAdopt(entry) : nullptr;
+        const void* table = entry ? m_Description.m_fnAdopt(entry) : nullptr;
         if (table == nullptr) {
-            const std::string_view kind = m_Spec.m_pszKind;
+            const std::string_view kind = m_Description.m_pszKind;
             const bool vowel = !kind.empty() && std::string_view("aeiouAEIOU").find(kind.front()) != std::string_view::npos;
             m_strError = path + ": not " + (vowel ? "an " : "a ") + std::string(kind) + " of this version of Tallowfin";
             return;

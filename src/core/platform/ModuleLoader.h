@@ -11,7 +11,7 @@
 
 namespace tallowfin {
 
-struct CModuleSpec {
+struct CModuleDescription {
     const char* m_pszFile;   // the module's file name, as "libtallowfin_pdf.so"
     const char* m_pszEnv;    // the variable that names another file (then looked for nowhere else)
     const char* m_pszEntry;  // the exported function that gives the table
@@ -23,12 +23,12 @@ struct CModuleSpec {
 };
 
 // One module, opened once by whichever thread asks first. Where it is looked for, first
-// found wins: the file the spec's variable names, beside the program, in
+// found wins: the file its environment variable names, beside the program, in
 // ../lib/tallowfin from the program's folder (an installed tree), and in the folders
 // this build was made for (its own lib folder and the install folder).
 class CModuleLoader {
 public:
-    explicit CModuleLoader(const CModuleSpec& spec) : m_Spec(spec) {}
+    explicit CModuleLoader(const CModuleDescription& about) : m_Description(about) {}
     CModuleLoader(const CModuleLoader&) = delete;
     CModuleLoader& operator=(const CModuleLoader&) = delete;
 
@@ -40,12 +40,12 @@ public:
     // fault of the installation, not of a document, and is told once.
     bool FirstToTell();
 
-    const CModuleSpec& Spec() const { return m_Spec; }
+    const CModuleDescription& Description() const { return m_Description; }
 
 private:
     void Open();
 
-    const CModuleSpec m_Spec;
+    const CModuleDescription m_Description;
     std::once_flag m_Once;
     const void* m_pTable = nullptr;
     std::string m_strError;

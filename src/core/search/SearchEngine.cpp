@@ -100,11 +100,14 @@ int CSearchEngine::Create() {
     m_Folders.assign(data.m_Folders.size(), CSearchFolder{});
     for (size_t f = 0; f < data.m_Folders.size(); ++f) m_Folders[f].m_strPath = data.m_Folders[f];
     m_Files = std::move(data.m_Items);
+    BuildLiveSpans();
     FindRecordOwners();
     // Postings that do not account for exactly the records of this control file are
-    // not used: the search then runs on the rows alone.
-    m_Postings.Open(m_strIndexFolder, int64_t{m_nLastRec} + 1, TrigramItemsStamp(m_Files));
-    BuildLiveSpans();
+    // not used, nor any when two live items share a record (clearing one item's records
+    // must never touch another's): the search then runs on the rows alone.
+    m_Postings.Close();
+    if (LiveSpansApart() && PathExists(TrigramPostingsPath(m_strIndexFolder)))
+        m_Postings.Open(m_strIndexFolder, int64_t{m_nLastRec} + 1, TrigramItemsStamp(m_Files));
     m_nCurFile = -1;
     m_PathSlots.clear();
     for (size_t i = 0; i < m_Files.size(); ++i) {
@@ -146,11 +149,7 @@ void CSearchEngine::FindRecordOwners() {
         anyVoided = anyVoided || m_Files[i].m_cStatus == kStatusVoided;
     }
     if (!anyVoided) return;
-    std::vector<std::pair<int, int>> live;
-    for (const CFileItem& f : m_Files)
-        if (f.m_cStatus != kStatusVoided && f.m_cType != kTypeDropped && f.m_nLastRecord >= f.m_nFirstRecord)
-            live.emplace_back(f.m_nFirstRecord, f.m_nLastRecord);
-    std::sort(live.begin(), live.end());
+    const std::vector<std::pair<int32_t, int32_t>>& live = m_LiveSpans;
     std::vector<int> reach(live.size());  // the highest last record among live[0..k]
     for (size_t k = 0; k < live.size(); ++k) reach[k] = std::max(live[k].second, k ? reach[k - 1] : INT32_MIN);
     for (size_t i = 0; i < m_Files.size(); ++i) {
@@ -166,19 +165,17 @@ void CSearchEngine::FindRecordOwners() {
 
 void CSearchEngine::BuildLiveSpans() {
     m_LiveSpans.clear();
-    if (!m_Postings.IsOpen()) return;
     for (const CFileItem& f : m_Files)
         if (f.m_cStatus != kStatusVoided && f.m_cType != kTypeDropped && f.m_nLastRecord >= f.m_nFirstRecord)
             m_LiveSpans.emplace_back(f.m_nFirstRecord, f.m_nLastRecord);
-    std::sort(m_LiveSpans.begin(), m_LiveSpans.end());
-    for (size_t k = 0; k < m_LiveSpans.size(); ++k) {
-        // Clearing one item's records must never touch another's.
-        if (m_LiveSpans[k].first < 0 || (k > 0 && m_LiveSpans[k].first <= m_LiveSpans[k - 1].second)) {
-            m_LiveSpans.clear();
-            m_Postings.Close();
-            return;
-        }
-    }
+    // Items are mostly in record order already.
+    if (!std::is_sorted(m_LiveSpans.begin(), m_LiveSpans.end())) std::sort(m_LiveSpans.begin(), m_LiveSpans.end());
+}
+
+bool CSearchEngine::LiveSpansApart() const {
+    for (size_t k = 0; k < m_LiveSpans.size(); ++k)
+        if (m_LiveSpans[k].first < 0 || (k > 0 && m_LiveSpans[k].first <= m_LiveSpans[k - 1].second)) return false;
+    return true;
 }
 
 int CSearchEngine::CloseFiles() {

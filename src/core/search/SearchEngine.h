@@ -180,9 +180,10 @@ private:
     // run ends.
     int ScreenFile(int i);
     void BuildPathLookup();
-    // The live items' record spans, for narrowing by the postings; none (and the postings
-    // closed) when two of them share a record.
+    // The live items' record spans, ascending (m_LiveSpans), for the record owners and the
+    // narrowing by the postings; and whether no two of them share a record.
     void BuildLiveSpans();
+    bool LiveSpansApart() const;
     // Per term, from the postings: the first records of the documents whose candidate
     // records it may keep (see SearchRun.cpp), or none to keep them all.
     void ChooseTermDocuments();

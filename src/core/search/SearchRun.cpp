@@ -197,15 +197,11 @@ void CSearchEngine::ChooseTermDocuments() {
     std::vector<std::optional<std::vector<int32_t>>> own(m_Terms.size());
     std::vector<int32_t> list, both;
     for (int t = 0; t < count; ++t) {
-        // Only trigrams of letters and digits: a document read by the filters' rule cuts
-        // its words at punctuation that the term keeps ("node.js" there gives "NOD" and
-        // "ODE" but no "DE."), and the matcher still finds the term in it.
+        // The same trigrams as the term's rows (TermTrigrams.h), which every document gives.
         std::vector<uint32_t> codes;
-        auto wordChar = [](uint32_t c) { return charclass::IsAlnum(static_cast<unsigned char>(c & 0xFF)); };
         for (const std::vector<uint32_t>& word : TermWordTrigrams(m_Terms[static_cast<size_t>(t)].Text(),
                                                                   m_nFolding == kFoldingUtf8))
-            for (uint32_t code : word)
-                if (wordChar(code >> 16) && wordChar(code >> 8) && wordChar(code)) codes.push_back(code);
+            codes.insert(codes.end(), word.begin(), word.end());
         std::sort(codes.begin(), codes.end());
         codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
         if (codes.empty()) continue;  // no trigram: every document may hold it
