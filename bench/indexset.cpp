@@ -34,8 +34,8 @@ struct Scratch {
 };
 
 // n documents in folders of 100, named like the files of a project.
-std::vector<CFileItem> MakeItems(int n) {
-    std::vector<CFileItem> items(static_cast<size_t>(n));
+CFileItems MakeItems(int n) {
+    CFileItems items(static_cast<size_t>(n));
     static const char* const kExt[] = {"c", "txt", "h", "doc", "pdf"};
     for (int i = 0; i < n; ++i) {
         char name[64];
@@ -60,7 +60,7 @@ std::vector<CFolderEntry> MakeFolders(int n) {
 // An incremental run looks up every document it finds.
 void BM_FindFileItem(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    std::vector<CFileItem> items = MakeItems(n);
+    CFileItems items = MakeItems(n);
     CNameRows rows;
     rows.Reset(n);
     for (int i = 0; i < n; ++i) rows.Add(i, items[static_cast<size_t>(i)].m_strName);
@@ -79,7 +79,7 @@ void BM_WriteControlFile(benchmark::State& state) {
     Scratch dir;
     CScriptedPrompt prompt;
     std::vector<CFolderEntry> folders = MakeFolders(n);
-    std::vector<CFileItem> items = MakeItems(n);
+    CFileItems items = MakeItems(n);
     CFile file;
     file.Open(ControlFilePath(dir.path), OpenMode::Create, Share::Exclusive);
     for (auto _ : state) {
@@ -96,7 +96,7 @@ void BM_ReadControlFile(benchmark::State& state) {
     Scratch dir;
     CScriptedPrompt prompt;
     std::vector<CFolderEntry> folders = MakeFolders(n);
-    std::vector<CFileItem> items = MakeItems(n);
+    CFileItems items = MakeItems(n);
     CFile file;
     file.Open(ControlFilePath(dir.path), OpenMode::Create, Share::Exclusive);
     CControlCounters counters{0, 0, 0, n, 0};

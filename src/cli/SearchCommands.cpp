@@ -89,7 +89,10 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
         if (!app->SaveAllLibraries()) return kExitFailure;
     }
 
-    if (engine.Run(SearchMode::Count) < 0) return kExitFailure;
+    // The count run gives the candidates for --count and the search threshold; a
+    // Library without a threshold goes straight to the verify run.
+    const bool thresholdChecked = HasThreshold(lib) && IsRefinable(FullTextPartOf(o.m_strExpression), o.m_strExpression);
+    if ((o.m_bCount || thresholdChecked) && engine.Run(SearchMode::Count) < 0) return kExitFailure;
     if (o.m_bCount) {
         int matched = engine.MatchedCount();
         if (o.m_bJson)
@@ -102,8 +105,7 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     }
     // The search threshold: a command line has no search criteria to refine, so the
     // dialog's default, Continue, is taken and the verify run always follows.
-    if (IsRefinable(FullTextPartOf(o.m_strExpression), o.m_strExpression) &&
-        ThresholdExceeded(lib, engine.MatchedCount(), engine.FileItemCount()))
+    if (thresholdChecked && ThresholdExceeded(lib, engine.MatchedCount(), engine.FileItemCount()))
         ctx.Err() << "Search Threshold Exceeded: " << ThresholdText() << "\n(answered Continue)\n";
     if (engine.Run(SearchMode::Verify) < 0) {
         prompt.Show(std::string("Could not access one or more of the document files.\n") +
@@ -120,7 +122,7 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     for (int i = 0; i < count; ++i) {
         CFileEntry e;
         e.m_Result = engine.ResultEntry(i);
-        e.m_nHitCount = fullText ? engine.CountFileHits(e.m_Result.m_strPath) : 1;
+        e.m_nHitCount = fullText ? engine.ResultHitCount(i) : 1;
         largest = std::max(largest, e.m_nHitCount);
         entries.push_back(std::move(e));
     }

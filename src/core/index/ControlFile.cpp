@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "core/index/IndexFolder.h"
 #include "core/platform/File.h"
@@ -57,27 +58,46 @@ std::string CountersBytes(const CControlCounters& c) {
 // any series of smaller ones.
 class CWholeFile {
 public:
-    // The buffer is neither zeroed nor faulted in page by page: the read fills it whole,
-    // and its pages are mapped in one call first (a large Library's file is megabytes).
+    // The buffer is not zeroed (the read fills it whole) and a large one comes in huge
+    // pages (a large Library's file is megabytes).
     bool Read(const CFile& file) {
         const int64_t size = file.Size();
         if (size < 0) return false;
-        m_pBytes.reset(new uint8_t[static_cast<size_t>(size) + 1]);
-        PrefaultForWriting(m_pBytes.get(), static_cast<size_t>(size));
+        m_Bytes = CBuffer(static_cast<size_t>(size) + 1);
         m_nSize = size;
-        return size == 0 || file.ReadAt(0, m_pBytes.get(), static_cast<size_t>(size)) == size;
+        return size == 0 || file.ReadAt(0, m_Bytes.Data(), static_cast<size_t>(size)) == size;
     }
     int64_t Size() const { return m_nSize; }
 
     // Points p at n bytes from offset; false when they are not all in the file.
     bool Get(int64_t offset, size_t n, const uint8_t*& p) const {
         if (offset < 0 || offset + static_cast<int64_t>(n) > Size()) return false;
-        p = m_pBytes.get() + offset;
+        p = m_Bytes.Data() + offset;
         return true;
     }
 
 private:
-    std::unique_ptr<uint8_t[]> m_pBytes;
+    class CBuffer {
+    public:
+        CBuffer() = default;
+        explicit CBuffer(size_t n) : m_pData(CLargeAllocator<uint8_t>().allocate(n)), m_nLength(n) {}
+        CBuffer(CBuffer&& other) noexcept
+            : m_pData(std::exchange(other.m_pData, nullptr)), m_nLength(std::exchange(other.m_nLength, 0)) {}
+        CBuffer& operator=(CBuffer&& other) noexcept {
+            std::swap(m_pData, other.m_pData);
+            std::swap(m_nLength, other.m_nLength);
+            return *this;
+        }
+        ~CBuffer() {
+            if (m_pData) CLargeAllocator<uint8_t>().deallocate(m_pData, m_nLength);
+        }
+        uint8_t* Data() const { return m_pData; }
+
+    private:
+        uint8_t* m_pData = nullptr;
+        size_t m_nLength = 0;
+    };
+    CBuffer m_Bytes;
     int64_t m_nSize = 0;
 };
 
@@ -193,8 +213,6 @@ int ReadControlFile(const CFile& file, CControlFileData& data, bool nameRows) {
     // File items.
     offset = itemOffset;
     if (c.m_nCtlCount > 0 && offset < kControlHeaderBytes) return -1;
-    data.m_Items.reserve(static_cast<size_t>(c.m_nCtlCount));
-    PrefaultForWriting(data.m_Items.data(), data.m_Items.capacity() * sizeof(CFileItem));
     data.m_Items.resize(static_cast<size_t>(c.m_nCtlCount));
     for (int i = 0; i < c.m_nCtlCount; ++i) {
         if (!in.Get(offset, 6, p)) return -1;
@@ -233,7 +251,7 @@ int ReadControlFile(const CFile& file, CControlFileData& data, bool nameRows) {
     return 0;
 }
 
-int FindFileItem(const std::vector<CFileItem>& items, const CNameRows& nameRows, const std::string& fileName,
+int FindFileItem(const CFileItems& items, const CNameRows& nameRows, const std::string& fileName,
                  int folder) {
     std::string_view base, extension;
     SplitFileName(fileName, base, extension);
@@ -306,7 +324,7 @@ void MergeFolderRecords(const std::vector<std::string>& storedFolders, std::vect
 }
 
 int WriteControlFile(IPrompt& prompt, CFile& controlFile, const std::string& indexFolder,
-                     const std::vector<CFolderEntry>& folders, std::vector<CFileItem>& items,
+                     const std::vector<CFolderEntry>& folders, CFileItems& items,
                      CControlCounters& counters, const std::string& reorgPercent) {
     counters.m_nCtlCount = static_cast<int32_t>(items.size());
     counters.m_nDirCount = static_cast<int32_t>(folders.size());

@@ -54,6 +54,7 @@
 
 #include "core/index/IndexFormat.h"
 #include "core/index/Trigram.h"
+#include "core/platform/Memory.h"
 #include "core/platform/Time.h"
 
 namespace tallowfin {
@@ -84,6 +85,10 @@ struct CFileItem {
     bool operator==(const CFileItem&) const = default;
 };
 
+// The file item list, by file number: tens of thousands of items in a large Library,
+// filled at once at every search start.
+using CFileItems = std::vector<CFileItem, CLargeAllocator<CFileItem>>;
+
 // One entry of the folder list; its position is its folder number.
 struct CFolderEntry {
     std::string m_strPath;
@@ -101,7 +106,7 @@ struct CControlFileData {
     CControlCounters m_Counters;
     int32_t m_nFolding = 0;              // the folding mark at offset 32
     std::vector<std::string> m_Folders;  // paths by folder number
-    std::vector<CFileItem> m_Items;      // by file number
+    CFileItems m_Items;      // by file number
     CNameRows m_NameRows;
 };
 
@@ -123,7 +128,7 @@ int ReadControlFile(const CFile& file, CControlFileData& data, bool nameRows = t
 
 // The file number of the live item whose name equals fileName byte for byte and whose
 // folder is `folder`; -1 when there is none. The name rows narrow the items compared.
-int FindFileItem(const std::vector<CFileItem>& items, const CNameRows& nameRows, const std::string& fileName,
+int FindFileItem(const CFileItems& items, const CNameRows& nameRows, const std::string& fileName,
                  int folder);
 
 // An incremental run keeps the folder numbers of the stored folder records. On entry
@@ -143,7 +148,7 @@ void MergeFolderRecords(const std::vector<std::string>& storedFolders, std::vect
 // reorgPercent (the Library's one- or two-digit text; empty reads as 25) the user is
 // asked to re-index: 1 for Yes, 2 for No; else 0. Closing the set is the caller's.
 int WriteControlFile(IPrompt& prompt, CFile& controlFile, const std::string& indexFolder,
-                     const std::vector<CFolderEntry>& folders, std::vector<CFileItem>& items,
+                     const std::vector<CFolderEntry>& folders, CFileItems& items,
                      CControlCounters& counters, const std::string& reorgPercent);
 
 // The message shown when the header read by the folder-list build is out of range.

@@ -102,7 +102,7 @@ public:
     int FilesSelected() const { return m_nSelected; }
     uint64_t TotalSize() const { return m_nTotalSize; }
     const std::vector<CFolderEntry>& Folders() const { return m_Folders; }
-    const std::vector<CFileItem>& Items() const { return m_Items; }
+    const CFileItems& Items() const { return m_Items; }
     const CControlCounters& Counters() const { return m_Counters; }
     int64_t RecordCount() const { return m_nReccnt; }
     int64_t BytesDone() const { return m_nBytesDone; }
@@ -141,7 +141,7 @@ private:
 
     std::vector<CFolderEntry> m_Folders;
     std::vector<int> m_EntryLibFolder;  // per folder entry: its Library folder, -1 when none
-    std::vector<CFileItem> m_Items;
+    CFileItems m_Items;
     std::unique_ptr<CControlFileData> m_pStored;  // what an incremental run read
     // Incremental run: folder number + "/" + file name -> the first live stored item of
     // that name in that folder, which is what FindFileItem gives for it (names compare

@@ -119,7 +119,7 @@ void DeleteTrigramPostings(const std::string& indexFolder) {
     if (PathExists(path + kAside)) RemoveFile(path + kAside);
 }
 
-uint64_t TrigramItemsStamp(const std::vector<CFileItem>& items) {
+uint64_t TrigramItemsStamp(const CFileItems& items) {
     uint64_t h = kFnvBasis;
     for (const CFileItem& item : items) {
         uint8_t b[24];

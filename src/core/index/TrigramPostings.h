@@ -58,7 +58,7 @@ void DeleteTrigramPostings(const std::string& indexFolder);
 
 // FNV-1a 64 over every file item's first and last record, size and time, in order (not
 // its status: voiding an item changes no document's postings).
-uint64_t TrigramItemsStamp(const std::vector<CFileItem>& items);
+uint64_t TrigramItemsStamp(const CFileItems& items);
 
 inline constexpr uint32_t TrigramCode(uint8_t c1, uint8_t c2, uint8_t c3) {
     return uint32_t{c1} << 16 | uint32_t{c2} << 8 | c3;

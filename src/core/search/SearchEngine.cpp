@@ -14,7 +14,6 @@
 #include "core/index/VectorFile.h"
 #include "core/platform/Directory.h"
 #include "core/platform/Format.h"
-#include "core/platform/Memory.h"
 #include "core/search/DocumentText.h"
 #include "core/search/HitLocator.h"
 #include "core/search/SearchExpression.h"
@@ -165,6 +164,7 @@ void CSearchEngine::FindRecordOwners() {
 
 void CSearchEngine::BuildLiveSpans() {
     m_LiveSpans.clear();
+    m_LiveSpans.reserve(m_Files.size());
     for (const CFileItem& f : m_Files)
         if (f.m_cStatus != kStatusVoided && f.m_cType != kTypeDropped && f.m_nLastRecord >= f.m_nFirstRecord)
             m_LiveSpans.emplace_back(f.m_nFirstRecord, f.m_nLastRecord);
@@ -244,8 +244,6 @@ void CSearchEngine::BuildPathLookup() {
     for (const CFileItem& f : m_Files) live += f.m_cStatus != kStatusVoided;
     size_t capacity = 16;
     while (capacity < live + live / 2) capacity *= 2;
-    m_PathSlots.reserve(capacity);
-    PrefaultForWriting(m_PathSlots.data(), capacity * sizeof(int));
     m_PathSlots.assign(capacity, -1);
     std::vector<uint64_t> folderHashes(m_Folders.size());
     for (size_t i = 0; i < m_Folders.size(); ++i) folderHashes[i] = FolderHash(m_Folders[i].m_strPath);

@@ -106,7 +106,7 @@ public:
 
     // ---- tables ---------------------------------------------------------------------
     const std::vector<CSearchFolder>& Folders() const { return m_Folders; }
-    const std::vector<CFileItem>& Files() const { return m_Files; }
+    const CFileItems& Files() const { return m_Files; }
     const std::string& IndexFolder() const { return m_strIndexFolder; }
     // folder path + "/" + file name of file item i.
     std::string FilePath(int item) const;
@@ -145,6 +145,8 @@ public:
     const CProximityPair& ProximityPair() const { return m_Pair; }
 
     int CountFileHits(const std::string& path);
+    // The same for the i-th matching file, without looking its path up.
+    int ResultHitCount(int i);
     std::string PdfTitle(const std::string& path);
     int PrepareHits(const std::string& path);
     int GetNextHitInFile(int& term, std::string& hitString, int64_t& hitPosition);
@@ -164,6 +166,7 @@ private:
     // (or every document); the user is told to index the Library again.
     void ShowFoldingNotice();
     int SearchByFiles(SearchMode mode);
+    int CountCurrentFileHits();
     int CheckBlock(int item);
     int PrefilterFile(const CFileItem& item);
     void DeleteFileBitsInVector(int first, int last);
@@ -216,14 +219,14 @@ private:
     int32_t m_nFolding = kFoldingUtf8;
     bool m_bFoldingNoticeShown = false;
     std::vector<CSearchFolder> m_Folders;
-    std::vector<CFileItem> m_Files;
+    CFileItems m_Files;
     // Per item: its first to last record are its own, so excluding it clears them. A
     // document dropped at index time never got records; its item keeps records 0..0
     // (or whatever it held), which belong to a live document.
     std::vector<char> m_OwnsRecords;
     // Path lookup, built when first asked: live items by a hash of (folder path, name),
     // open addressing with linear probing, inserted in file-number order.
-    std::vector<int> m_PathSlots;
+    std::vector<int, CLargeAllocator<int>> m_PathSlots;
     bool m_bCreated = false;
     CTrigramPostings m_Postings;
     std::vector<std::pair<int32_t, int32_t>> m_LiveSpans;  // first and last record, ascending

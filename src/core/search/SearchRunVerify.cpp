@@ -56,6 +56,15 @@ int CSearchEngine::CountFileHits(const std::string& path) {
     // The current block's vectors stay in memory: they are the newest copy of its
     // slots, so nothing is reloaded between result files.
     if (FindFileItemOfPath(path) < 0) return 0;
+    return CountCurrentFileHits();
+}
+
+int CSearchEngine::ResultHitCount(int i) {
+    SetCurrentFile(ResultFile(i));
+    return CountCurrentFileHits();
+}
+
+int CSearchEngine::CountCurrentFileHits() {
     if (m_Terms.empty()) return 1;
     const CFileItem& item = CurrentFileItem();
     return CHitLocator::CountHitRecords(*this, TermCount(), item.m_nFirstRecord, item.m_nLastRecord);

@@ -87,6 +87,8 @@ bool ThresholdExceeded(const CLibrary& library, int matchedCount, int fileItemCo
     return false;
 }
 
+bool HasThreshold(const CLibrary& library) { return library.m_strRefineType == "F" || library.m_strRefineType == "L"; }
+
 std::string ThresholdText() {
     return std::string("The Search file threshold has been exceeded. Select the Refine button below to\n") +
            "return to the Search dialog to add additional search criteria to further refine the\n" +

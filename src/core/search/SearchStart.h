@@ -30,6 +30,8 @@ bool IsRefinable(const std::string& fullTextPart, const std::string& expression)
 // The Library's threshold: RefineType "F" compares the candidates with RefineValue,
 // "L" their percentage of the Library's file items; any other type has none.
 bool ThresholdExceeded(const CLibrary& library, int matchedCount, int fileItemCount);
+// Whether the Library has a threshold at all (without one, nothing exceeds it).
+bool HasThreshold(const CLibrary& library);
 
 // The text of the threshold warning.
 std::string ThresholdText();

@@ -39,7 +39,7 @@ CVerifyPool::~CVerifyPool() {
     for (std::thread& t : m_Threads) t.join();
 }
 
-int CVerifyPool::DefaultWorkers() { return DefaultWorkerCount(); }
+int CVerifyPool::DefaultWorkers() { return std::max(0, std::min(UsableCores(), 8) - 1); }
 
 void CVerifyPool::Submit(const std::shared_ptr<CVerifyJob>& job) {
     {

@@ -83,7 +83,9 @@ public:
     // worker has begun, this one first, instead of waiting idle.
     void Finish(const std::shared_ptr<CVerifyJob>& job);
 
-    // One worker per usable core (at most 8), or 0 on a single core.
+    // One worker per usable core but the caller's (at most 7), which judges jobs too
+    // while it waits: 0 on a single core. A worker more than that only takes turns with
+    // the others and costs each hand-over.
     static int DefaultWorkers();
 
 private:

@@ -182,7 +182,7 @@ void CMyListView::BuildEntries() {
         e.m_strPath = r.m_strPath;
         e.m_nSize = static_cast<uint32_t>(r.m_nSize);
         e.m_ftModified = r.m_ftModified;
-        e.m_nHitCount = fullText ? static_cast<uint32_t>(m_pEngine->CountFileHits(r.m_strPath)) : 1;
+        e.m_nHitCount = fullText ? static_cast<uint32_t>(m_pEngine->ResultHitCount(i)) : 1;
         m_nLargestHits = std::max(m_nLargestHits, e.m_nHitCount);
         if (titles) {
             e.m_strTitle = EndsWithPdf(r.m_strPath) ? m_pEngine->PdfTitle(r.m_strPath) : DocumentTitle(r.m_strPath);

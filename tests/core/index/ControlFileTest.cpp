@@ -89,7 +89,7 @@ protected:
     TempDir m_Dir;
     CFile m_File;
     CScriptedPrompt m_Prompt;
-    std::vector<CFileItem> m_Items;
+    CFileItems m_Items;
     CControlCounters m_Counters;
 };
 
@@ -199,7 +199,7 @@ TEST_F(ControlFileTest, GarbledFieldsAreRefused) {
 }
 
 TEST_F(ControlFileTest, FindFileItemComparesNamesByteForByte) {
-    std::vector<CFileItem> items = {
+    CFileItems items = {
         Item("README", 0, 0, 0, 1, 'A'),  Item("readme", 0, 1, 1, 1, 'A'),   Item("old.txt", 0, 2, 2, 1, 'D'),
         Item("same.txt", 1, 3, 3, 1, 'A'), Item("a*", 0, 4, 4, 1, 'A'),      Item("b?c", 0, 5, 5, 1, 'A'),
         Item("caf\x82", 0, 6, 6, 1, 'A'),
@@ -225,7 +225,7 @@ TEST_F(ControlFileTest, FindFileItemComparesNamesByteForByte) {
 
 TEST_F(ControlFileTest, FindFileItemOnlyComparesItemsTheRowsAllow) {
     // An item whose name rows were not recorded is not found: the rows do filter.
-    std::vector<CFileItem> items = {Item("x.c", 0, 0, 0, 1, 'A')};
+    CFileItems items = {Item("x.c", 0, 0, 0, 1, 'A')};
     CNameRows rows;
     rows.Reset(1);
     EXPECT_EQ(FindFileItem(items, rows, "x.c", 0), -1);
@@ -269,7 +269,7 @@ TEST_F(ControlFileTest, IncrementalRunAppendsAFolderRecordAndMovesTheItems) {
     std::vector<CFolderEntry> folders = Folders({"/lib", "/lib/new", "/lib/sub"});
     MergeFolderRecords(data.m_Folders, folders);
     ASSERT_EQ(folders[2].m_strPath, "/lib/new");
-    std::vector<CFileItem> items = data.m_Items;
+    CFileItems items = data.m_Items;
     items[0].m_cStatus = 'A';
     items[2].m_cStatus = 'A';
     items.push_back(Item("fresh.c", 2, 5, 5, 100, 'A'));
@@ -304,7 +304,7 @@ TEST_F(ControlFileTest, ReorganisationQuestionAboveThePercent) {
         TempDir dir;
         CFile file;
         ASSERT_TRUE(file.Open(ControlFilePath(dir.Path()), OpenMode::Create, Share::Exclusive));
-        std::vector<CFileItem> items = {Item("gone.txt", 0, 0, 0, c.voided, 'R'), Item("kept.txt", 0, 1, 1, c.live, 'A')};
+        CFileItems items = {Item("gone.txt", 0, 0, 0, c.voided, 'R'), Item("kept.txt", 0, 1, 1, c.live, 'A')};
         CControlCounters counters{0, 0, 0, 1, 0};
         CScriptedPrompt prompt;
         if (c.answer) prompt.Answer(c.answer);
@@ -326,7 +326,7 @@ TEST_F(ControlFileTest, EveryItemVoidLeavesNoIndex) {
     Create();
     m_Dir.Write("tfindex00.tdx", "x");
     m_Dir.Write(kTableFileName, "x");
-    std::vector<CFileItem> items = {Item("gone.txt", 0, 0, 0, 10, 'R'), Item("dropped.txt", 0, 0, 0, 20, 'D', 0)};
+    CFileItems items = {Item("gone.txt", 0, 0, 0, 10, 'R'), Item("dropped.txt", 0, 0, 0, 20, 'D', 0)};
     CControlCounters counters{2, 0, 0, 3, 1};
     EXPECT_EQ(WriteControlFile(m_Prompt, m_File, m_Dir.Path(), Folders({"/lib"}), items, counters, "25"), 0);
     EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{"The Library is empty. No files available to index."});
@@ -340,7 +340,7 @@ TEST_F(ControlFileTest, EveryItemVoidLeavesNoIndex) {
 TEST_F(ControlFileTest, ALiveItemOfSizeZeroKeepsTheLibrary) {
     // A file of exactly 4 GiB is stored with size 0; it is still a live document.
     Create();
-    std::vector<CFileItem> items = {Item("huge.iso", 0, 0, 9, 0, 'A'), Item("gone.txt", 0, 10, 10, 0, 'R')};
+    CFileItems items = {Item("huge.iso", 0, 0, 9, 0, 'A'), Item("gone.txt", 0, 10, 10, 0, 'R')};
     CControlCounters counters{0, 0, 0, 10, 0};
     EXPECT_EQ(WriteControlFile(m_Prompt, m_File, m_Dir.Path(), Folders({"/lib"}), items, counters, "25"), 0);
     EXPECT_TRUE(m_Prompt.Messages().empty());
@@ -352,7 +352,7 @@ TEST_F(ControlFileTest, WriteFailureDeletesTheIndex) {
     m_Dir.Write(kControlFileName, Bytes().zeros(20).i32(256).i32(256).i32(256).s);
     m_Dir.Write(kTableFileName, "x");
     ASSERT_TRUE(m_File.Open(Path(), OpenMode::Read, Share::Exclusive));  // writes fail
-    std::vector<CFileItem> items = {Item("a.txt", 0, 0, 0, 10, 'A')};
+    CFileItems items = {Item("a.txt", 0, 0, 0, 10, 'A')};
     CControlCounters counters;
     EXPECT_EQ(WriteControlFile(m_Prompt, m_File, m_Dir.Path(), Folders({"/lib"}), items, counters, "25"), -1);
     EXPECT_EQ(m_Prompt.Texts(),

@@ -101,6 +101,7 @@ protected:
             out += "vector file " + TempDir::Read(m_Dir / "tfindex.###") + "\n";
             for (int i = 0; i < engine.ResultCount(); ++i) {
                 const std::string path = engine.ResultEntry(i).m_strPath;
+                EXPECT_EQ(engine.ResultHitCount(i), engine.CountFileHits(path)) << path;
                 out += path + " hits " + std::to_string(engine.CountFileHits(path)) + "\n";
                 if (engine.PrepareHits(path) < 0) continue;
                 int term = 0;

@@ -130,7 +130,7 @@ public:
             e.m_strPath = f;
             entries.push_back(e);
         }
-        std::vector<CFileItem> items;
+        CFileItems items;
         for (size_t i = 0; i < m_Docs.size(); ++i) {
             const TestDoc& d = m_Docs[i];
             CFileItem it;
