@@ -99,10 +99,16 @@ public:
     // The index folder's trigram postings tile its records and narrow the candidates.
     bool UsesPostings() const { return m_Postings.IsOpen(); }
     // Worker threads that confirm candidates in verify mode (0: all on the calling
-    // thread; the default is one per core). The results are the same with any number.
-    // A run with the log on judges every file on the calling thread, so that the log
-    // lines keep their order.
-    void SetVerifyWorkers(int workers) { m_nVerifyWorkers = workers; }
+    // thread; the default is one per core but the caller's), which join after the first
+    // `verifiedHere` candidates are judged on the calling thread: starting them and
+    // handing files over costs more than judging a few hundred files there. The results
+    // are the same with any numbers. A run with the log on judges every file on the
+    // calling thread, so that the log lines keep their order.
+    static constexpr int kVerifiedHere = 256;
+    void SetVerifyWorkers(int workers, int verifiedHere = kVerifiedHere) {
+        m_nVerifyWorkers = workers;
+        m_nVerifiedHere = verifiedHere;
+    }
 
     // ---- tables ---------------------------------------------------------------------
     const std::vector<CSearchFolder>& Folders() const { return m_Folders; }
@@ -176,8 +182,12 @@ private:
     // -1 ends the run.
     int VerifyFile(int file);
     int ApplyJudgement(int file, const CFileJudgement& judgement);
-    // Verify mode with worker threads; SearchByFiles without them.
-    int VerifyByFiles(CVerifyPool& pool);
+    // Counts or verifies file items from `next` on on this thread, up to the end or, with
+    // verifyLimit >= 0, until that many files are verified; `next` is then the first
+    // file item not done.
+    int SearchFilesHere(SearchMode mode, int verifyLimit, int& next);
+    // Verify mode with worker threads from file item `first` on.
+    int VerifyByFiles(CVerifyPool& pool, int first);
     // The steps of SearchByFiles before file item i is counted or verified (its block,
     // status, document filters and prefilter): 1 a candidate, 0 to be excluded, -1 the
     // run ends.
@@ -250,7 +260,8 @@ private:
     std::vector<int> m_PrefilterCounts;  // per term, reused for every file
     int m_nMatchedCount = 0, m_nExcludedCount = 0, m_nRawHitCount = 0;
     int m_nDocumentsRead = 0;
-    int m_nVerifyWorkers = -1;  // -1: one per core
+    int m_nVerifyWorkers = -1;  // -1: the pool's default
+    int m_nVerifiedHere = kVerifiedHere;
 
     int m_nCurFile = -1;
     CProximityPair m_Pair;

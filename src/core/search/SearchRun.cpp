@@ -422,7 +422,7 @@ int CSearchEngine::ScreenFile(int i) {
     return pass;
 }
 
-int CSearchEngine::VerifyByFiles(CVerifyPool& pool) {
+int CSearchEngine::VerifyByFiles(CVerifyPool& pool, int first) {
     // Files are given out in order, at most a window of them at once, and taken back in
     // the same order. A file to be excluded waits in the window too, so that every
     // verdict is applied in file order. Jobs are taken back before the run leaves their
@@ -465,7 +465,7 @@ int CSearchEngine::VerifyByFiles(CVerifyPool& pool) {
             if (settle() < 0) return -1;
         return 0;
     };
-    for (int i = 0; i < m_nCtlCount; ++i) {
+    for (int i = first; i < m_nCtlCount; ++i) {
         const CFileItem& item = m_Files[static_cast<size_t>(i)];
         const int block = BlockOf(item.m_nFirstRecord);
         const bool oneBlock = item.m_nLastRecord < item.m_nFirstRecord || BlockOf(item.m_nLastRecord) == block;
@@ -501,35 +501,40 @@ int CSearchEngine::VerifyByFiles(CVerifyPool& pool) {
     return 0;
 }
 
+int CSearchEngine::SearchFilesHere(SearchMode mode, int verifyLimit, int& next) {
+    for (int verified = 0; next < m_nCtlCount && verified != verifyLimit; ++next) {
+        const int i = next;
+        SetCurrentFile(i);
+        const int screened = ScreenFile(i);
+        if (screened < 0) return -1;
+        if (screened == 0) {
+            ExcludeFile(i);
+            continue;
+        }
+        if (mode == SearchMode::Count) {
+            RegisterFile(i);
+            continue;
+        }
+        const int verdict = VerifyFile(i);
+        m_pDocument->Release();
+        if (verdict < 0 || m_bBlockFailed) return -1;
+        ++verified;
+    }
+    return 0;
+}
+
 int CSearchEngine::SearchByFiles(SearchMode mode) {
     Log(Format("\n\nSearchByFiles %s", mode == SearchMode::Verify ? "SEARCHVERIFY" : "SEARCHCOUNT"));
-    std::unique_ptr<CVerifyPool> pool;
-    if (mode == SearchMode::Verify && !Logging()) {
-        const int workers = m_nVerifyWorkers < 0 ? CVerifyPool::DefaultWorkers() : m_nVerifyWorkers;
-        if (workers > 0) pool = std::make_unique<CVerifyPool>(m_App, m_strIndexFolder, m_Terms, m_nProximity, workers);
-        if (pool && pool->Workers() == 0) pool.reset();
+    // Verification begins on this thread; workers join after the first candidates.
+    const int workers = mode != SearchMode::Verify || Logging() ? 0
+                        : m_nVerifyWorkers < 0                ? CVerifyPool::DefaultWorkers()
+                                                              : m_nVerifyWorkers;
+    int next = 0;
+    if (SearchFilesHere(mode, workers > 0 ? m_nVerifiedHere : -1, next) < 0) return -1;
+    if (next < m_nCtlCount) {
+        CVerifyPool pool(m_App, m_strIndexFolder, m_Terms, m_nProximity, workers);
+        if ((pool.Workers() > 0 ? VerifyByFiles(pool, next) : SearchFilesHere(mode, -1, next)) < 0) return -1;
     }
-    if (pool) {
-        if (VerifyByFiles(*pool) < 0) return -1;
-    } else {
-        for (int i = 0; i < m_nCtlCount; ++i) {
-            SetCurrentFile(i);
-            const int screened = ScreenFile(i);
-            if (screened < 0) return -1;
-            if (screened == 0) {
-                ExcludeFile(i);
-                continue;
-            }
-            if (mode == SearchMode::Count) {
-                RegisterFile(i);
-                continue;
-            }
-            const int verdict = VerifyFile(i);
-            m_pDocument->Release();
-            if (verdict < 0 || m_bBlockFailed) return -1;
-        }
-    }
-    pool.reset();
 
     if (m_nCurBlock >= 0) {
         if (Logging())

@@ -82,14 +82,14 @@ protected:
     }
 
     // Everything a verify run leaves that a user or a file could see.
-    std::string Transcript(const std::string& expression, int workers) {
+    std::string Transcript(const std::string& expression, int workers, int verifiedHere = 0) {
         m_Prompt.Clear();
         for (int i = 0; i < 50; ++i) m_Prompt.Answer(IDOK);
         std::string out;
         {
             CSearchEngine engine(m_App);
             engine.SetVectorFilePath(m_Dir / "tfindex.###");
-            engine.SetVerifyWorkers(workers);
+            engine.SetVerifyWorkers(workers, verifiedHere);
             EXPECT_EQ(engine.Create(), 1);
             EXPECT_TRUE(engine.ParseSearchExpression(expression));
             const int rc = engine.Run(SearchMode::Verify);
@@ -149,6 +149,7 @@ TEST_F(ParallelVerifyTest, EveryExpressionGivesTheSameWithAnyNumberOfWorkers) {
         const std::string alone = Transcript(expression, 0);
         EXPECT_EQ(Transcript(expression, 1), alone);
         EXPECT_EQ(Transcript(expression, 4), alone);
+        EXPECT_EQ(Transcript(expression, 2, 3), alone);  // workers join after three candidates
         found += alone.find("\n  ") != std::string::npos;
         asked += alone.find("asked: ") != std::string::npos;
     }
@@ -163,7 +164,7 @@ TEST_F(ParallelVerifyTest, CancelAtAnUnreadableDocumentEndsTheRunAsAlone) {
         m_Prompt.Answer(IDCANCEL);
         CSearchEngine engine(m_App);
         engine.SetVectorFilePath(m_Dir / "tfindex.###");
-        engine.SetVerifyWorkers(workers);
+        engine.SetVerifyWorkers(workers, 0);
         ASSERT_EQ(engine.Create(), 1);
         ASSERT_TRUE(engine.ParseSearchExpression("FullText(\"the\")"));
         EXPECT_EQ(engine.Run(SearchMode::Verify), -1) << workers;
@@ -189,7 +190,7 @@ TEST(ParallelVerifyBlocks, FilesOfTwoBlocksGiveTheSameWithWorkers) {
         std::string seen[2];
         for (int run = 0; run < 2; ++run) {
             auto engine = lib.Engine();
-            engine->SetVerifyWorkers(run == 0 ? 0 : 3);
+            engine->SetVerifyWorkers(run == 0 ? 0 : 3, 0);
             std::vector<std::string> names = lib.Search(*engine, expression);
             for (const std::string& name : names) seen[run] += name + " ";
             seen[run] += TempDir::Read(lib.m_Dir / "run/tfindex.###");
