@@ -45,8 +45,12 @@ fi
 have recollq && have recollindex || say "Note: recoll is not installed: its columns stay empty (apt-get install recollcmd poppler-utils)."
 
 work=$(mktemp -d "$cache/work-pdf.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+# The runtime folder (the search's work file) on a tmpfs where there is one, as a
+# desktop session's XDG_RUNTIME_DIR (/run/user/UID) is.
+run=$work/run
+[ -d /dev/shm ] && [ -w /dev/shm ] && run=$(mktemp -d /dev/shm/tallowfin-bench-run.XXXXXX)
+trap 'rm -rf "$work" "$run"' EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$run
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 tf() { "$cli" "$@"; }

@@ -20,8 +20,9 @@
 # Corpora are unpacked once under ${XDG_CACHE_HOME:-~/.cache}/tallowfin-bench (never
 # inside the repository). The incremental step touches 1 % of the corpus's files (their
 # modification time changes). Everything else the run writes (settings, CFG file,
-# index, codesearch and recoll indexes) lives in a work folder under the cache folder
-# that is removed at the end.
+# index, codesearch and recoll indexes) lives in a work folder under the cache folder,
+# and the search's work file in a runtime folder on /dev/shm (a tmpfs, as a desktop
+# session's runtime folder is); both are removed at the end.
 #
 # After the kernel tree bench/e2e-pdf.sh measures the PDF tree beside recoll (PDF=0
 # leaves it out; it runs only after the default corpus).
@@ -119,8 +120,12 @@ have cindex && have csearch || say "Note: codesearch is not installed: its colum
 
 # ---- a private home for the run -----------------------------------------------------
 work=$(mktemp -d "$cache/work.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+# The runtime folder (the search's work file) on a tmpfs where there is one, as a
+# desktop session's XDG_RUNTIME_DIR (/run/user/UID) is.
+run=$work/run
+[ -d /dev/shm ] && [ -w /dev/shm ] && run=$(mktemp -d /dev/shm/tallowfin-bench-run.XXXXXX)
+trap 'rm -rf "$work" "$run"' EXIT
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$run
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 tf() { "$cli" "$@"; }
