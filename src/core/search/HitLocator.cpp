@@ -95,19 +95,6 @@ CHitSentence ExtractHitSentence(const unsigned char* text, int64_t available, in
     return out;
 }
 
-int CHitLocator::CountHitRecords(ICandidateBits& bits, int termCount, int firstRecord, int lastRecord) {
-    int count = 0;
-    for (int r = firstRecord; r <= lastRecord; ++r) {
-        for (int t = 0; t < termCount; ++t) {
-            if (bits.TermBit(t, r)) {
-                ++count;
-                break;
-            }
-        }
-    }
-    return count;
-}
-
 std::string CHitLocator::PdfTitle(const std::string& path) {
     std::string title;
     if (!ReadPdfTitle(path, title)) return {};

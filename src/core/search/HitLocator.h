@@ -45,10 +45,6 @@ class CHitLocator {
 public:
     CHitLocator(CTallowfinApp& app, CDocumentText& text) : m_App(app), m_Text(text) {}
 
-    // Records from first to last in which at least one of the first termCount terms has
-    // its candidate bit set.
-    static int CountHitRecords(ICandidateBits& bits, int termCount, int firstRecord, int lastRecord);
-
     // The title of a PDF file, or "" when it has none (or the file cannot be read).
     static std::string PdfTitle(const std::string& path);
 

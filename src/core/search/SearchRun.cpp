@@ -66,6 +66,18 @@ int CountBits(const uint8_t* v, int from, int to) {  // bits from..to inclusive
            BitsIn(v[last] & ByteMask(0, to & 7));
 }
 
+// Bits from..to set in any of the vectors.
+int CountBitsOfAny(const std::vector<CSearchTerm>& terms, int from, int to) {
+    if (terms.size() == 1) return CountBits(terms[0].Vector(), from, to);
+    int count = 0;
+    for (int byte = from >> 3; byte <= to >> 3; ++byte) {
+        uint8_t any = 0;
+        for (const CSearchTerm& t : terms) any |= t.Vector()[byte];
+        count += BitsIn(any & ByteMask(byte == from >> 3 ? from & 7 : 0, byte == to >> 3 ? to & 7 : 7));
+    }
+    return count;
+}
+
 void ClearBits(uint8_t* v, int from, int to) {
     if (from > to) return;
     const int first = from >> 3, last = to >> 3;
@@ -339,6 +351,20 @@ void CSearchEngine::ClearTermBit(int term, int record) {
 }
 
 // ---- judging files ----------------------------------------------------------------------
+
+int CSearchEngine::CountCurrentFileHits() {
+    // Records with a bit of any term, block by block; a block that cannot be read holds
+    // none.
+    if (m_Terms.empty()) return 1;
+    const CFileItem& item = CurrentFileItem();
+    int count = 0;
+    for (int r = item.m_nFirstRecord; r <= item.m_nLastRecord;) {
+        const int to = std::min(item.m_nLastRecord, (BlockOf(r) + 1) * kRecordsPerBlock - 1);
+        if (CheckIndexBlock(r) == 0) count += CountBitsOfAny(m_Terms, BitOf(r), BitOf(to));
+        r = to + 1;
+    }
+    return count;
+}
 
 void CSearchEngine::DeleteFileBitsInVector(int first, int last) {
     if (last < first) return;

@@ -64,11 +64,6 @@ int CSearchEngine::ResultHitCount(int i) {
     return CountCurrentFileHits();
 }
 
-int CSearchEngine::CountCurrentFileHits() {
-    if (m_Terms.empty()) return 1;
-    const CFileItem& item = CurrentFileItem();
-    return CHitLocator::CountHitRecords(*this, TermCount(), item.m_nFirstRecord, item.m_nLastRecord);
-}
 
 std::string CSearchEngine::PdfTitle(const std::string& path) {
     if (FindFileItemOfPath(path) < 0) return "";

@@ -120,13 +120,11 @@ TEST_F(HitLocatorTest, OneTermPerRecordAndFalseCandidatesLoseTheirBits) {
     CFakeSource source;
     source.m_Bits = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}};
     const std::vector<CSearchTerm> terms = {CSearchTerm("cat", 0, 'A'), CSearchTerm("dog", 0, 'O')};
-    EXPECT_EQ(CHitLocator::CountHitRecords(source, 2, 0, 2), 3);
     ASSERT_EQ(m_Hits.PrepareHits(doc), 0);
     const std::vector<Hit> expected = {{0, "The dog and cat", 10}, {1, "Another dog", 300}};
     EXPECT_EQ(AllHits(source, terms), expected);
     // cat's bits of records 1 and 2 were false: record 2 no longer counts.
     EXPECT_EQ(source.m_Bits, (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {1, 1}}));
-    EXPECT_EQ(CHitLocator::CountHitRecords(source, 2, 0, 2), 2);
 }
 
 TEST_F(HitLocatorTest, AWordTheStreamReadsIntoTwoRecordsIsOneHit) {
