@@ -38,7 +38,35 @@ CFile& CFile::operator=(CFile&& other) noexcept {
     return *this;
 }
 
+int CFolderHandle::For(std::string_view folder) {
+    if (m_fd >= 0 && folder == m_strPath) return m_fd;
+    Close();
+    m_strPath.assign(folder);
+    m_fd = ::open(m_strPath.empty() ? "/" : m_strPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return m_fd;
+}
+
+void CFolderHandle::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_strPath.clear();
+}
+
 bool CFile::Open(const std::string& path, OpenMode mode, Share share, OpenCause* cause) {
+    return OpenAt(AT_FDCWD, path.c_str(), path, mode, share, cause);
+}
+
+bool CFile::OpenIn(CFolderHandle& folders, const std::string& path, OpenMode mode, Share share, OpenCause* cause) {
+    const size_t slash = path.rfind('/');
+    const int folder = slash == std::string::npos || slash + 1 == path.size()
+                           ? -1
+                           : folders.For(std::string_view(path).substr(0, slash));
+    if (folder < 0) return Open(path, mode, share, cause);
+    return OpenAt(folder, path.c_str() + slash + 1, path, mode, share, cause);
+}
+
+bool CFile::OpenAt(int folder, const char* name, const std::string& path, OpenMode mode, Share share,
+                   OpenCause* cause) {
     if (mode == OpenMode::Create) NoteChange();
     Close();
     int flags = O_CLOEXEC;
@@ -47,7 +75,7 @@ bool CFile::Open(const std::string& path, OpenMode mode, Share share, OpenCause*
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     case OpenMode::Create: flags |= O_RDWR | O_CREAT; break;
     }
-    int fd = ::open(path.c_str(), flags, 0644);
+    int fd = ::openat(folder, name, flags, 0644);
     if (fd < 0) {
         if (cause) *cause = CauseFromErrno(errno);
         return false;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tallowfin {
 
@@ -23,6 +24,26 @@ enum class Share { Exclusive, Shared };
 // Maps an errno value of open(2) to its cause.
 OpenCause CauseFromErrno(int err);
 
+// An open folder, so that the files in it are opened by name alone: a search opens
+// thousands of documents, most in the folder of the one before, and the kernel then
+// walks one path component for each instead of all of them.
+class CFolderHandle {
+public:
+    CFolderHandle() = default;
+    ~CFolderHandle() { Close(); }
+    CFolderHandle(const CFolderHandle&) = delete;
+    CFolderHandle& operator=(const CFolderHandle&) = delete;
+
+    // A descriptor of the folder, kept open while later calls name the same folder; -1
+    // when it cannot be opened.
+    int For(std::string_view folder);
+    void Close();
+
+private:
+    int m_fd = -1;
+    std::string m_strPath;
+};
+
 class CFile {
 public:
     CFile() = default;
@@ -34,6 +55,9 @@ public:
 
     // Opens path; on failure returns false and sets cause (when given).
     bool Open(const std::string& path, OpenMode mode, Share share, OpenCause* cause = nullptr);
+    // The same, the folder part of path opened through `folders` (as Open where it cannot be).
+    bool OpenIn(CFolderHandle& folders, const std::string& path, OpenMode mode, Share share,
+                OpenCause* cause = nullptr);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& Path() const { return m_path; }
@@ -56,6 +80,8 @@ public:
     bool Sync();
 
 private:
+    bool OpenAt(int folder, const char* name, const std::string& path, OpenMode mode, Share share, OpenCause* cause);
+
     int m_fd = -1;
     std::string m_path;
 };

@@ -72,7 +72,9 @@ void CDocumentText::SetDocument(const CDocumentRef& doc) {
 
 int CDocumentText::OpenStreamed(bool bAsk) {
     if (m_Stream.IsOpen()) return 0;
-    if (!m_Stream.Open(m_Doc.m_strPath, OpenMode::Read, Share::Shared)) {
+    const bool opened = m_bHoldFolders ? m_Stream.OpenIn(m_StreamFolder, m_Doc.m_strPath, OpenMode::Read, Share::Shared)
+                                       : m_Stream.Open(m_Doc.m_strPath, OpenMode::Read, Share::Shared);
+    if (!opened) {
         if (!bAsk || m_bQuiet) return -1;
         return AskContinue(m_App, Format("Some kind of problem accessing the file:\n\t%s\nhas been denied.\n\n",
                                          m_Doc.m_strPath.c_str()) +
@@ -82,6 +84,11 @@ int CDocumentText::OpenStreamed(bool bAsk) {
 }
 
 void CDocumentText::CloseStreamed() { m_Stream.Close(); }
+
+void CDocumentText::HoldFolders(bool hold) {
+    m_bHoldFolders = hold;
+    if (!hold) m_StreamFolder.Close();
+}
 
 int CDocumentText::LoadText() {
     if (m_Kind != TextKind::None) return 0;

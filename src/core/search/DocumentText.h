@@ -63,6 +63,10 @@ public:
     // question was shown), -2 the user chose Cancel.
     int OpenStreamed(bool bAsk = true);
     void CloseStreamed();
+    // While held, streamed documents are opened through the folder of the one before
+    // (a search run opens thousands, folder by folder); released, the folder is let go,
+    // so that a folder replaced between searches is never read through the old one.
+    void HoldFolders(bool hold);
     bool StreamOpen() const { return m_Stream.IsOpen(); }
 
     // Types 2 to 6: loads the current document's whole text. 0 loaded (or already
@@ -141,6 +145,8 @@ private:
     int m_nCachedTexts = 0, m_nFilteredTexts = 0;
 
     CFile m_Stream;
+    CFolderHandle m_StreamFolder;  // while held: the folder of the last streamed document
+    bool m_bHoldFolders = false;
     // A piece of the streamed document read at once (from a multiple of 256 bytes,
     // at most a bounded size unless a record needs more), and its records as the
     // scanner cut them: the record windows of the piece are views into it, so each

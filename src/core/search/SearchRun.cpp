@@ -656,7 +656,9 @@ int CSearchEngine::Run(SearchMode mode) {
     ResetRunState();
     ShowFoldingNotice();
     ChooseTermDocuments();
+    m_pDocument->HoldFolders(true);
     int result = SearchByFiles(mode);
+    m_pDocument->HoldFolders(false);
     CloseFiles();
     return result;
 }

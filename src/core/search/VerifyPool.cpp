@@ -16,10 +16,12 @@ CVerifyPool::CVerifyPool(CTallowfinApp& app, const std::string& indexFolder, con
     m_pCallerText = std::make_unique<CDocumentText>(app);
     m_pCallerText->SetIndexFolder(indexFolder);
     m_pCallerText->SetQuiet(true);
+    m_pCallerText->HoldFolders(true);  // the pool lasts one run
     for (int i = 0; i < workers; ++i) {
         auto text = std::make_unique<CDocumentText>(app);
         text->SetIndexFolder(indexFolder);
         text->SetQuiet(true);
+        text->HoldFolders(true);
         try {
             m_Threads.emplace_back([this, t = text.get()] { Work(*t); });
         } catch (const std::system_error&) {

@@ -60,3 +60,29 @@ TEST(File, CopyWholeFileAcrossChunkBoundaries) {
     EXPECT_EQ(CopyWholeFile(dir / "missing", dir / "dst2"), -1);
     EXPECT_EQ(CopyWholeFile(src, dir / "no/such/folder/dst"), -2);
 }
+
+TEST(File, OpenInReadsEachFileOfFoldersTakenInTurn) {
+    // Files of two folders in turn, a missing file and a missing folder: each open is
+    // the file its path names, as Open gives.
+    TempDir dir;
+    dir.Write("a/one.txt", "a1");
+    dir.Write("a/two.txt", "a2");
+    dir.Write("b/one.txt", "b1");
+    CFolderHandle folders;
+    auto read = [&](const std::string& path) -> std::string {
+        CFile f;
+        OpenCause cause = OpenCause::None;
+        if (!f.OpenIn(folders, path, OpenMode::Read, Share::Shared, &cause))
+            return cause == OpenCause::NotFound ? "missing" : "failed";
+        EXPECT_EQ(f.Path(), path);
+        char buf[8] = {};
+        return std::string(buf, static_cast<size_t>(f.ReadAt(0, buf, sizeof buf)));
+    };
+    EXPECT_EQ(read(dir / "a/one.txt"), "a1");
+    EXPECT_EQ(read(dir / "a/two.txt"), "a2");
+    EXPECT_EQ(read(dir / "b/one.txt"), "b1");
+    EXPECT_EQ(read(dir / "a/one.txt"), "a1");
+    EXPECT_EQ(read(dir / "a/three.txt"), "missing");
+    EXPECT_EQ(read(dir / "c/one.txt"), "missing");
+    EXPECT_EQ(read(dir / "b/one.txt"), "b1");
+}
