@@ -29,9 +29,10 @@ struct CHit {
     std::string m_strText;
 };
 
-// A row of the Files view.
+// A row of the Files view; its path, size and date are the engine's result entry,
+// looked up as it is printed.
 struct CFileEntry {
-    CSearchResult m_Result;
+    int m_nResult = 0;  // position in the engine's result list
     int m_nHitCount = 0;
     int m_nRank = -1;  // -1: no rank (every hit count is 0)
     std::vector<CHit> m_Hits;
@@ -121,7 +122,7 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     int largest = 0;
     for (int i = 0; i < count; ++i) {
         CFileEntry e;
-        e.m_Result = engine.ResultEntry(i);
+        e.m_nResult = i;
         e.m_nHitCount = fullText ? engine.ResultHitCount(i) : 1;
         largest = std::max(largest, e.m_nHitCount);
         entries.push_back(std::move(e));
@@ -132,7 +133,7 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     for (CFileEntry& e : entries) {
         if (largest > 0) e.m_nRank = static_cast<int>(static_cast<double>(e.m_nHitCount) / largest * 100.0);
         if (!o.m_bHits || !fullText) continue;
-        if (engine.PrepareHits(e.m_Result.m_strPath) >= 0) {
+        if (engine.PrepareHits(engine.ResultEntry(e.m_nResult).m_strPath) >= 0) {
             CHit hit;
             std::string text;
             while (engine.GetNextHitInFile(hit.m_nTerm, text, hit.m_nPosition) == 0) {
@@ -147,9 +148,10 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     if (o.m_bJson) {
         nlohmann::json results = nlohmann::json::array();
         for (const CFileEntry& e : entries) {
-            nlohmann::json j{{"path", e.m_Result.m_strPath},
-                             {"size", e.m_Result.m_nSize},
-                             {"modified", IsoLocalTime(e.m_Result.m_ftModified)},
+            const CSearchResult r = engine.ResultEntry(e.m_nResult);
+            nlohmann::json j{{"path", r.m_strPath},
+                             {"size", r.m_nSize},
+                             {"modified", IsoLocalTime(r.m_ftModified)},
                              {"hit_count", e.m_nHitCount},
                              {"rank", e.m_nRank < 0 ? nlohmann::json(nullptr) : nlohmann::json(e.m_nRank)}};
             if (o.m_bHits) {
@@ -168,7 +170,7 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
         out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     } else {
         for (const CFileEntry& e : entries) {
-            out << e.m_Result.m_strPath << "\n";
+            out << engine.ResultEntry(e.m_nResult).m_strPath << "\n";
             for (const CHit& h : e.m_Hits) out << "\t" << h.m_nPosition << "\t" << OneLine(h.m_strText) << "\n";
         }
     }

@@ -1,6 +1,8 @@
 #include "core/platform/Memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -12,7 +14,39 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 size_t MappedLength(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
+// The heap's stretch before its first huge page (volatile: the block must really be taken).
+void* volatile g_pHeapHead = nullptr;
+
 }  // namespace
+
+void GrowHeapInHugePages() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    constexpr size_t kStep = size_t{64} << 20;
+    // Blocks up to half a step come from the heap, which grows and shrinks a step at a
+    // time (only touched pages are ever backed).
+    ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kStep / 2));
+    ::mallopt(M_TOP_PAD, static_cast<int>(kStep));
+    ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kStep));
+    // A block larger than the heap's free top makes it grow by a step now; the advice
+    // then covers the step. (Where the allocator is another, the block is not below the
+    // break and nothing is advised.)
+    void* block = ::malloc(kHugePage);
+    const auto at = reinterpret_cast<uintptr_t>(block);
+    const auto brk = reinterpret_cast<uintptr_t>(::sbrk(0));
+    const uintptr_t begin = (at + kHugePage - 1) & ~(kHugePage - 1), end = brk & ~(kHugePage - 1);
+    if (!block || at >= brk || begin >= end) {
+        ::free(block);
+        return;
+    }
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    ::free(block);
+    // The heap's free top begins at the block again. The stretch before the first huge
+    // page is taken by a block that is never freed, so that what follows is all in huge
+    // pages (it is never written, so it costs no memory).
+    constexpr size_t kChunkHeader = 64;
+    if (begin - at > kChunkHeader) g_pHeapHead = ::malloc(begin - at - kChunkHeader);
+#endif
+}
 
 void* AllocateLarge(size_t bytes) {
     const size_t length = MappedLength(bytes);

@@ -18,6 +18,13 @@ inline constexpr size_t kLargeBlockBytes = 256 * 1024;
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* block, size_t bytes) noexcept;
 
+// For a short-lived process that fills a few megabytes of small blocks at once (a
+// search's file names, folder paths and result rows): the heap grows in large steps
+// and is advised for huge pages, so that its pages come 2 MB at a time rather than one
+// page fault per 4 KB. Call once, first thing; only a hint, harmless where it does not
+// take (another allocator, no huge pages).
+void GrowHeapInHugePages();
+
 // The allocator of the containers that grow large: small blocks from operator new, large
 // ones from AllocateLarge.
 template <class T>

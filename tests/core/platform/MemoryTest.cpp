@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace tallowfin {
@@ -36,6 +38,29 @@ TEST(LargeAllocator, ABlockIsWritableToItsEnd) {
         EXPECT_EQ(block[0] + block[bytes - 1], 3);
         FreeLarge(block, bytes);
     }
+}
+
+TEST(HeapInHugePages, SmallAndLargeBlocksStayWhole) {
+    // In a child process, as a search's first step: blocks of every size around the head
+    // block and the step, written whole and read back.
+    EXPECT_EXIT(
+        {
+            GrowHeapInHugePages();
+            std::vector<std::string> names;
+            for (int i = 0; i < 100000; ++i) names.push_back(std::string(16 + i % 48, static_cast<char>('a' + i % 26)));
+            std::vector<std::vector<uint8_t>> blocks;
+            for (size_t bytes : {size_t{1} << 20, size_t{40} << 20, size_t{3} << 20})
+                blocks.emplace_back(bytes, static_cast<uint8_t>(bytes >> 20));
+            bool whole = true;
+            for (int i = 0; i < 100000; ++i)
+                whole = whole && names[static_cast<size_t>(i)] ==
+                                     std::string(16 + i % 48, static_cast<char>('a' + i % 26));
+            for (const auto& b : blocks) whole = whole && b.front() == b.back() && b.back() == (b.size() >> 20);
+            names.clear();
+            blocks.clear();
+            std::exit(whole ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
