@@ -100,8 +100,9 @@ public:
     bool UsesPostings() const { return m_Postings.IsOpen(); }
     // Worker threads that confirm candidates in verify mode (0: all on the calling
     // thread; the default is one per core but the caller's), which join after the first
-    // `verifiedHere` candidates are judged on the calling thread: starting them and
-    // handing files over costs more than judging a few hundred files there. The results
+    // `verifiedHere` candidates are judged on the calling thread (starting them and
+    // handing files over costs more than judging a few hundred plain files there), or at
+    // the first candidate that is not plain text. The results
     // are the same with any numbers. A run with the log on judges every file on the
     // calling thread, so that the log lines keep their order.
     static constexpr int kVerifiedHere = 256;
@@ -183,8 +184,8 @@ private:
     int VerifyFile(int file);
     int ApplyJudgement(int file, const CFileJudgement& judgement);
     // Counts or verifies file items from `next` on on this thread, up to the end or, with
-    // verifyLimit >= 0, until that many files are verified; `next` is then the first
-    // file item not done.
+    // verifyLimit >= 0, until that many files are verified or a candidate is not plain
+    // text; `next` is then the first file item not done.
     int SearchFilesHere(SearchMode mode, int verifyLimit, int& next);
     // Verify mode with worker threads from file item `first` on.
     int VerifyByFiles(CVerifyPool& pool, int first);

@@ -541,6 +541,9 @@ int CSearchEngine::SearchFilesHere(SearchMode mode, int verifyLimit, int& next) 
             RegisterFile(i);
             continue;
         }
+        // A filtered document's text costs far more than a plain file's few reads:
+        // workers take it, and those after it (it is screened again there).
+        if (verifyLimit >= 0 && m_Files[static_cast<size_t>(i)].m_cType != kTypeText) return 0;
         const int verdict = VerifyFile(i);
         m_pDocument->Release();
         if (verdict < 0 || m_bBlockFailed) return -1;

@@ -149,7 +149,8 @@ TEST_F(ParallelVerifyTest, EveryExpressionGivesTheSameWithAnyNumberOfWorkers) {
         const std::string alone = Transcript(expression, 0);
         EXPECT_EQ(Transcript(expression, 1), alone);
         EXPECT_EQ(Transcript(expression, 4), alone);
-        EXPECT_EQ(Transcript(expression, 2, 3), alone);  // workers join after three candidates
+        EXPECT_EQ(Transcript(expression, 2, 3), alone);     // workers join after three candidates
+        EXPECT_EQ(Transcript(expression, 2, 1000), alone);  // or at the first filtered document
         found += alone.find("\n  ") != std::string::npos;
         asked += alone.find("asked: ") != std::string::npos;
     }
