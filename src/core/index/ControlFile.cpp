@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
-#include <utility>
 
 #include "core/index/IndexFolder.h"
 #include "core/platform/File.h"
@@ -58,46 +57,40 @@ std::string CountersBytes(const CControlCounters& c) {
 // any series of smaller ones.
 class CWholeFile {
 public:
+    CWholeFile() = default;
+    CWholeFile(const CWholeFile&) = delete;
+    CWholeFile& operator=(const CWholeFile&) = delete;
+    ~CWholeFile() { Free(); }
+
     // The buffer is not zeroed (the read fills it whole) and a large one comes in huge
     // pages (a large Library's file is megabytes).
     bool Read(const CFile& file) {
         const int64_t size = file.Size();
         if (size < 0) return false;
-        m_Bytes = CBuffer(static_cast<size_t>(size) + 1);
+        Free();
+        m_nCapacity = static_cast<size_t>(size) + 1;
+        m_pBytes = CLargeAllocator<uint8_t>().allocate(m_nCapacity);
         m_nSize = size;
-        return size == 0 || file.ReadAt(0, m_Bytes.Data(), static_cast<size_t>(size)) == size;
+        return size == 0 || file.ReadAt(0, m_pBytes, static_cast<size_t>(size)) == size;
     }
     int64_t Size() const { return m_nSize; }
 
     // Points p at n bytes from offset; false when they are not all in the file.
     bool Get(int64_t offset, size_t n, const uint8_t*& p) const {
         if (offset < 0 || offset + static_cast<int64_t>(n) > Size()) return false;
-        p = m_Bytes.Data() + offset;
+        p = m_pBytes + offset;
         return true;
     }
 
 private:
-    class CBuffer {
-    public:
-        CBuffer() = default;
-        explicit CBuffer(size_t n) : m_pData(CLargeAllocator<uint8_t>().allocate(n)), m_nLength(n) {}
-        CBuffer(CBuffer&& other) noexcept
-            : m_pData(std::exchange(other.m_pData, nullptr)), m_nLength(std::exchange(other.m_nLength, 0)) {}
-        CBuffer& operator=(CBuffer&& other) noexcept {
-            std::swap(m_pData, other.m_pData);
-            std::swap(m_nLength, other.m_nLength);
-            return *this;
-        }
-        ~CBuffer() {
-            if (m_pData) CLargeAllocator<uint8_t>().deallocate(m_pData, m_nLength);
-        }
-        uint8_t* Data() const { return m_pData; }
+    void Free() {
+        if (m_pBytes) CLargeAllocator<uint8_t>().deallocate(m_pBytes, m_nCapacity);
+        m_pBytes = nullptr;
+        m_nSize = 0;
+    }
 
-    private:
-        uint8_t* m_pData = nullptr;
-        size_t m_nLength = 0;
-    };
-    CBuffer m_Bytes;
+    uint8_t* m_pBytes = nullptr;
+    size_t m_nCapacity = 0;
     int64_t m_nSize = 0;
 };
 

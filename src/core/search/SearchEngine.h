@@ -102,9 +102,9 @@ public:
     // thread; the default is one per core but the caller's), which join after the first
     // `verifiedHere` candidates are judged on the calling thread (starting them and
     // handing files over costs more than judging a few hundred plain files there), or at
-    // the first candidate that is not plain text. The results
-    // are the same with any numbers. A run with the log on judges every file on the
-    // calling thread, so that the log lines keep their order.
+    // the first candidate that is not plain text. The results are the same with any
+    // numbers. A run with the log on judges every file on the calling thread, so that
+    // the log lines keep their order.
     static constexpr int kVerifiedHere = 256;
     void SetVerifyWorkers(int workers, int verifiedHere = kVerifiedHere) {
         m_nVerifyWorkers = workers;
@@ -183,7 +183,7 @@ private:
     // -1 ends the run.
     int VerifyFile(int file);
     int ApplyJudgement(int file, const CFileJudgement& judgement);
-    // Counts or verifies file items from `next` on on this thread, up to the end or, with
+    // Counts or verifies file items from `next` onwards on this thread, up to the end or, with
     // verifyLimit >= 0, until that many files are verified or a candidate is not plain
     // text; `next` is then the first file item not done.
     int SearchFilesHere(SearchMode mode, int verifyLimit, int& next);
