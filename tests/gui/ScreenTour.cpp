@@ -185,6 +185,13 @@ bool ShowResult(CDemo& demo, const std::string& expression) {
         return false;
     demo.frame->m_Flags.m_bFiles = true;
     demo.frame->FilesView()->SetSearchEngine(demo.engine.get());
+    // The status bar's "FILES: n of m", as the Search command's engine gives it.
+    demo.frame->m_fnSearchCounts = [&demo](int& results, int& fileItems) {
+        if (!demo.engine) return false;
+        results = demo.engine->ResultCount();
+        fileItems = demo.engine->FileItemCount();
+        return true;
+    };
     demo.frame->OnFiles();
     QTest::qWait(50);
     return demo.frame->FilesView()->topLevelItemCount() > 0;
