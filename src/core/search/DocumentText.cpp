@@ -197,6 +197,7 @@ void CDocumentText::Release() {
 bool CDocumentText::LoadRecordWindow(int k, int64_t coverTo) {
     if (k < 0) k = 0;
     if (m_Doc.m_nType == kTypeText) {
+        if (WindowFromPiece(k, coverTo)) return true;
         if (!m_Stream.IsOpen() && OpenStreamed(false) < 0) return false;
         return LoadStreamWindow(k, coverTo);
     }
@@ -232,9 +233,8 @@ void CDocumentText::LoadMemoryWindow(int k) {
 // larger each time, until the record and the start of the next record with text are
 // certain (or the file ends).
 bool CDocumentText::LoadStreamWindow(int k, int64_t coverTo) {
-    if (WindowFromPiece(k, coverTo)) return true;
-    const int64_t window = k >= 1 ? (int64_t{k} - 1) * kRecord : 0;
-    const int64_t from = window;
+    const int64_t from = RecordWindowStart(k);
+    const int64_t window = from;
     // A search that stops at its first hit, or jumps about in the document (a
     // proximity check), reads small pieces; one that walks on through the document
     // reads larger ones.
@@ -261,6 +261,19 @@ bool CDocumentText::LoadStreamWindow(int k, int64_t coverTo) {
     }
 }
 
+int64_t CDocumentText::RecordWindowStart(int k) { return k >= 1 ? (int64_t{k} - 1) * kRecord : 0; }
+
+size_t CDocumentText::FirstPieceLength() { return static_cast<size_t>(kFirstPieceBytes); }
+
+void CDocumentText::GivePiece(int64_t offset, std::vector<unsigned char>& bytes, bool eof) {
+    DropPiece();
+    m_Piece.swap(bytes);
+    m_nPieceOffset = offset;
+    m_bPieceEof = eof;
+    m_PieceSpans = ScanRecordSpans(std::string_view(reinterpret_cast<const char*>(m_Piece.data()), m_Piece.size()),
+                                   TextRule::Stream);
+}
+
 void CDocumentText::DropPiece() {
     m_Piece.clear();
     m_PieceSpans.clear();
@@ -270,7 +283,7 @@ void CDocumentText::DropPiece() {
 }
 
 bool CDocumentText::WindowFromPiece(int k, int64_t coverTo) {
-    const int64_t window = k >= 1 ? (int64_t{k} - 1) * kRecord : 0;
+    const int64_t window = RecordWindowStart(k);
     if (m_nPieceOffset < 0 || window < m_nPieceOffset) return false;
     const int64_t pieceEnd = m_nPieceOffset + static_cast<int64_t>(m_Piece.size());
     if (window > pieceEnd) return false;
@@ -324,7 +337,8 @@ int CDocumentText::VerifyTermInFile(const std::string& term, int skipOffset, int
                                     int64_t& matchPos) {
     SetDocument(doc);
     const bool streamed = doc.m_nType == kTypeText;
-    const int opened = Open(true);
+    // A streamed document with its first piece given is opened only when read further.
+    const int opened = streamed && HasPiece() ? 0 : Open(true);
     if (opened < 0) return opened;
     int result = 0;
     for (int r = firstRecord; r <= lastRecord; ++r) {

@@ -69,6 +69,17 @@ public:
     void HoldFolders(bool hold);
     bool StreamOpen() const { return m_Stream.IsOpen(); }
 
+    // The first piece a judgement of the current streamed document reads, read already
+    // (with the pieces of other documents, in one batch): the document is opened only
+    // if more than the piece is needed. Given after SetDocument; bytes is swapped in.
+    void GivePiece(int64_t offset, std::vector<unsigned char>& bytes, bool eof);
+    bool HasPiece() const { return m_nPieceOffset >= 0; }
+    // Where the window of record k (counted from the document's first record) of a
+    // streamed document begins: a piece read for the record begins there. A judgement
+    // reads FirstPieceLength() bytes for its first candidate record.
+    static int64_t RecordWindowStart(int k);
+    static size_t FirstPieceLength();
+
     // Types 2 to 6: loads the current document's whole text. 0 loaded (or already
     // loaded, or a type without text), -1 failed (OK, or no question), -2 Cancel.
     // A filtered text comes from the text cache of the index folder when it holds the

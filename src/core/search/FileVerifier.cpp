@@ -19,6 +19,13 @@ char GoverningOperator(const std::vector<CSearchTerm>& terms, int t) {
     return t == 0 && IsOrExpression(terms) ? 'O' : terms[static_cast<size_t>(t)].Operator();
 }
 
+int FirstCandidateRecord(ICandidateBits& bits, int terms, int firstRecord, int lastRecord) {
+    for (int t = 0; t < terms; ++t)
+        for (int r = firstRecord; r <= lastRecord; ++r)
+            if (bits.TermBit(t, r)) return r;
+    return -1;
+}
+
 CFileJudgement CFileVerifier::Judge() {
     CFileJudgement out;
     // A document that cannot be read: excluded after the user's OK, or, asked nothing,
@@ -39,13 +46,14 @@ CFileJudgement CFileVerifier::Judge() {
     }
     out.m_bDocumentRead = true;
     // A streamed document stays open while all its terms are confirmed: it is opened
-    // once and its first piece read once. Without terms no document is opened.
+    // once and its first piece read once. Without terms no document is opened, and one
+    // whose first piece was given is opened only if read further.
     struct CloseAtEnd {
         CDocumentText& doc;
         ~CloseAtEnd() { doc.CloseStreamed(); }
     } closeAtEnd{m_Text};
     const int count = static_cast<int>(m_Terms.size());
-    if (streamed && count > 0) {
+    if (streamed && count > 0 && !m_Text.HasPiece()) {
         const int opened = m_Text.OpenStreamed(!m_bQuiet);
         if (opened < 0) return unreadable(opened);
     }

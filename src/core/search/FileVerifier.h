@@ -42,6 +42,10 @@ char GoverningOperator(const std::vector<CSearchTerm>& terms, int t);
 bool IsOrExpression(const std::vector<CSearchTerm>& terms);
 bool IsProximityExpression(const std::vector<CSearchTerm>& terms);
 
+// The record a file's judgement reads first: the first record from firstRecord to
+// lastRecord with a bit of the first term that has a bit there; -1 when none has.
+int FirstCandidateRecord(ICandidateBits& bits, int terms, int firstRecord, int lastRecord);
+
 class CFileVerifier {
 public:
     // bQuiet: no question is asked; a document that cannot be read gives Retry (the

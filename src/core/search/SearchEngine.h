@@ -99,12 +99,13 @@ public:
     // The index folder's trigram postings tile its records and narrow the candidates.
     bool UsesPostings() const { return m_Postings.IsOpen(); }
     // Worker threads that confirm candidates in verify mode (0: all on the calling
-    // thread; the default is one per core but the caller's), which join after the first
-    // `verifiedHere` candidates are judged on the calling thread (starting them and
-    // handing files over costs more than judging a few hundred plain files there), or at
-    // the first candidate that is not plain text. The results are the same with any
-    // numbers. A run with the log on judges every file on the calling thread, so that
-    // the log lines keep their order.
+    // thread, one file at a time; the default is one per core but the caller's), which
+    // join after the first `verifiedHere` candidates are judged on the calling thread
+    // (starting them and handing files over costs more than judging a few hundred plain
+    // files there), or at the first candidate that is not plain text. With workers, the
+    // files are judged in groups whose first pieces are read at once. The results are
+    // the same with any numbers. A run with the log on judges every file on the calling
+    // thread, so that the log lines keep their order.
     static constexpr int kVerifiedHere = 256;
     void SetVerifyWorkers(int workers, int verifiedHere = kVerifiedHere) {
         m_nVerifyWorkers = workers;
@@ -183,12 +184,10 @@ private:
     // -1 ends the run.
     int VerifyFile(int file);
     int ApplyJudgement(int file, const CFileJudgement& judgement);
-    // Counts or verifies file items from `next` onwards on this thread, up to the end or, with
-    // verifyLimit >= 0, until that many files are verified or a candidate is not plain
-    // text; `next` is then the first file item not done.
-    int SearchFilesHere(SearchMode mode, int verifyLimit, int& next);
-    // Verify mode with worker threads from file item `first` on.
-    int VerifyByFiles(CVerifyPool& pool, int first);
+    // Counts or verifies every file item on this thread, one at a time.
+    int SearchFilesHere(SearchMode mode);
+    // Verify mode through the pool, whose workers start after the first candidates.
+    int VerifyByFiles(CVerifyPool& pool, int workers);
     // The steps of SearchByFiles before file item i is counted or verified (its block,
     // status, document filters and prefilter): 1 a candidate, 0 to be excluded, -1 the
     // run ends.

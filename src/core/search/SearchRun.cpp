@@ -78,6 +78,20 @@ int CountBitsOfAny(const std::vector<CSearchTerm>& terms, int from, int to) {
     return count;
 }
 
+// Calls fn(k) for every bit k from..to set in v, in order, a whole byte at a time where
+// it is clear. fn may clear bit k.
+template <typename Fn> void ForEachSetBit(const uint8_t* v, int from, int to, Fn fn) {
+    for (int k = from; k <= to;) {
+        const uint8_t byte = static_cast<uint8_t>(v[k >> 3] & ByteMask(k & 7, (k | 7) <= to ? 7 : to & 7));
+        for (uint8_t rest = byte; rest != 0;) {
+            const int high = std::countl_zero(rest);  // bit 0 is the high bit
+            rest = static_cast<uint8_t>(rest & ~(0x80u >> high));
+            fn((k & ~7) + high);
+        }
+        k = (k | 7) + 1;
+    }
+}
+
 void ClearBits(uint8_t* v, int from, int to) {
     if (from > to) return;
     const int first = from >> 3, last = to >> 3;
@@ -448,7 +462,7 @@ int CSearchEngine::ScreenFile(int i) {
     return pass;
 }
 
-int CSearchEngine::VerifyByFiles(CVerifyPool& pool, int first) {
+int CSearchEngine::VerifyByFiles(CVerifyPool& pool, int workers) {
     // Files are given out in order, at most a window of them at once, and taken back in
     // the same order. A file to be excluded waits in the window too, so that every
     // verdict is applied in file order. Jobs are taken back before the run leaves their
@@ -457,13 +471,24 @@ int CSearchEngine::VerifyByFiles(CVerifyPool& pool, int first) {
     // whatever the window; the window only bounds the verdicts (and their bits) waiting
     // for their turn. A wide one keeps the workers from waiting on each hand-over when
     // most files are judged in a few microseconds.
-    const size_t window = std::max<size_t>(64, 2 * static_cast<size_t>(pool.Workers()));
+    const size_t window = std::max<size_t>(64, 2 * static_cast<size_t>(workers));
+    // Jobs are handed over a few at a time: a worker woken for each would take them one
+    // by one.
+    constexpr size_t kHandOver = 16;
     struct CPending {
         int m_nFile;
         std::shared_ptr<CVerifyJob> m_pJob;  // none: the file is excluded
     };
     std::deque<CPending> pending;
+    CVerifyPool::CGroup unsent;
+    bool started = false;
+    int judgedHere = 0;  // plain-text jobs before the workers start
+    auto send = [&] {
+        pool.Submit(unsent);
+        unsent.clear();
+    };
     auto settle = [&]() -> int {
+        if (!unsent.empty()) send();
         const CPending p = std::move(pending.front());
         pending.pop_front();
         if (!p.m_pJob) {
@@ -480,10 +505,15 @@ int CSearchEngine::VerifyByFiles(CVerifyPool& pool, int first) {
             m_pDocument->Release();
             return rc < 0 || m_bBlockFailed ? -1 : 0;
         }
+        // Verification only clears bits: those it cleared are cleared here too.
         const CFileItem& item = m_Files[static_cast<size_t>(p.m_nFile)];
-        for (int t = 0; t < TermCount(); ++t)
-            for (int r = item.m_nFirstRecord; r <= item.m_nLastRecord; ++r)
-                if (!job.m_Bits.TermBit(t, r)) m_Terms[static_cast<size_t>(t)].ClearBit(BitOf(r));
+        const int base = item.m_nFirstRecord - BitOf(item.m_nFirstRecord);
+        for (int t = 0; t < TermCount(); ++t) {
+            CSearchTerm& term = m_Terms[static_cast<size_t>(t)];
+            ForEachSetBit(term.Vector(), BitOf(item.m_nFirstRecord), BitOf(item.m_nLastRecord), [&](int bit) {
+                if (!job.m_Bits.TermBit(t, base + bit)) term.ClearBit(bit);
+            });
+        }
         return ApplyJudgement(p.m_nFile, job.m_Judgement);
     };
     auto drain = [&]() -> int {
@@ -491,7 +521,7 @@ int CSearchEngine::VerifyByFiles(CVerifyPool& pool, int first) {
             if (settle() < 0) return -1;
         return 0;
     };
-    for (int i = first; i < m_nCtlCount; ++i) {
+    for (int i = 0; i < m_nCtlCount; ++i) {
         const CFileItem& item = m_Files[static_cast<size_t>(i)];
         const int block = BlockOf(item.m_nFirstRecord);
         const bool oneBlock = item.m_nLastRecord < item.m_nFirstRecord || BlockOf(item.m_nLastRecord) == block;
@@ -510,15 +540,34 @@ int CSearchEngine::VerifyByFiles(CVerifyPool& pool, int first) {
             if (rc < 0 || m_bBlockFailed) return -1;
             continue;
         }
+        // A filtered document's text costs far more than a plain file's few reads: the
+        // workers start for it, if not before.
+        if (!started && (item.m_cType != kTypeText || judgedHere++ == m_nVerifiedHere)) {
+            pool.StartWorkers(workers);
+            started = true;
+        }
         auto job = std::make_shared<CVerifyJob>();
         job->m_nFile = i;
         job->m_Doc = DocumentRefOf(item);
         job->m_Bits = CFileBits(TermCount(), item.m_nFirstRecord, item.m_nLastRecord);
+        const int base = item.m_nFirstRecord - BitOf(item.m_nFirstRecord);
         for (int t = 0; t < TermCount(); ++t)
-            for (int r = item.m_nFirstRecord; r <= item.m_nLastRecord; ++r)
-                if (m_Terms[static_cast<size_t>(t)].TestBit(BitOf(r))) job->m_Bits.SetTermBit(t, r);
-        pool.Submit(job);
+            ForEachSetBit(m_Terms[static_cast<size_t>(t)].Vector(), BitOf(item.m_nFirstRecord),
+                          BitOf(item.m_nLastRecord), [&](int bit) { job->m_Bits.SetTermBit(t, base + bit); });
+        // A plain text's first piece is read by the pool, with those of others; not for a
+        // proximity check, which reads on past the first hit and opens the file anyway.
+        const int firstRead =
+            item.m_cType == kTypeText && !IsProximitySearch()
+                ? FirstCandidateRecord(job->m_Bits, TermCount(), item.m_nFirstRecord, item.m_nLastRecord)
+                : -1;
+        if (firstRead >= 0) {
+            job->m_Piece.m_pszPath = job->m_Doc.m_strPath.c_str();
+            job->m_Piece.m_nOffset = CDocumentText::RecordWindowStart(firstRead - item.m_nFirstRecord);
+            job->m_Piece.m_nLength = CDocumentText::FirstPieceLength();
+        }
+        unsent.push_back(job);
         pending.push_back({i, std::move(job)});
+        if (unsent.size() >= kHandOver) send();
         while (pending.size() > window)
             if (settle() < 0) return -1;
     }
@@ -527,9 +576,8 @@ int CSearchEngine::VerifyByFiles(CVerifyPool& pool, int first) {
     return 0;
 }
 
-int CSearchEngine::SearchFilesHere(SearchMode mode, int verifyLimit, int& next) {
-    for (int verified = 0; next < m_nCtlCount && verified != verifyLimit; ++next) {
-        const int i = next;
+int CSearchEngine::SearchFilesHere(SearchMode mode) {
+    for (int i = 0; i < m_nCtlCount; ++i) {
         SetCurrentFile(i);
         const int screened = ScreenFile(i);
         if (screened < 0) return -1;
@@ -541,28 +589,23 @@ int CSearchEngine::SearchFilesHere(SearchMode mode, int verifyLimit, int& next) 
             RegisterFile(i);
             continue;
         }
-        // A filtered document's text costs far more than a plain file's few reads:
-        // workers take it, and those after it (it is screened again there).
-        if (verifyLimit >= 0 && m_Files[static_cast<size_t>(i)].m_cType != kTypeText) return 0;
         const int verdict = VerifyFile(i);
         m_pDocument->Release();
         if (verdict < 0 || m_bBlockFailed) return -1;
-        ++verified;
     }
     return 0;
 }
 
 int CSearchEngine::SearchByFiles(SearchMode mode) {
     Log(Format("\n\nSearchByFiles %s", mode == SearchMode::Verify ? "SEARCHVERIFY" : "SEARCHCOUNT"));
-    // Verification begins on this thread; workers join after the first candidates.
     const int workers = mode != SearchMode::Verify || Logging() ? 0
                         : m_nVerifyWorkers < 0                ? CVerifyPool::DefaultWorkers()
                                                               : m_nVerifyWorkers;
-    int next = 0;
-    if (SearchFilesHere(mode, workers > 0 ? m_nVerifiedHere : -1, next) < 0) return -1;
-    if (next < m_nCtlCount) {
-        CVerifyPool pool(m_App, m_strIndexFolder, m_Terms, m_nProximity, workers);
-        if ((pool.Workers() > 0 ? VerifyByFiles(pool, next) : SearchFilesHere(mode, -1, next)) < 0) return -1;
+    if (workers > 0) {
+        CVerifyPool pool(m_App, m_strIndexFolder, m_Terms, m_nProximity);
+        if (VerifyByFiles(pool, workers) < 0) return -1;
+    } else if (SearchFilesHere(mode) < 0) {
+        return -1;
     }
 
     if (m_nCurBlock >= 0) {

@@ -2,32 +2,37 @@
 #include "core/search/VerifyPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "core/platform/Cores.h"
 
 namespace tallowfin {
 
+CVerifyPool::CJudge::CJudge(CTallowfinApp& app, const std::string& indexFolder) : m_Text(app) {
+    m_Text.SetIndexFolder(indexFolder);
+    m_Text.SetQuiet(true);
+    m_Text.HoldFolders(true);  // the pool lasts one run
+}
+
 CVerifyPool::CVerifyPool(CTallowfinApp& app, const std::string& indexFolder, const std::vector<CSearchTerm>& terms,
-                         int proximity, int workers)
-    : m_nProximity(proximity) {
+                         int proximity)
+    : m_App(app), m_strIndexFolder(indexFolder), m_nProximity(proximity) {
     m_Terms.reserve(terms.size());
     for (const CSearchTerm& t : terms) m_Terms.emplace_back(t.Text(), t.SkipOffset(), t.Operator());
-    m_pCallerText = std::make_unique<CDocumentText>(app);
-    m_pCallerText->SetIndexFolder(indexFolder);
-    m_pCallerText->SetQuiet(true);
-    m_pCallerText->HoldFolders(true);  // the pool lasts one run
+    m_pCallerJudge = std::make_unique<CJudge>(app, indexFolder);
+}
+
+void CVerifyPool::StartWorkers(int workers) {
+    if (!m_Threads.empty()) return;
     for (int i = 0; i < workers; ++i) {
-        auto text = std::make_unique<CDocumentText>(app);
-        text->SetIndexFolder(indexFolder);
-        text->SetQuiet(true);
-        text->HoldFolders(true);
+        auto judge = std::make_unique<CJudge>(m_App, m_strIndexFolder);
         try {
-            m_Threads.emplace_back([this, t = text.get()] { Work(*t); });
+            m_Threads.emplace_back([this, j = judge.get()] { Work(*j); });
         } catch (const std::system_error&) {
             break;  // the threads started so far do the work
         }
-        m_Texts.push_back(std::move(text));
+        m_Judges.push_back(std::move(judge));
     }
 }
 
@@ -43,42 +48,85 @@ CVerifyPool::~CVerifyPool() {
 
 int CVerifyPool::DefaultWorkers() { return std::max(0, std::min(UsableCores(), 8) - 1); }
 
-void CVerifyPool::Submit(const std::shared_ptr<CVerifyJob>& job) {
+void CVerifyPool::Submit(const CGroup& jobs) {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Queue.push_back(job);
+        m_Queue.insert(m_Queue.end(), jobs.begin(), jobs.end());
     }
-    m_Ready.notify_one();
+    if (jobs.size() > 1) m_Ready.notify_all();
+    else m_Ready.notify_one();
 }
 
 void CVerifyPool::Finish(const std::shared_ptr<CVerifyJob>& job) {
     // While the job is not judged the calling thread judges queued jobs itself, this
-    // one first, rather than wait idle for a worker.
+    // one and those after it first, rather than wait idle for a worker.
     for (;;) {
-        std::shared_ptr<CVerifyJob> next;
         {
             std::unique_lock<std::mutex> lock(m_Mutex);
             if (job->m_bDone) return;
             const auto queued = std::find(m_Queue.begin(), m_Queue.end(), job);
             if (queued != m_Queue.end()) {
-                next = job;
-                m_Queue.erase(queued);
+                Take(queued, Share(), *m_pCallerJudge);
             } else if (!m_Queue.empty()) {
-                next = std::move(m_Queue.front());
-                m_Queue.pop_front();
+                Take(m_Queue.begin(), Share(), *m_pCallerJudge);
             } else {
                 m_Finished.wait(lock, [&] { return job->m_bDone || !m_Queue.empty(); });
                 continue;
             }
         }
-        Judge(*next, *m_pCallerText);
-        if (next == job) return;
+        Run(*m_pCallerJudge);
     }
 }
 
-void CVerifyPool::Judge(CVerifyJob& job, CDocumentText& text) {
+size_t CVerifyPool::Share() const {
+    // As many as are judged in about a tenth of a millisecond, so that a thread holding
+    // slow documents keeps the others waiting no longer; no more than half of what is
+    // queued, so that the other threads find work too; a few at least where there are,
+    // since a batch of fewer saves little.
+    constexpr int64_t kGroupNs = 100'000;
+    constexpr size_t kFewest = 8;
+    const int64_t jobNs = std::max<int64_t>(1, m_nJobNs.load(std::memory_order_relaxed));
+    const auto byCost = static_cast<size_t>(std::max<int64_t>(1, kGroupNs / jobNs));
+    return std::min(byCost, std::max(std::min(m_Queue.size(), kFewest), m_Queue.size() / 2));
+}
+
+void CVerifyPool::Take(CQueue::iterator at, size_t n, CJudge& judge) {
+    const auto count =
+        static_cast<std::ptrdiff_t>(std::min({n, CFileBatch::kMaxFiles, static_cast<size_t>(m_Queue.end() - at)}));
+    judge.m_Taken.assign(at, at + count);
+    m_Queue.erase(at, at + count);
+}
+
+void CVerifyPool::Run(CJudge& judge) {
+    const auto start = std::chrono::steady_clock::now();
+    judge.m_Pieces.clear();
+    for (const auto& j : judge.m_Taken)
+        if (j->m_Piece.m_nLength > 0) judge.m_Pieces.push_back(&j->m_Piece);
+    if (!judge.m_Pieces.empty()) judge.m_Batch.Read(judge.m_Pieces);
+    for (const auto& j : judge.m_Taken) {
+        Judge(*j, judge);
+        m_Finished.notify_all();
+    }
+    // What a job costs, the latest groups weighing most (threads updating it at once may
+    // lose a sample).
+    const auto judged = static_cast<int64_t>(judge.m_Taken.size());
+    judge.m_Taken.clear();
+    if (judged == 0) return;
+    const auto ns = std::chrono::nanoseconds(std::chrono::steady_clock::now() - start).count();
+    const int64_t was = m_nJobNs.load(std::memory_order_relaxed);
+    m_nJobNs.store((3 * was + ns / judged) / 4, std::memory_order_relaxed);
+}
+
+void CVerifyPool::Judge(CVerifyJob& job, CJudge& judge) {
+    CDocumentText& text = judge.m_Text;
     const int cached = text.CachedTexts(), filtered = text.FilteredTexts();
     try {
+        text.SetDocument(job.m_Doc);
+        CPieceRequest& piece = job.m_Piece;
+        if (piece.m_bRead) {
+            const bool eof = piece.m_Bytes.size() < piece.m_nLength;  // a short read ends at the file's end
+            text.GivePiece(piece.m_nOffset, piece.m_Bytes, eof);
+        }
         CFileVerifier verifier(m_Terms, m_nProximity, text, job.m_Bits, job.m_Doc, true);
         job.m_Judgement = verifier.Judge();
     } catch (const std::exception&) {
@@ -88,24 +136,22 @@ void CVerifyPool::Judge(CVerifyJob& job, CDocumentText& text) {
     }
     // The text is dropped once judged: the memory held is bounded by the jobs under way.
     text.Release();
+    job.m_Piece.m_Bytes = {};
     job.m_nCachedTexts = text.CachedTexts() - cached;
     job.m_nFilteredTexts = text.FilteredTexts() - filtered;
     std::lock_guard<std::mutex> lock(m_Mutex);
     job.m_bDone = true;
 }
 
-void CVerifyPool::Work(CDocumentText& text) {
+void CVerifyPool::Work(CJudge& judge) {
     for (;;) {
-        std::shared_ptr<CVerifyJob> job;
         {
             std::unique_lock<std::mutex> lock(m_Mutex);
             m_Ready.wait(lock, [&] { return m_bStop || !m_Queue.empty(); });
             if (m_bStop) return;
-            job = std::move(m_Queue.front());
-            m_Queue.pop_front();
+            Take(m_Queue.begin(), Share(), judge);
         }
-        Judge(*job, text);
-        m_Finished.notify_all();
+        Run(judge);
     }
 }
 

@@ -8,8 +8,13 @@
 // Workers ask nothing and write no log line: a document they cannot read quietly
 // comes back as Retry, and the engine judges it again on its own thread, asking the
 // user in order.
+//
+// A thread takes the queued jobs a group at a time, as many as it judges in about a
+// tenth of a millisecond, and reads the first pieces of the group's plain texts in one
+// batch (CFileBatch) before it judges them in turn.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/FileBatch.h"
 #include "core/search/DocumentText.h"
 #include "core/search/FileVerifier.h"
 #include "core/search/SearchTerm.h"
@@ -64,21 +70,27 @@ struct CVerifyJob {
     CFileBits m_Bits;  // in: the bits before verification; out: after it
     CFileJudgement m_Judgement;
     int m_nCachedTexts = 0, m_nFilteredTexts = 0;
-    bool m_bDone = false;  // under the pool's lock
+    CPieceRequest m_Piece;  // a plain text's first piece (m_nLength 0: none to read)
+    bool m_bDone = false;   // under the pool's lock
 };
 
 class CVerifyPool {
 public:
-    // terms: copied (text, skip offset, operator). Starts the workers; Workers() is 0
-    // when no thread could be started.
+    using CGroup = std::vector<std::shared_ptr<CVerifyJob>>;
+
+    // terms: copied (text, skip offset, operator). Until StartWorkers the calling thread
+    // judges every job itself, in Finish.
     CVerifyPool(CTallowfinApp& app, const std::string& indexFolder, const std::vector<CSearchTerm>& terms,
-                int proximity, int workers);
+                int proximity);
     ~CVerifyPool();  // the jobs not yet begun are dropped; the workers finish theirs
     CVerifyPool(const CVerifyPool&) = delete;
     CVerifyPool& operator=(const CVerifyPool&) = delete;
 
+    // Starts the worker threads (those that can be started), once.
+    void StartWorkers(int workers);
     int Workers() const { return static_cast<int>(m_Threads.size()); }
-    void Submit(const std::shared_ptr<CVerifyJob>& job);
+    // Queues the jobs, in order.
+    void Submit(const CGroup& jobs);
     // Returns once the job is judged. Meanwhile the calling thread judges the jobs no
     // worker has begun, this one first, instead of waiting idle.
     void Finish(const std::shared_ptr<CVerifyJob>& job);
@@ -89,18 +101,37 @@ public:
     static int DefaultWorkers();
 
 private:
-    void Work(CDocumentText& text);
-    void Judge(CVerifyJob& job, CDocumentText& text);
+    using CQueue = std::deque<std::shared_ptr<CVerifyJob>>;
+    // What a thread judging jobs keeps between them.
+    struct CJudge {
+        CJudge(CTallowfinApp& app, const std::string& indexFolder);
+        CDocumentText m_Text;
+        CFileBatch m_Batch;
+        CGroup m_Taken;  // the jobs it judges next
+        std::vector<CPieceRequest*> m_Pieces;
+    };
+    void Work(CJudge& judge);
+    // The jobs a thread takes from the queue's front at once. Under the lock.
+    size_t Share() const;
+    // Moves to judge.m_Taken n queued jobs from `at` on (as many as there are, at most
+    // a batch). Under the lock.
+    void Take(CQueue::iterator at, size_t n, CJudge& judge);
+    // Reads the first pieces of the jobs taken in one batch and judges them in turn.
+    void Run(CJudge& judge);
+    void Judge(CVerifyJob& job, CJudge& judge);
 
+    CTallowfinApp& m_App;
+    std::string m_strIndexFolder;
     std::vector<CSearchTerm> m_Terms;
     int m_nProximity;
     std::mutex m_Mutex;
     std::condition_variable m_Ready;     // a job was queued, or stop
     std::condition_variable m_Finished;  // a job was judged
-    std::deque<std::shared_ptr<CVerifyJob>> m_Queue;
+    CQueue m_Queue;
     bool m_bStop = false;
-    std::vector<std::unique_ptr<CDocumentText>> m_Texts;  // one per worker
-    std::unique_ptr<CDocumentText> m_pCallerText;        // the calling thread's
+    std::atomic<int64_t> m_nJobNs{5000};  // what judging a job costs, about (an estimate)
+    std::vector<std::unique_ptr<CJudge>> m_Judges;  // one per worker
+    std::unique_ptr<CJudge> m_pCallerJudge;        // the calling thread's
     std::vector<std::thread> m_Threads;
 };
 
