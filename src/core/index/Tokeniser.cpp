@@ -197,12 +197,18 @@ struct CTrigramSink {
 }  // namespace
 
 std::vector<RecordSpan> ScanRecordSpans(std::string_view text, TextRule rule) {
-    std::vector<RecordSpan> spans{{0, 0}};
+    std::vector<RecordSpan> spans;
+    ScanRecordSpans(text, rule, spans, nullptr);
+    return spans;
+}
+
+void ScanRecordSpans(std::string_view text, TextRule rule, std::vector<RecordSpan>& spans, uint8_t* window) {
+    static_assert(kScanWindowBytes == CTextScanner<CSpanSink>::kWindowBytes);
+    spans.assign(1, RecordSpan{});
     CMemoryCodes codes(text, rule);
     CSpanSink sink{spans};
-    CTextScanner<CSpanSink> scanner(codes, rule, static_cast<int64_t>(text.size()));
+    CTextScanner<CSpanSink> scanner(codes, rule, static_cast<int64_t>(text.size()), window);
     scanner.Run(sink);
-    return spans;
 }
 
 bool ScanFileRecordSpans(const std::string& path, std::vector<RecordSpan>& spans) {

@@ -95,6 +95,10 @@ struct RecordSpan {
 // The records of a text cut by the given rule (a stream rule over a text in memory
 // gives what the indexer gives for a file holding these bytes).
 std::vector<RecordSpan> ScanRecordSpans(std::string_view text, TextRule rule);
+// The same into spans (its storage reused), the scanner working in window: a buffer of
+// kScanWindowBytes the caller keeps for many texts.
+inline constexpr size_t kScanWindowBytes = 256 * 1024 + 512;
+void ScanRecordSpans(std::string_view text, TextRule rule, std::vector<RecordSpan>& spans, uint8_t* window);
 
 // The records of a plain text file, streamed as the indexer streams it. Returns false
 // when the file cannot be opened or read, or is empty (the indexer refuses it too).

@@ -254,8 +254,7 @@ bool CDocumentText::LoadStreamWindow(int k, int64_t coverTo) {
         m_Piece.resize(static_cast<size_t>(got));
         m_nPieceOffset = from;
         m_bPieceEof = got < want;
-        m_PieceSpans = ScanRecordSpans(std::string_view(reinterpret_cast<const char*>(m_Piece.data()), m_Piece.size()),
-                                       TextRule::Stream);
+        ScanPiece();
         if (WindowFromPiece(k, coverTo)) return true;
         want *= 2;
     }
@@ -270,8 +269,13 @@ void CDocumentText::GivePiece(int64_t offset, std::vector<unsigned char>& bytes,
     m_Piece.swap(bytes);
     m_nPieceOffset = offset;
     m_bPieceEof = eof;
-    m_PieceSpans = ScanRecordSpans(std::string_view(reinterpret_cast<const char*>(m_Piece.data()), m_Piece.size()),
-                                   TextRule::Stream);
+    ScanPiece();
+}
+
+void CDocumentText::ScanPiece() {
+    if (!m_pScanWindow) m_pScanWindow = std::make_unique_for_overwrite<uint8_t[]>(kScanWindowBytes);
+    ScanRecordSpans(std::string_view(reinterpret_cast<const char*>(m_Piece.data()), m_Piece.size()), TextRule::Stream,
+                    m_PieceSpans, m_pScanWindow.get());
 }
 
 void CDocumentText::DropPiece() {

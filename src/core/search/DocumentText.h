@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,8 @@ private:
     // it; false when the piece must be read again from the record's window.
     bool WindowFromPiece(int k, int64_t coverTo);
     void DropPiece();
+    // The records of the piece, as the scanner cuts them.
+    void ScanPiece();
     void LoadMemoryWindow(int k);
 
     bool LoadCachedText(std::string& text);
@@ -164,6 +167,7 @@ private:
     // byte is read and scanned once, not once per candidate record.
     std::vector<unsigned char> m_Piece;
     std::vector<RecordSpan> m_PieceSpans;
+    std::unique_ptr<uint8_t[]> m_pScanWindow;  // the scanner's, kept for every piece
     int64_t m_nPieceOffset = -1;  // -1: no piece
     bool m_bPieceEof = false;     // the piece runs to the end of the file
     int64_t m_nPieceBytes = 2048; // the size of the next piece read
