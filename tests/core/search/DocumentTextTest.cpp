@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <set>
@@ -164,6 +165,65 @@ TEST_F(DocumentTextTest, StreamedRecordsAreTheSameInWhateverOrderTheyAreVisited)
             << "record " << k;
         ASSERT_EQ(std::memcmp(text.Text(), bytes.data() + from, static_cast<size_t>(text.Available())), 0);
     }
+}
+
+// The first piece of a streamed document may come read already (with the pieces of
+// other documents): every record window is then the one the document's own reads give,
+// whether the piece decides it or the document must be opened to read further, and a
+// document gone since its piece was read still shows what the piece holds.
+TEST_F(DocumentTextTest, AGivenFirstPieceGivesTheWindowsOfTheDocumentsOwnReads) {
+    std::mt19937 rng(1216);
+    auto window = [](CDocumentText& text) {
+        return std::to_string(text.DocumentOffset(text.RecordStart())) + ".." +
+               std::to_string(text.DocumentOffset(text.RecordEnd())) + " of " +
+               std::string(reinterpret_cast<const char*>(text.Text()), static_cast<size_t>(text.Available()));
+    };
+    for (int round = 0; round < 40; ++round) {
+        const std::string bytes = RandomText(rng, 1 + rng() % 6000);
+        const CDocumentRef doc = Doc("p.txt", bytes, 1);
+        const int records = doc.m_nLastRecord - doc.m_nFirstRecord + 1;
+        std::vector<std::string> own(static_cast<size_t>(records));
+        {
+            CDocumentText text(m_App);
+            text.SetDocument(doc);
+            for (int k = 0; k < records; ++k) {
+                ASSERT_TRUE(text.LoadRecordWindow(k));
+                own[static_cast<size_t>(k)] = window(text);
+            }
+        }
+        for (int k = 0; k < records; ++k) {
+            SCOPED_TRACE("round " + std::to_string(round) + " record " + std::to_string(k));
+            const int64_t offset = CDocumentText::RecordWindowStart(k);
+            const size_t length = CDocumentText::FirstPieceLength();
+            const std::string piece =
+                static_cast<size_t>(offset) < bytes.size() ? bytes.substr(static_cast<size_t>(offset), length) : "";
+            std::vector<unsigned char> given(piece.begin(), piece.end());
+            CDocumentText text(m_App);
+            text.SetDocument(doc);
+            text.GivePiece(offset, given, piece.size() < length);
+            ASSERT_TRUE(text.LoadRecordWindow(k));
+            EXPECT_EQ(window(text), own[static_cast<size_t>(k)]);
+            EXPECT_FALSE(text.StreamOpen() && piece.size() < length);  // a piece to the end needs no file
+            // Further on, the document is read as ever.
+            const int later = std::min(records - 1, k + 9);
+            ASSERT_TRUE(text.LoadRecordWindow(later));
+            EXPECT_EQ(window(text), own[static_cast<size_t>(later)]);
+        }
+    }
+    // Gone since its piece was read: the records the piece decides are still shown, and
+    // a record past it cannot be read.
+    std::string bytes;
+    while (bytes.size() < 6000) bytes += "the falcon flew over the river ";
+    const CDocumentRef doc = Doc("gone.txt", bytes, 1);
+    const auto pieceEnd = bytes.begin() + static_cast<std::ptrdiff_t>(CDocumentText::FirstPieceLength());
+    std::vector<unsigned char> given(bytes.begin(), pieceEnd);
+    ASSERT_EQ(std::remove(doc.m_strPath.c_str()), 0);
+    CDocumentText text(m_App);
+    text.SetDocument(doc);
+    text.GivePiece(0, given, false);
+    EXPECT_TRUE(text.LoadRecordWindow(0));
+    EXPECT_FALSE(text.LoadRecordWindow(20));
+    EXPECT_TRUE(m_Prompt.Texts().empty());
 }
 
 TEST_F(DocumentTextTest, WordsKeptInTheEarlierRecordAreFoundThere) {
