@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace tallowfin {
@@ -38,8 +39,20 @@ CFile& CFile::operator=(CFile&& other) noexcept {
     return *this;
 }
 
+CFolderHandle::CFolderHandle(CFolderHandle&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_strPath(std::move(other.m_strPath)) {}
+
+CFolderHandle& CFolderHandle::operator=(CFolderHandle&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_strPath = std::move(other.m_strPath);
+    }
+    return *this;
+}
+
 int CFolderHandle::For(std::string_view folder) {
-    if (m_fd >= 0 && folder == m_strPath) return m_fd;
+    if (Holds(folder)) return m_fd;
     Close();
     m_strPath.assign(folder);
     m_fd = ::open(m_strPath.empty() ? "/" : m_strPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

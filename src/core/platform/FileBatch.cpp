@@ -1,17 +1,19 @@
 #include "core/platform/FileBatch.h"
 
-#include <cerrno>
-#include <algorithm>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/io_uring.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <utility>
+
+#include "core/platform/File.h"
 
 // Linked requests take their fixed file when they run, not when they are submitted
 // (5.17): without it a read linked after a direct open finds no file.
@@ -54,7 +56,6 @@ private:
 class CFileBatch::CRing {
 public:
     ~CRing() {
-        for (const auto& folder : m_Folders) ::close(folder.second);
         if (m_fd >= 0) ::close(m_fd);
     }
 
@@ -102,7 +103,7 @@ public:
             const std::string_view path = r.m_pszPath ? r.m_pszPath : "";
             const size_t slash = path.rfind('/');
             if (slash == std::string_view::npos || slash + 1 == path.size() || r.m_nLength == 0) continue;
-            const int folder = FolderFd(slash == 0 ? std::string_view("/") : path.substr(0, slash));
+            const int folder = FolderFd(path.substr(0, slash));  // "" is the root
             if (folder < 0) continue;
             r.m_Bytes.resize(r.m_nLength);
             const auto file = static_cast<uint32_t>(j);
@@ -177,18 +178,14 @@ private:
 
     // A descriptor of the folder, open until the batch is read.
     int FolderFd(std::string_view folder) {
-        for (const auto& f : m_Folders)
-            if (f.first == folder) return f.second;
-        const int fd = ::open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) m_Folders.emplace_back(std::string(folder), fd);
-        return fd;
+        for (CFolderHandle& f : m_Folders)
+            if (f.Holds(folder)) return f.For(folder);
+        return m_Folders.emplace_back().For(folder);
     }
 
     // The folder of the last file stays open: the next batch most likely reads there too.
     void KeepLastFolder() {
-        if (m_Folders.size() <= 1) return;
-        for (size_t i = 0; i + 1 < m_Folders.size(); ++i) ::close(m_Folders[i].second);
-        m_Folders.erase(m_Folders.begin(), m_Folders.end() - 1);
+        if (m_Folders.size() > 1) m_Folders.erase(m_Folders.begin(), m_Folders.end() - 1);
     }
 
     int m_fd = -1;
@@ -201,7 +198,7 @@ private:
     unsigned m_nCqMask = 0;
     io_uring_cqe* m_pCqes = nullptr;
     io_uring_sqe* m_pSqes = nullptr;
-    std::vector<std::pair<std::string, int>> m_Folders;
+    std::vector<CFolderHandle> m_Folders;
 };
 
 CFileBatch::CFileBatch() = default;

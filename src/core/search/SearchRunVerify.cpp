@@ -64,7 +64,6 @@ int CSearchEngine::ResultHitCount(int i) {
     return CountCurrentFileHits();
 }
 
-
 std::string CSearchEngine::PdfTitle(const std::string& path) {
     if (FindFileItemOfPath(path) < 0) return "";
     return CHitLocator::PdfTitle(path);
