@@ -29,11 +29,17 @@ void GrowHeapInHugePages() {
     ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kStep));
     // A block larger than the heap's free top makes it grow by a step now; the advice
     // then covers the step. (Where the allocator is another, the block is not below the
-    // break and nothing is advised.)
-    void* block = ::malloc(kHugePage);
+    // break and nothing is advised.) The advice begins past the block: every page the
+    // heap has used so far lies inside it, and growing, the allocator writes the header of
+    // the new free top just after it. A 2 MB stretch with one page in it already could
+    // only be filled page by page.
+    constexpr size_t kChunkHeader = 64;
+    const size_t grow = ::mallinfo2().keepcost + kHugePage;
+    void* block = ::malloc(grow);
     const auto at = reinterpret_cast<uintptr_t>(block);
     const auto brk = reinterpret_cast<uintptr_t>(::sbrk(0));
-    const uintptr_t begin = (at + kHugePage - 1) & ~(kHugePage - 1), end = brk & ~(kHugePage - 1);
+    const uintptr_t begin = (at + grow + kChunkHeader + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = brk & ~(kHugePage - 1);
     if (!block || at >= brk || begin >= end) {
         ::free(block);
         return;
@@ -43,7 +49,6 @@ void GrowHeapInHugePages() {
     // The heap's free top begins at the block again. The stretch before the first huge
     // page is taken by a block that is never freed, so that what follows is all in huge
     // pages (it is never written, so it costs no memory).
-    constexpr size_t kChunkHeader = 64;
     if (begin - at > kChunkHeader) g_pHeapHead = ::malloc(begin - at - kChunkHeader);
 #endif
 }

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -61,6 +67,62 @@ TEST(HeapInHugePages, SmallAndLargeBlocksStayWhole) {
             std::exit(whole ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The stretch of the heap advised for huge pages, from /proc/self/smaps, read without
+// taking a block from the heap; false when no stretch is advised.
+bool AdvisedHeap(uintptr_t& begin, uintptr_t& end) {
+    static char text[4 << 20];
+    const int fd = ::open("/proc/self/smaps", O_RDONLY);
+    if (fd < 0) return false;
+    size_t length = 0;
+    for (ssize_t got; length + 1 < sizeof text && (got = ::read(fd, text + length, sizeof text - 1 - length)) > 0;)
+        length += static_cast<size_t>(got);
+    ::close(fd);
+    text[length] = '\0';
+    // Each mapping: a line "from-to perms ... [heap]", then fields, the last "VmFlags: ...".
+    bool heap = false;
+    for (char* line = text; line < text + length;) {
+        char* next = std::strchr(line, '\n');
+        if (next) *next = '\0';
+        if (std::strncmp(line, "VmFlags:", 8) == 0) {
+            if (heap && std::strstr(line, " hg")) return true;
+            heap = false;
+        } else if (std::strstr(line, "[heap]")) {
+            heap = std::sscanf(line, "%lx-%lx", &begin, &end) == 2;
+        }
+        if (!next) break;
+        line = next + 1;
+    }
+    return false;
+}
+
+// Exits 0 when no page of the advised stretch is in memory right after
+// GrowHeapInHugePages and the heap's next large block lies in the stretch.
+[[noreturn]] void GrowHeapAndCheckTheAdvisedStretch() {
+    GrowHeapInHugePages();
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
+    if (!AdvisedHeap(begin, end)) std::_Exit(2);
+    static unsigned char resident[(64 << 20) / 4096];
+    const size_t pages = (end - begin) / static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    if (pages > sizeof resident || ::mincore(reinterpret_cast<void*>(begin), end - begin, resident) != 0) std::_Exit(3);
+    for (size_t i = 0; i < pages; ++i)
+        if (resident[i] & 1) std::_Exit(4);
+    constexpr size_t kBlock = 1 << 20;
+    const auto last = reinterpret_cast<uintptr_t>(std::malloc(kBlock)) + kBlock - 1;
+    std::_Exit(last >= begin && last < end ? 0 : 5);
+}
+
+TEST(HeapInHugePages, NothingTouchesTheAdvisedStretchBeforeTheHeapUsesIt) {
+    // A 2 MB stretch that has one page in it already can only be filled page by page: the
+    // advice is worth nothing if setting it up writes into the stretch (the allocator's
+    // header of the grown heap's free top once did, just past the block that grew it).
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator keeps no heap below the break";
+#endif
+    if (::access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0) GTEST_SKIP() << "no huge pages here";
+    EXPECT_EXIT(GrowHeapAndCheckTheAdvisedStretch(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
