@@ -39,18 +39,6 @@ CFile& CFile::operator=(CFile&& other) noexcept {
     return *this;
 }
 
-CFolderHandle::CFolderHandle(CFolderHandle&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_strPath(std::move(other.m_strPath)) {}
-
-CFolderHandle& CFolderHandle::operator=(CFolderHandle&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_fd = std::exchange(other.m_fd, -1);
-        m_strPath = std::move(other.m_strPath);
-    }
-    return *this;
-}
-
 int CFolderHandle::For(std::string_view folder) {
     if (Holds(folder)) return m_fd;
     Close();

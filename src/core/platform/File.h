@@ -31,8 +31,8 @@ class CFolderHandle {
 public:
     CFolderHandle() = default;
     ~CFolderHandle() { Close(); }
-    CFolderHandle(CFolderHandle&& other) noexcept;
-    CFolderHandle& operator=(CFolderHandle&& other) noexcept;
+    CFolderHandle(const CFolderHandle&) = delete;
+    CFolderHandle& operator=(const CFolderHandle&) = delete;
 
     // A descriptor of the folder, kept open while later calls name the same folder; -1
     // when it cannot be opened.

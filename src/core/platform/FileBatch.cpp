@@ -101,16 +101,17 @@ public:
             CPieceRequest& r = *requests[j];
             got[j] = -1;
             const std::string_view path = r.m_pszPath ? r.m_pszPath : "";
+            // Opened by its full path: a group's files lie in many folders, and opening
+            // each folder first costs more calls than the kernel's walk of the path.
+            // A name without its folder is left to the caller.
             const size_t slash = path.rfind('/');
             if (slash == std::string_view::npos || slash + 1 == path.size() || r.m_nLength == 0) continue;
-            const int folder = FolderFd(path.substr(0, slash));  // "" is the root
-            if (folder < 0) continue;
             r.m_Bytes.resize(r.m_nLength);
             const auto file = static_cast<uint32_t>(j);
             io_uring_sqe* open = Next(tail, file, kOpen);
             open->opcode = IORING_OP_OPENAT;
-            open->fd = folder;
-            open->addr = reinterpret_cast<uintptr_t>(r.m_pszPath + slash + 1);
+            open->fd = AT_FDCWD;
+            open->addr = reinterpret_cast<uintptr_t>(r.m_pszPath);
             open->open_flags = O_RDONLY;  // a descriptor of the ring's table is never inherited
             open->file_index = file + 1;
             open->flags = IOSQE_IO_LINK;
@@ -161,7 +162,6 @@ public:
             r.m_bRead = sound && got[j] >= 0;
             if (r.m_bRead) r.m_Bytes.resize(static_cast<size_t>(got[j]));
         }
-        KeepLastFolder();
         return sound;
     }
 
@@ -176,18 +176,6 @@ private:
         return sqe;
     }
 
-    // A descriptor of the folder, open until the batch is read.
-    int FolderFd(std::string_view folder) {
-        for (CFolderHandle& f : m_Folders)
-            if (f.Holds(folder)) return f.For(folder);
-        return m_Folders.emplace_back().For(folder);
-    }
-
-    // The folder of the last file stays open: the next batch most likely reads there too.
-    void KeepLastFolder() {
-        if (m_Folders.size() > 1) m_Folders.erase(m_Folders.begin(), m_Folders.end() - 1);
-    }
-
     int m_fd = -1;
     CMapping m_Rings, m_SqeMap;
     unsigned* m_pSqTail = nullptr;
@@ -198,7 +186,6 @@ private:
     unsigned m_nCqMask = 0;
     io_uring_cqe* m_pCqes = nullptr;
     io_uring_sqe* m_pSqes = nullptr;
-    std::vector<CFolderHandle> m_Folders;
 };
 
 CFileBatch::CFileBatch() = default;

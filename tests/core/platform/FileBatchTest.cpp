@@ -93,8 +93,8 @@ TEST(FileBatch, ReadsPiecesOfFilesInSeveralFoldersAsTheFilesHoldThem) {
             EXPECT_EQ(have, want);
         }
     }
-    // Nothing is left open but the folder of the last file.
-    EXPECT_LE(OpenDescriptors(), descriptors + 1);
+    // Nothing is left open.
+    EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 TEST(FileBatch, RequestsPastOneBatchAreLeftUnread) {
