@@ -23,6 +23,9 @@ constexpr int64_t kRawPadding = 10;
 // The size of a piece of a streamed document read at once.
 constexpr int64_t kFirstPieceBytes = 2 * 1024;
 constexpr int64_t kStreamPieceBytes = 64 * 1024;
+// What a given first piece is scanned for at first: the first record's window, the
+// record after it, and the stretch that makes their cuts certain.
+constexpr size_t kFirstScanBytes = static_cast<size_t>(kSearchWindowBytes + 2 * kRecord);
 
 const char* const kContinueOrAbort = "Select OK to continue the search.\nSelect Cancel to abort the search.";
 
@@ -254,7 +257,7 @@ bool CDocumentText::LoadStreamWindow(int k, int64_t coverTo) {
         m_Piece.resize(static_cast<size_t>(got));
         m_nPieceOffset = from;
         m_bPieceEof = got < want;
-        ScanPiece();
+        ScanPiece(m_Piece.size());
         if (WindowFromPiece(k, coverTo)) return true;
         want *= 2;
     }
@@ -269,24 +272,35 @@ void CDocumentText::GivePiece(int64_t offset, std::vector<unsigned char>& bytes,
     m_Piece.swap(bytes);
     m_nPieceOffset = offset;
     m_bPieceEof = eof;
-    ScanPiece();
+    // Most judgements end in the first record's window: the rest of the piece is
+    // scanned only when asked for.
+    ScanPiece(kFirstScanBytes);
 }
 
-void CDocumentText::ScanPiece() {
+void CDocumentText::ScanPiece(size_t bytes) {
     if (!m_pScanWindow) m_pScanWindow = std::make_unique_for_overwrite<uint8_t[]>(kScanWindowBytes);
-    ScanRecordSpans(std::string_view(reinterpret_cast<const char*>(m_Piece.data()), m_Piece.size()), TextRule::Stream,
+    m_nScanned = std::min(bytes, m_Piece.size());
+    ScanRecordSpans(std::string_view(reinterpret_cast<const char*>(m_Piece.data()), m_nScanned), TextRule::Stream,
                     m_PieceSpans, m_pScanWindow.get());
 }
 
 void CDocumentText::DropPiece() {
     m_Piece.clear();
     m_PieceSpans.clear();
+    m_nScanned = 0;
     m_nPieceOffset = -1;
     m_bPieceEof = false;
     m_nPieceBytes = kFirstPieceBytes;
 }
 
 bool CDocumentText::WindowFromPiece(int k, int64_t coverTo) {
+    if (WindowFromScan(k, coverTo)) return true;
+    if (m_nScanned == m_Piece.size()) return false;
+    ScanPiece(m_Piece.size());  // the rest of the piece may decide it
+    return WindowFromScan(k, coverTo);
+}
+
+bool CDocumentText::WindowFromScan(int k, int64_t coverTo) {
     const int64_t window = RecordWindowStart(k);
     if (m_nPieceOffset < 0 || window < m_nPieceOffset) return false;
     const int64_t pieceEnd = m_nPieceOffset + static_cast<int64_t>(m_Piece.size());
@@ -295,17 +309,21 @@ bool CDocumentText::WindowFromPiece(int k, int64_t coverTo) {
     // Offsets below are the window's, as if it had been read on its own from window.
     const int64_t shift = window - m_nPieceOffset;
     const int64_t got = pieceEnd - window;
+    // The records are known as far as the piece was scanned: a scanned stretch is cut
+    // as a piece of that length would be.
+    const int64_t scanned = m_nPieceOffset + static_cast<int64_t>(m_nScanned) - window;
+    const bool scannedToEof = eof && m_nScanned == m_Piece.size();
     const size_t index = static_cast<size_t>(shift / kRecord) + (k >= 1 ? 1 : 0);
     // The scanner's cut at a position is certain once the stretch of the position and
-    // the byte after it lie in the piece (or the piece reaches the file's end).
-    auto certain = [&](int64_t pos) { return eof || (pos / kRecord + 1) * kRecord + 1 <= got; };
+    // the byte after it lie in what was scanned (or that reaches the file's end).
+    auto certain = [&](int64_t pos) { return scannedToEof || (pos / kRecord + 1) * kRecord + 1 <= scanned; };
     auto show = [&](int64_t available) {
         m_pText = m_Piece.data() + shift;
         m_nAvailable = available;
         m_nWindowOffset = window;
     };
-    if (index >= m_PieceSpans.size() || got == 0) {
-        if (!eof) return false;
+    if (index >= m_PieceSpans.size() || scanned <= 0) {
+        if (!scannedToEof) return false;
         show(got);  // the text ends before the record
         m_nRecordStart = m_nRecordEnd = got;
         return true;
@@ -321,7 +339,7 @@ bool CDocumentText::WindowFromPiece(int k, int64_t coverTo) {
             sure = certain(end);
         } else {
             end = m_PieceSpans.back().end - shift;
-            sure = eof;
+            sure = scannedToEof;
         }
     }
     if (!sure) return false;

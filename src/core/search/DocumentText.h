@@ -138,9 +138,11 @@ private:
     // Serves the window of record k from the piece in m_Piece when the piece decides
     // it; false when the piece must be read again from the record's window.
     bool WindowFromPiece(int k, int64_t coverTo);
+    // The same from the records scanned so far.
+    bool WindowFromScan(int k, int64_t coverTo);
     void DropPiece();
-    // The records of the piece, as the scanner cuts them.
-    void ScanPiece();
+    // The records of the piece's first `bytes`, as the scanner cuts them.
+    void ScanPiece(size_t bytes);
     void LoadMemoryWindow(int k);
 
     bool LoadCachedText(std::string& text);
@@ -167,6 +169,7 @@ private:
     // byte is read and scanned once, not once per candidate record.
     std::vector<unsigned char> m_Piece;
     std::vector<RecordSpan> m_PieceSpans;
+    size_t m_nScanned = 0;  // bytes of the piece that m_PieceSpans cover
     std::unique_ptr<uint8_t[]> m_pScanWindow;  // the scanner's, kept for every piece
     int64_t m_nPieceOffset = -1;  // -1: no piece
     bool m_bPieceEof = false;     // the piece runs to the end of the file

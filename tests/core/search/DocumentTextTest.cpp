@@ -84,6 +84,18 @@ std::string RandomText(std::mt19937& rng, size_t length) {
     return text;
 }
 
+// Words far apart: runs of up to 1,600 blanks leave records without text, so that where
+// a record's text begins is decided far after its window starts.
+std::string SparseText(std::mt19937& rng, size_t length) {
+    std::string text;
+    while (text.size() < length) {
+        text += std::string(rng() % 4 ? 1 + rng() % 3 : 200 + rng() % 1400, rng() % 2 ? ' ' : '\n');
+        for (size_t i = 1 + rng() % 12; i > 0; --i) text += static_cast<char>('a' + rng() % 26);
+    }
+    text.resize(length);
+    return text;
+}
+
 TEST_F(DocumentTextTest, RecordWindowsRunFromTheScannersRecordStartToTheNextRecordWithText) {
     std::mt19937 rng(4242);
     for (int round = 0; round < 60; ++round) {
@@ -178,8 +190,9 @@ TEST_F(DocumentTextTest, AGivenFirstPieceGivesTheWindowsOfTheDocumentsOwnReads) 
                std::to_string(text.DocumentOffset(text.RecordEnd())) + " of " +
                std::string(reinterpret_cast<const char*>(text.Text()), static_cast<size_t>(text.Available()));
     };
-    for (int round = 0; round < 40; ++round) {
-        const std::string bytes = RandomText(rng, 1 + rng() % 6000);
+    for (int round = 0; round < 60; ++round) {
+        const size_t length = 1 + rng() % 6000;
+        const std::string bytes = round < 40 ? RandomText(rng, length) : SparseText(rng, length);
         const CDocumentRef doc = Doc("p.txt", bytes, 1);
         const int records = doc.m_nLastRecord - doc.m_nFirstRecord + 1;
         std::vector<std::string> own(static_cast<size_t>(records));
