@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
 #include <vector>
 
 namespace tallowfin {
@@ -40,7 +39,7 @@ CFile& CFile::operator=(CFile&& other) noexcept {
 }
 
 int CFolderHandle::For(std::string_view folder) {
-    if (Holds(folder)) return m_fd;
+    if (m_fd >= 0 && folder == m_strPath) return m_fd;
     Close();
     m_strPath.assign(folder);
     m_fd = ::open(m_strPath.empty() ? "/" : m_strPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -37,8 +37,6 @@ public:
     // A descriptor of the folder, kept open while later calls name the same folder; -1
     // when it cannot be opened.
     int For(std::string_view folder);
-    // Whether it holds that folder open.
-    bool Holds(std::string_view folder) const { return m_fd >= 0 && folder == m_strPath; }
     void Close();
 
 private:

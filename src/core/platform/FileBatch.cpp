@@ -13,8 +13,6 @@
 #include <string_view>
 #include <utility>
 
-#include "core/platform/File.h"
-
 // Linked requests take their fixed file when they run, not when they are submitted
 // (5.17): without it a read linked after a direct open finds no file.
 #ifndef IORING_FEAT_LINKED_FILE
