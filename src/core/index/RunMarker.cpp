@@ -22,6 +22,7 @@ constexpr char kMagic[4] = {'T', 'F', 'R', 'M'};
 constexpr int kMarkerBytes = 8;
 
 bool WriteAllAt0(int fd, const unsigned char* bytes, size_t n) {
+    if (TakeWriteFault() != 0) return false;
     size_t done = 0;
     while (done < n) {
         ssize_t w = ::pwrite(fd, bytes + done, n - done, static_cast<off_t>(done));

@@ -104,6 +104,7 @@ int64_t CVectorFile::SlotOffset(int terms, int item, int block) {
 int64_t CVectorFile::WriteVectorFile(int terms, int item, int block, const void* vector, int length) {
     if (m_fd < 0 || length < 0 || length > kVectorSlotBytes || item < -1 || block < 0) return -1;
     const int64_t offset = SlotOffset(terms, item, block);
+    if (TakeWriteFault() != 0) return -1;
     const auto* p = static_cast<const char*>(vector);
     int64_t done = 0;
     while (done < length) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 namespace tallowfin {
@@ -123,6 +124,13 @@ bool CFile::ReadExact(void* buf, size_t n) { return Read(buf, n) == static_cast<
 
 namespace {
 ChangeHook g_pfnChangeHook = nullptr;
+
+// Writes may come from several threads of a run, so the fault's state is atomic; the
+// arming itself happens before the run starts.
+std::atomic<int> g_nWritesCounted{0};
+std::atomic<int> g_nFaultAt{0};  // 0: not armed
+std::atomic<int> g_nFaultErr{0};
+std::atomic<bool> g_bFaultOnward{false};
 }  // namespace
 
 void SetChangeHook(ChangeHook hook) { g_pfnChangeHook = hook; }
@@ -131,8 +139,31 @@ void NoteChange() {
     if (g_pfnChangeHook) g_pfnChangeHook();
 }
 
+void SetWriteFault(int nth, int err, bool onward) {
+    g_nWritesCounted = 0;
+    g_nFaultErr = err;
+    g_bFaultOnward = onward;
+    g_nFaultAt = nth;
+}
+
+void ClearWriteFault() {
+    g_nFaultAt = 0;
+    g_nWritesCounted = 0;
+}
+
+int WritesCounted() { return g_nWritesCounted; }
+
+int TakeWriteFault() {
+    const int at = g_nFaultAt.load(std::memory_order_relaxed);
+    const int seen = ++g_nWritesCounted;
+    if (at <= 0 || seen < at || (seen > at && !g_bFaultOnward)) return 0;
+    errno = g_nFaultErr;
+    return g_nFaultErr;
+}
+
 bool CFile::Write(const void* buf, size_t n) {
     NoteChange();
+    if (TakeWriteFault() != 0) return false;
     size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     while (done < n) {
@@ -163,6 +194,7 @@ int64_t CFile::ReadAt(int64_t offset, void* buf, size_t n) const {
 
 bool CFile::WriteAt(int64_t offset, const void* buf, size_t n) {
     NoteChange();
+    if (TakeWriteFault() != 0) return false;
     size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     while (done < n) {

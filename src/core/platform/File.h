@@ -94,6 +94,19 @@ using ChangeHook = void (*)();
 void SetChangeHook(ChangeHook hook);
 void NoteChange();
 
+// The fault test's view of the writes: when armed, the nth write from then on (1 = the
+// next) fails with errno `err`, as on a full disk (ENOSPC) or a failing one (EIO); with
+// `onward` every write after it fails too, as a disk that stays full. A write is one call
+// of CFile::Write or CFile::WriteAt, or one whole write of the other writers of the index
+// folder, the per-search work file and the profile files. Nothing but tests arms it.
+void SetWriteFault(int nth, int err, bool onward = false);
+void ClearWriteFault();
+// The writes counted since the fault was last armed or cleared.
+int WritesCounted();
+// Each writer asks before it writes: 0 to go ahead, else the errno the write fails with
+// (errno is then set to it too).
+int TakeWriteFault();
+
 // Copies a whole file in chunks, creating or replacing dest. Returns 0 on success,
 // -1 when the source cannot be read, -2 when the destination cannot be written.
 int CopyWholeFile(const std::string& source, const std::string& dest, size_t chunk = 64 * 1024);

@@ -43,6 +43,7 @@ bool IsBlankLine(std::string_view raw) {
 
 // Writes all of text at the file's position; 0 or the errno of the failure.
 int WriteAll(int fd, const std::string& text) {
+    if (const int fault = TakeWriteFault()) return fault;
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include "core/platform/File.h"
@@ -85,4 +86,44 @@ TEST(File, OpenInReadsEachFileOfFoldersTakenInTurn) {
     EXPECT_EQ(read(dir / "a/three.txt"), "missing");
     EXPECT_EQ(read(dir / "c/one.txt"), "missing");
     EXPECT_EQ(read(dir / "b/one.txt"), "b1");
+}
+
+TEST(File, WriteFaultFailsTheNthWriteWithItsCauseAndOnwardKeepsFailing) {
+    struct Case {
+        int nth;
+        int err;
+        bool onward;
+        const char* outcome;  // of four writes: 'o' written, 'x' failed
+    };
+    const Case cases[] = {
+        {1, ENOSPC, false, "xooo"}, {3, EIO, false, "ooxo"}, {2, ENOSPC, true, "oxxx"}, {5, EIO, true, "oooo"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        CFile f;
+        ASSERT_TRUE(f.Open(dir / "out", OpenMode::Create, Share::Shared));
+        SetWriteFault(c.nth, c.err, c.onward);
+        std::string got, expected;
+        for (int i = 0; i < 4; ++i) {
+            errno = 0;
+            const bool ok = i % 2 == 0 ? f.Seek(f.Size()) && f.Write("ab", 2) : f.WriteAt(f.Size(), "ab", 2);
+            const int err = errno;
+            got.push_back(ok ? 'o' : 'x');
+            if (ok) {
+                expected += "ab";
+            } else {
+                EXPECT_EQ(err, c.err);
+            }
+        }
+        EXPECT_EQ(WritesCounted(), 4);
+        ClearWriteFault();
+        EXPECT_EQ(got, c.outcome);
+        f.Close();
+        // A failed write writes nothing.
+        EXPECT_EQ(TempDir::Read(dir / "out"), expected);
+    }
+    CFile f;
+    ASSERT_TRUE(f.Open(dir / "out", OpenMode::Create, Share::Shared));
+    EXPECT_TRUE(f.Write("ab", 2));  // cleared: nothing fails
 }
