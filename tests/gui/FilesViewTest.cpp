@@ -248,7 +248,7 @@ private slots:
         auto* tip = r.view.findChild<QLabel*>(QStringLiteral("filesViewTip"));
         QTRY_VERIFY(tip->isVisible());
         QCOMPARE(tip->text(), r.docs + QStringLiteral("/report.final.txt"));
-        QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 3000);  // hidden by its timer
+        QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), tallowfin::testing::kWindowWaitMs);  // hidden by its timer
 
         r.app.m_strPathTitle = "T";
         r.view.Rebuild();
@@ -414,7 +414,11 @@ private slots:
             auto* files = static_cast<QFileDialog*>(dlg);
             QCOMPARE(files->windowTitle(), QStringLiteral("Select File to Receive Hits List"));
             QCOMPARE(files->directory().absolutePath(), QDir::homePath());
-            files->selectFile(file);
+            // Typed as a user types it: selectFile() leaves the name box alone once the box
+            // has the keyboard focus, which it gets as soon as the dialog is activated.
+            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(file);
             dlg->accept();
         });
         r.view.OnExportList();

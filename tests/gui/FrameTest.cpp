@@ -29,6 +29,7 @@
 using namespace tallowfin;
 using namespace tallowfin::gui;
 using tallowfin::testing::Find;
+using tallowfin::testing::FailIfModal;
 using tallowfin::testing::WhenModal;
 
 namespace {
@@ -245,14 +246,9 @@ private slots:
         QVERIFY(s.prompt.Texts().empty());
 
         // The next LIBRARY goes straight to the Library Select dialog.
-        bool startUpShown = false;
-        WhenModal(QStringLiteral("startUpDialog"), [&](QDialog* d) {
-            startUpShown = true;
-            d->reject();
-        }, 300);
+        FailIfModal(QStringLiteral("startUpDialog"), 300);
         frame.Action(ID_LIBRARY)->trigger();
         QTest::qWait(400);
-        QVERIFY(!startUpShown);
         QCOMPARE(selectOpened, 2);
     }
 
@@ -283,10 +279,7 @@ private slots:
             dialogs << d->objectName();
             Find<QPushButton>(d, "setDefaultsButton")->click();
             Find<QPushButton>(d, "okButton")->click();
-            WhenModal(QStringLiteral("startUpDialog"), [&](QDialog* d2) {
-                dialogs << d2->objectName();
-                d2->reject();
-            }, 300);
+            FailIfModal(QStringLiteral("startUpDialog"), 300);
         });
         frame.Action(ID_SETUP)->trigger();
         QTest::qWait(400);

@@ -8,19 +8,24 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <source_location>
 
 namespace tallowfin::testing {
 
-// Points the XDG folders at a fresh temporary folder for the life of the object.
+// Points HOME and the XDG folders at a fresh temporary folder for the life of the object,
+// so that a file dialog opened at the home folder lists this folder, not the user's.
 class GuiHome {
 public:
     GuiHome() {
         m_Dir.setAutoRemove(true);
         for (const char* sub : {"config", "data", "run"}) QDir(m_Dir.path()).mkpath(QLatin1String(sub));
         QFile::setPermissions(Path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("HOME", m_Dir.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", Path("config").toUtf8());
         qputenv("XDG_DATA_HOME", Path("data").toUtf8());
         qputenv("XDG_RUNTIME_DIR", Path("run").toUtf8());
@@ -33,21 +38,100 @@ private:
     QTemporaryDir m_Dir;
 };
 
+// How long a helper waits for a window before it fails the test. Only a failing test
+// waits this long, so it is generous: a loaded machine never trips it.
+constexpr int kWindowWaitMs = 30000;
+
+// Qt Test's QTRY_ macros give up after 5 s. A passing test waits only as long as its
+// condition takes, so here they end a failing test after kWindowWaitMs instead, and a
+// loaded machine never fails a passing one.
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, tallowfin::testing::kWindowWaitMs)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, tallowfin::testing::kWindowWaitMs)
+
+// Fails the running test with the given text and closes every modal dialog still open,
+// so that the exec() the test is blocked in returns and the test ends instead of hanging.
+inline void CloseModals() {
+    // A dialog's exec() returns only once the dialog is closed; close the innermost first.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dlg = qobject_cast<QDialog*>(modal)) dlg->reject();
+        else modal->close();
+        if (QApplication::activeModalWidget() == modal) modal->hide();  // refused to close
+    }
+}
+
+inline void FailAndCloseModals(const QString& message, const std::source_location& where) {
+    QTest::qFail(qPrintable(message), where.file_name(), static_cast<int>(where.line()));
+    CloseModals();
+}
+
+inline QString DescribeModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return QStringLiteral("no modal dialog is open");
+    return QStringLiteral("the open modal dialog is \"%1\" (%2)").arg(modal->objectName(), modal->windowTitle());
+}
+
 // Runs action on the next modal dialog of the given object name (any when empty) as
-// soon as it is shown, polling from the event loop; gives up after timeoutMs.
-inline void WhenModal(const QString& objectName, std::function<void(QDialog*)> action, int timeoutMs = 5000) {
+// soon as it is shown, polling from the event loop. When no such dialog shows within
+// timeoutMs, or the dialog is still open timeoutMs after its action returned (an assertion
+// in the action returned early, or the action did not close it), the test fails naming
+// the dialog and every modal dialog is closed, so the test never hangs.
+inline void WhenModal(const QString& objectName, std::function<void(QDialog*)> action, int timeoutMs = kWindowWaitMs,
+                      std::source_location where = std::source_location::current()) {
     auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
+    const QString wanted = objectName.isEmpty() ? QStringLiteral("any modal dialog") : QStringLiteral("the modal dialog \"%1\"").arg(objectName);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         const bool match = dlg && dlg->isVisible() && (objectName.isEmpty() || dlg->objectName() == objectName);
-        if (match || clock->elapsed() > timeoutMs) {
+        if (!match) {
+            if (clock->elapsed() <= timeoutMs) return;
             timer->stop();
             timer->deleteLater();
-            delete clock;
-            if (match) action(dlg);
+            FailAndCloseModals(QStringLiteral("Waited %1 ms for %2; %3").arg(timeoutMs).arg(wanted, DescribeModal()), where);
+            return;
         }
+        timer->stop();
+        timer->deleteLater();
+        QPointer<QDialog> target(dlg);
+        action(dlg);
+        if (!target || !target->isVisible()) return;
+        if (QTest::currentTestFailed()) {  // an assertion in the action returned early
+            CloseModals();
+            return;
+        }
+        // Still open: give a closing that the action queued its time, then fail.
+        auto* left = new QTimer;
+        auto since = std::make_shared<QElapsedTimer>();
+        since->start();
+        QObject::connect(left, &QTimer::timeout, [=] {
+            if (target && target->isVisible() && since->elapsed() <= timeoutMs) return;
+            left->stop();
+            left->deleteLater();
+            if (target && target->isVisible())
+                FailAndCloseModals(QStringLiteral("%1 was still open %2 ms after its action").arg(wanted).arg(timeoutMs), where);
+        });
+        left->start(10);
+    });
+    timer->start(10);
+}
+
+// For a step after which a dialog must not come: watches for withinMs; if a modal dialog
+// of that name shows, the test fails naming it and the dialog is closed.
+inline void FailIfModal(const QString& objectName, int withinMs,
+                        std::source_location where = std::source_location::current()) {
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        const bool shown = dlg && dlg->isVisible() && dlg->objectName() == objectName;
+        if (!shown && clock->elapsed() <= withinMs) return;
+        timer->stop();
+        timer->deleteLater();
+        if (shown) FailAndCloseModals(QStringLiteral("The modal dialog \"%1\" came, though it must not").arg(objectName), where);
     });
     timer->start(10);
 }

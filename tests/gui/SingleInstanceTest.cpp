@@ -53,9 +53,9 @@ private slots:
         QVERIFY(!sockets.isEmpty());
         QVERIFY(sockets.startsWith(m_pHome->Path("run")));
         const QString socket = sockets + QStringLiteral("/TallowfinClass.") + QString::number(first.processId());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), tallowfin::testing::kWindowWaitMs);
         // The file is open there: handed over (also when named through another path).
-        QTRY_VERIFY_WITH_TIMEOUT(OfferFileToRunningInstances(held), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(OfferFileToRunningInstances(held), tallowfin::testing::kWindowWaitMs);
         QVERIFY(OfferFileToRunningInstances(m_pHome->Path("run/../held.txt")));
         // A file it does not hold, and no file at all: start normally.
         QVERIFY(!OfferFileToRunningInstances(other));
@@ -83,7 +83,7 @@ private slots:
 
         QProcess second;
         StartProgram(second, held);
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, tallowfin::testing::kWindowWaitMs);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(raised, 1);
@@ -91,7 +91,7 @@ private slots:
 
         QProcess third;
         StartProgram(third, other);
-        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, tallowfin::testing::kWindowWaitMs);
         QTest::qWait(1000);
         QCOMPARE(third.state(), QProcess::Running);  // not handed over: it runs as well
         QCOMPARE(raised, 1);

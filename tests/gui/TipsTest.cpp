@@ -17,6 +17,7 @@
 using namespace tallowfin;
 using namespace tallowfin::gui;
 using tallowfin::testing::Find;
+using tallowfin::testing::FailIfModal;
 using tallowfin::testing::WhenModal;
 
 class TipsTest : public QObject {
@@ -169,10 +170,7 @@ private slots:
             headings << Find<QLabel>(d, "headingLine")->text();
             Find<QCheckBox>(d, "turnOffBox")->click();
             Find<QPushButton>(d, "okButton")->click();
-            WhenModal(QStringLiteral("tipDialog"), [&](QDialog* d2) {
-                headings << Find<QLabel>(d2, "headingLine")->text();
-                d2->reject();
-            }, 300);
+            FailIfModal(QStringLiteral("tipDialog"), 300);
         });
         ShowStartupTips(app, nullptr);
         QTest::qWait(400);

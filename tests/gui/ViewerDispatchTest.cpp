@@ -319,8 +319,8 @@ private slots:
 
         CShellLauncher shell;
         QVERIFY(shell.Open(rtf));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(testing::ReadAll(log)), m_pHome->Path("docs") + QLatin1Char('\n') + rtf + QLatin1Char('\n'), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), tallowfin::testing::kWindowWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(testing::ReadAll(log)), m_pHome->Path("docs") + QLatin1Char('\n') + rtf + QLatin1Char('\n'), tallowfin::testing::kWindowWaitMs);
         QVERIFY(!QFile::exists(m_pHome->Path("docs/pwned")));
         QVERIFY(!QFile::exists(m_pHome->Path("pwned")));
         // No application knows a file of unknown bytes.

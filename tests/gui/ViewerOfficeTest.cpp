@@ -75,7 +75,7 @@ private slots:
         if (!m_pBridge) return;
         m_pBridge->Quit();
         QVERIFY(!m_pBridge->Running());
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(m_nPid), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(m_nPid), tallowfin::testing::kWindowWaitMs);
         QCOMPARE(ProcessesUsing(m_Profile.path()), 0);
     }
 
