@@ -13,6 +13,8 @@ void AddSetupCommand(CLI::App& parser, CCliContext& ctx);
 void AddLibraryCommands(CLI::App& parser, CCliContext& ctx);
 // index, check, dump-index.
 void AddIndexCommands(CLI::App& parser, CCliContext& ctx);
+// watch.
+void AddWatchCommand(CLI::App& parser, CCliContext& ctx);
 // search, history.
 void AddSearchCommands(CLI::App& parser, CCliContext& ctx);
 

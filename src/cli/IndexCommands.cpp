@@ -4,6 +4,7 @@
 
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "cli/IndexRun.h"
 #include "cli/TerminalProgress.h"
 #include "core/app/LibraryEditing.h"
 #include "core/index/IncrementalIndex.h"
@@ -16,13 +17,6 @@
 #include "core/search/SearchStart.h"
 
 namespace tallowfin::cli {
-
-namespace {
-
-struct CIndexOptions {
-    std::string m_strName;
-    bool m_bFull = false, m_bIncremental = false, m_bCancelOnError = false;
-};
 
 int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
     ctx.m_bCancelOnError = o.m_bCancelOnError;
@@ -88,6 +82,28 @@ int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
               << status.m_nLiveItems << " documents indexed (" << c.m_nCtlCount << " file items, "
               << status.m_nVoidedItems << " voided), " << after->m_strLibrarySize << "\n";
     return kExitOk;
+}
+
+namespace {
+
+// Each Library that is watched or on a schedule, one after the other; one that fails
+// does not stop the others.
+int RunIndexAll(CCliContext& ctx, const CIndexOptions& o) {
+    std::unique_ptr<CTallowfinApp> app = ctx.LoadApp();
+    if (!app) return kExitFailure;
+    std::vector<std::string> names;
+    for (const auto& lib : app->m_pLibraries)
+        if (lib->UpdatesByItself()) names.push_back(lib->m_strName);
+    app.reset();
+    if (names.empty()) ctx.Out() << "No Library is watched or on a schedule: nothing to index.\n";
+    int status = kExitOk;
+    for (const std::string& name : names) {
+        CIndexOptions one = o;
+        one.m_strName = name;
+        ctx.m_nCancelAnswers = 0;
+        if (RunIndex(ctx, one) != kExitOk) status = kExitFailure;
+    }
+    return status;
 }
 
 int RunCheck(CCliContext& ctx, const std::string& name) {
@@ -166,11 +182,16 @@ void AddIndexCommands(CLI::App& parser, CCliContext& ctx) {
         "Index a Library: a full index when it has no complete index, else an incremental run.\n"
         "The reorganisation question is answered No unless --yes; documents that cannot be\n"
         "indexed are dropped unless --cancel-on-error");
-    cmd->add_option("NAME", index.m_strName, "Library name")->required();
+    CLI::Option* nameOpt = cmd->add_option("NAME", index.m_strName, "Library name");
+    cmd->add_flag("--all", index.m_bAll, "Index every Library that is watched or on a schedule, one after the other")
+        ->excludes(nameOpt);
     CLI::Option* full = cmd->add_flag("--full", index.m_bFull, "Reindex the entire Library");
     cmd->add_flag("--incremental", index.m_bIncremental, "Index only changed or added files")->excludes(full);
     cmd->add_flag("--cancel-on-error", index.m_bCancelOnError, "Cancel the run at a document that cannot be indexed");
-    cmd->callback([&ctx] { ctx.m_Action = [&ctx] { return RunIndex(ctx, index); }; });
+    cmd->callback([&ctx] {
+        if (!index.m_bAll && index.m_strName.empty()) throw CLI::RequiredError("NAME or --all");
+        ctx.m_Action = [&ctx] { return index.m_bAll ? RunIndexAll(ctx, index) : RunIndex(ctx, index); };
+    });
 
     static std::string name;
     CLI::App* check = parser.add_subcommand("check", "Test that a Library's index is ready to be searched");

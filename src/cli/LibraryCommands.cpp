@@ -39,7 +39,11 @@ int RunShow(CCliContext& ctx, const std::string& name) {
     if (lib.m_strScope == kScopeRemovable) out << "Printed disk label\t" << lib.m_strVolumnLabel << "\n";
     out << "Date created\t" << lib.m_strDateCreated << "\n"
         << "Size\t" << lib.m_strLibrarySize << "\n"
-        << "Update\t" << (lib.m_strIndexUpdate == "A" ? "scheduled" : "manual") << "\n"
+        << "Update\t"
+        << (lib.m_strIndexUpdate == kUpdateWatched     ? "watched"
+            : lib.m_strIndexUpdate == kUpdateScheduled ? "scheduled"
+                                                       : "manual")
+        << "\n"
         << "Reorganization percent\t" << lib.m_strReorgPercent << "\n"
         << "Refine search\t" << refine << "\n"
         << "Auto spell check\t" << (lib.m_strAutoSpellCheck == "Y" ? "yes" : "no") << "\n"
@@ -288,8 +292,9 @@ void AddLibraryCommands(CLI::App& parser, CCliContext& ctx) {
                     "1 removable media, 2 local drives (default), 3 CD/DVD publish, 4 network")
         ->check(CLI::IsMember({"1", "2", "3", "4"}));
     cmd->add_option("--label", create.m_Page.m_strVolumnLabel, "Printed disk label (scope 1)");
-    cmd->add_option("--update", create.m_Page.m_strIndexUpdate, "M manual (default) or A scheduled")
-        ->check(CLI::IsMember({"M", "A"}));
+    cmd->add_option("--update", create.m_Page.m_strIndexUpdate,
+                    "M by hand (default), A on a schedule (index --all), W watched (watch)")
+        ->check(CLI::IsMember({"M", "A", "W"}));
     cmd->add_option("--reorg", create.m_Page.m_strReorgPercent,
                     "Reorganization percentage of voided index values (default 25)");
     cmd->add_option("--refine", create.m_strRefine, "Search threshold: N, F:COUNT or L:PERCENT (default N)");

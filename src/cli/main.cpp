@@ -29,6 +29,7 @@ AddCommands NamedGroup(int argc, char** argv) {
         if (a == "library") return AddLibraryCommands;
         if (a == "index" || a == "check" || a == "dump-index") return AddIndexCommands;
         if (a == "search" || a == "history") return AddSearchCommands;
+        if (a == "watch") return AddWatchCommand;
         return nullptr;
     }
     return nullptr;
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         AddSetupCommand(parser, ctx);
         AddLibraryCommands(parser, ctx);
         AddIndexCommands(parser, ctx);
+        AddWatchCommand(parser, ctx);
         AddSearchCommands(parser, ctx);
     }
 

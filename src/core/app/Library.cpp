@@ -3,6 +3,10 @@
 
 namespace tallowfin {
 
+bool CLibrary::UpdatesByItself() const {
+    return m_strIndexUpdate == kUpdateScheduled || m_strIndexUpdate == kUpdateWatched;
+}
+
 const char* ScopeText(const std::string& scope) {
     if (scope == kScopeRemovable) return "Rem Media";
     if (scope == kScopeLocal) return "Local Drives";

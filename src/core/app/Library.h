@@ -28,6 +28,14 @@ inline constexpr const char* kScopeLocal = "2";
 inline constexpr const char* kScopePublish = "3";
 inline constexpr const char* kScopeNetwork = "4";
 
+// Update settings of a Library (IndexUpdate). "M": by hand. "A": on a schedule, by the
+// user timer's `index --all`. "W": watched, by the watcher (`watch`, its user service, or
+// the desktop program while it runs), and by the schedule too. Any other value reads as
+// "M".
+inline constexpr const char* kUpdateByHand = "M";
+inline constexpr const char* kUpdateScheduled = "A";
+inline constexpr const char* kUpdateWatched = "W";
+
 // The twelve string fields exactly as stored in the CFG file, the search history
 // (most recent first) and the folders.
 class CLibrary {
@@ -40,7 +48,7 @@ public:
     std::string m_strLibrarySize;     // a display text such as "12 MBytes"
     std::string m_strScope;           // "1" removable, "2" local, "3" CD/DVD publish, "4" network
     std::string m_strVolumnLabel;     // printed label of a removable disk
-    std::string m_strIndexUpdate;     // "M" manual, "A" scheduled
+    std::string m_strIndexUpdate;     // "M" by hand, "A" on a schedule, "W" watched
     std::string m_strReorgPercent;    // 0..100
     std::string m_strRefineType;      // "N" manual, "F" file count, "L" level percentage
     std::string m_strRefineValue;
@@ -51,6 +59,8 @@ public:
     std::vector<CLibraryFolder> m_Folders;
 
     bool IsNetwork() const { return m_strScope == kScopeNetwork; }
+    // Watched or on a schedule: the Libraries `index --all` brings up to date.
+    bool UpdatesByItself() const;
 };
 
 // The scope text of the Library lists: "Rem Media" for "1", "Local Drives" for "2",

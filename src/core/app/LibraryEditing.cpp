@@ -77,7 +77,9 @@ int CheckLibraryProperties(IPrompt& prompt, const CLibraryProperties& page, bool
     lib.m_strDateCreated = today;
     lib.m_strScope = page.m_strScope;
     lib.m_strVolumnLabel = page.m_strScope == kScopeRemovable ? page.m_strVolumnLabel : "";
-    lib.m_strIndexUpdate = page.m_strIndexUpdate == "A" ? "A" : "M";
+    lib.m_strIndexUpdate = page.m_strIndexUpdate == kUpdateScheduled || page.m_strIndexUpdate == kUpdateWatched
+                              ? page.m_strIndexUpdate
+                              : kUpdateByHand;
     lib.m_strReorgPercent = reorg;
     if (indexChange) lib.m_strReindex = "Y";
     lib.m_strRefineType = page.m_strRefineType == "L" || page.m_strRefineType == "F" ? page.m_strRefineType : "N";
