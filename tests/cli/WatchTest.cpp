@@ -34,7 +34,7 @@ std::vector<std::string> Fields(const std::string& line) {
 }
 
 // Every wait of these tests: far beyond what a loaded machine needs, and a loud failure.
-constexpr auto kLimit = 60s;
+constexpr auto kLimit = 30s;
 
 template <typename Pred>
 bool WaitUntil(Pred pred) {
@@ -142,7 +142,7 @@ TEST_F(WatchTest, ChangesWhileWatchingAreIndexed) {
         s.act();
         std::set<std::string> want;
         for (const std::string& p : s.live) want.insert(docs + "/" + p);
-        EXPECT_TRUE(WaitUntil([&] { return Live("Docs") == want; })) << s.what << "\n" << WatchOut();
+        ASSERT_TRUE(WaitUntil([&] { return Live("Docs") == want; })) << s.what << "\n" << WatchOut();
         EXPECT_EQ(Search("Docs", s.word), s.found) << s.what;
     }
     EXPECT_TRUE(Has(WatchOut(), "Docs: 1 changed: " + docs + "/zebra.txt\n")) << WatchOut();
