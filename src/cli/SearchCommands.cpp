@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "core/platform/Format.h"
 #include "core/platform/Time.h"
+#include "core/results/ResultList.h"
 #include "core/search/SearchEngine.h"
 #include "core/search/SearchStart.h"
 
@@ -27,15 +28,6 @@ struct CHit {
     int m_nTerm = 0;
     int64_t m_nPosition = 0;
     std::string m_strText;
-};
-
-// A row of the Files view; its path, size and date are the engine's result entry,
-// looked up as it is printed.
-struct CFileEntry {
-    int m_nResult = 0;  // position in the engine's result list
-    int m_nHitCount = 0;
-    int m_nRank = -1;  // -1: no rank (every hit count is 0)
-    std::vector<CHit> m_Hits;
 };
 
 // A last-write time in ISO 8601, local time with its offset.
@@ -116,29 +108,17 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     const int count = engine.ResultCount();
     app->LogFormat("\n\nSelected file count = %d", count);
 
-    std::vector<CFileEntry> entries;
-    entries.reserve(static_cast<size_t>(count));
+    // The Files view's list and order; each file's hits under it with --hits.
+    const CResultList list = ReadResultList(engine, false);
     const bool fullText = engine.TermCount() > 0;
-    int largest = 0;
-    for (int i = 0; i < count; ++i) {
-        CFileEntry e;
-        e.m_nResult = i;
-        e.m_nHitCount = fullText ? engine.ResultHitCount(i) : 1;
-        largest = std::max(largest, e.m_nHitCount);
-        entries.push_back(std::move(e));
-    }
-    // Hit count descending; equal counts keep the result list's order.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const CFileEntry& a, const CFileEntry& b) { return a.m_nHitCount > b.m_nHitCount; });
-    for (CFileEntry& e : entries) {
-        if (largest > 0) e.m_nRank = static_cast<int>(static_cast<double>(e.m_nHitCount) / largest * 100.0);
-        if (!o.m_bHits || !fullText) continue;
-        if (engine.PrepareHits(engine.ResultEntry(e.m_nResult).m_strPath) >= 0) {
+    std::vector<std::vector<CHit>> hitsOf(list.size());
+    for (size_t i = 0; o.m_bHits && fullText && i < list.size(); ++i) {
+        if (engine.PrepareHits(list[i].m_strPath) >= 0) {
             CHit hit;
             std::string text;
             while (engine.GetNextHitInFile(hit.m_nTerm, text, hit.m_nPosition) == 0) {
                 hit.m_strText = text;
-                e.m_Hits.push_back(hit);
+                hitsOf[i].push_back(hit);
             }
         }
         engine.ReleaseDocument();
@@ -147,16 +127,17 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     std::ostream& out = ctx.Out();
     if (o.m_bJson) {
         nlohmann::json results = nlohmann::json::array();
-        for (const CFileEntry& e : entries) {
-            const CSearchResult r = engine.ResultEntry(e.m_nResult);
-            nlohmann::json j{{"path", r.m_strPath},
-                             {"size", r.m_nSize},
-                             {"modified", IsoLocalTime(r.m_ftModified)},
+        for (size_t i = 0; i < list.size(); ++i) {
+            const FileEntry& e = list[i];
+            const int rank = list.Rank(i);
+            nlohmann::json j{{"path", e.m_strPath},
+                             {"size", e.m_nSize},
+                             {"modified", IsoLocalTime(e.m_ftModified)},
                              {"hit_count", e.m_nHitCount},
-                             {"rank", e.m_nRank < 0 ? nlohmann::json(nullptr) : nlohmann::json(e.m_nRank)}};
+                             {"rank", rank < 0 ? nlohmann::json(nullptr) : nlohmann::json(rank)}};
             if (o.m_bHits) {
                 nlohmann::json hits = nlohmann::json::array();
-                for (const CHit& h : e.m_Hits)
+                for (const CHit& h : hitsOf[i])
                     hits.push_back({{"term", engine.TermText(h.m_nTerm)}, {"position", h.m_nPosition},
                                     {"text", h.m_strText}});
                 j["hits"] = std::move(hits);
@@ -169,9 +150,9 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
                            {"results", std::move(results)}};
         out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     } else {
-        for (const CFileEntry& e : entries) {
-            out << engine.ResultEntry(e.m_nResult).m_strPath << "\n";
-            for (const CHit& h : e.m_Hits) out << "\t" << h.m_nPosition << "\t" << OneLine(h.m_strText) << "\n";
+        for (size_t i = 0; i < list.size(); ++i) {
+            out << list[i].m_strPath << "\n";
+            for (const CHit& h : hitsOf[i]) out << "\t" << h.m_nPosition << "\t" << OneLine(h.m_strText) << "\n";
         }
     }
     if (count == 0) {

@@ -97,7 +97,7 @@ TEST_F(CliWorkflowTest, CreateListShowIndexSearch) {
     EXPECT_EQ(Run({"check", "Docs"}).status, 0);
     EXPECT_TRUE(Has(Run({"library", "show", "Docs"}).out, "Index\tindexed, 5 file items, 0 voided"));
 
-    // Most hits first; equal counts in file-number order.
+    // Most hits first, in the Files view's order.
     r = Run({"search", "Docs", "FullText(\"fox\")"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Lines(r.out), (std::vector<std::string>{docs + "/many.txt", docs + "/fox.txt", docs + "/sub/deep.txt"}));
@@ -126,6 +126,23 @@ TEST_F(CliWorkflowTest, CreateListShowIndexSearch) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "ctlcount\t5\n")) << r.out;
     EXPECT_TRUE(Has(r.out, "\tA\t1\t")) << r.out;
+}
+
+// The Files view's exchange sort over the result list (file-number order) swaps equal
+// counts that come before a larger one; the command line prints that order too.
+TEST_F(CliWorkflowTest, EqualHitCountsComeInTheFilesViewsOrder) {
+    dir.Write("ties/a.txt", "a fox\n");
+    dir.Write("ties/b.txt", "another fox\n");
+    dir.Write("ties/c.txt", "fox one." + std::string(300, ' ') + "fox two.\n");
+    ASSERT_EQ(Run({"library", "create", "Ties", "--folder", dir / "ties", "--ext", "txt"}).status, 0);
+    ASSERT_EQ(Run({"index", "Ties"}).status, 0);
+    CliResult r = Run({"search", "Ties", "FullText(\"fox\")", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::pair<std::string, int>> rows;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    for (const auto& f : doc["results"])
+        rows.emplace_back(fs::path(f["path"].get<std::string>()).filename().string(), f["rank"].get<int>());
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, int>>{{"c.txt", 100}, {"b.txt", 50}, {"a.txt", 50}}));
 }
 
 TEST_F(CliWorkflowTest, ExitStatusesAndJson) {

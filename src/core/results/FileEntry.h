@@ -24,8 +24,8 @@ enum FilesSortKey { kSortNone = 0, kSortRank, kSortPath, kSortTitle, kSortSize, 
 
 // Sorts by the key (rank, path, title, size, modified), ascending or descending. This is
 // the exchange sort the view has always used: quadratic and not stable, so entries with
-// equal values may change places at every sort. A result holds at most a few thousand
-// files and the order of equal entries is not promised, so it stays.
+// equal values may change places at every sort. Its order of equal entries is the one
+// both front ends show (ResultList.h).
 void ExchangeSort(std::vector<FileEntry>& entries, int key, bool ascending);
 
 // The rank of a file: trunc(hits / largest x 100), or -1 when the largest count is 0

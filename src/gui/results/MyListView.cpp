@@ -17,7 +17,6 @@
 #include <QTimerEvent>
 
 #include "core/app/TallowfinApp.h"
-#include "core/results/DocumentTitle.h"
 #include "core/results/FindTermInText.h"
 #include "core/results/ResultsExport.h"
 #include "core/search/SearchEngine.h"
@@ -39,13 +38,6 @@ QString BytesToText(const std::string& bytes) {
 }
 
 bool IsOn(const std::string& setting) { return setting == "Y"; }
-
-bool EndsWithPdf(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return ext == ".PDF";
-}
 
 }  // namespace
 
@@ -101,7 +93,7 @@ CMainFrame* CMyListView::Frame() const { return qobject_cast<CMainFrame*>(window
 
 void CMyListView::SetSearchEngine(tallowfin::CSearchEngine* engine) {
     m_pEngine = engine;
-    m_Entries.clear();
+    m_Entries = CResultList();
     m_Terms.clear();
     clear();
     if (engine)
@@ -132,9 +124,8 @@ void CMyListView::Rebuild() {
     m_bBuilding = true;
     clear();
     BuildColumns(IsOn(m_App.m_strCombine) || m_State.m_bHitsShown);
-    BuildEntries();
+    BuildEntries();  // in rank order, largest first
     m_bRankAscending = false;
-    ExchangeSort(m_Entries, kSortRank, false);
     InsertRows();
     m_bBuilding = false;
 }
@@ -171,26 +162,9 @@ void CMyListView::BuildEntries() {
     std::vector<std::string> expanded;
     for (const FileEntry& e : m_Entries)
         if (e.m_bExpand) expanded.push_back(e.m_strPath);
-    m_Entries.clear();
-    m_nLargestHits = 0;
-    const bool fullText = m_pEngine->TermCount() > 0;
-    const bool titles = m_App.m_strPathTitle != "P";
-    m_Entries.reserve(static_cast<size_t>(m_pEngine->ResultCount()));
-    for (int i = 0; i < m_pEngine->ResultCount(); ++i) {
-        const CSearchResult r = m_pEngine->ResultEntry(i);
-        FileEntry e;
-        e.m_strPath = r.m_strPath;
-        e.m_nSize = static_cast<uint32_t>(r.m_nSize);
-        e.m_ftModified = r.m_ftModified;
-        e.m_nHitCount = fullText ? static_cast<uint32_t>(m_pEngine->ResultHitCount(i)) : 1;
-        m_nLargestHits = std::max(m_nLargestHits, e.m_nHitCount);
-        if (titles) {
-            e.m_strTitle = EndsWithPdf(r.m_strPath) ? m_pEngine->PdfTitle(r.m_strPath) : DocumentTitle(r.m_strPath);
-            if (e.m_strTitle.empty()) e.m_strTitle = FileNameWithoutExtension(r.m_strPath);
-        }
+    m_Entries = ReadResultList(*m_pEngine, m_App.m_strPathTitle != "P");
+    for (FileEntry& e : m_Entries)
         e.m_bExpand = std::find(expanded.begin(), expanded.end(), e.m_strPath) != expanded.end();
-        m_Entries.push_back(std::move(e));
-    }
 }
 
 void CMyListView::AddRow(const QStringList& cells) {
@@ -199,7 +173,7 @@ void CMyListView::AddRow(const QStringList& cells) {
 }
 
 void CMyListView::InsertFileRow(const FileEntry& e) {
-    const int rank = RankOf(e.m_nHitCount, m_nLargestHits);
+    const int rank = RankOf(e.m_nHitCount, m_Entries.LargestHits());
     AddRow({QStringLiteral("Dummy"), rank < 0 ? QString() : QString::number(rank), BytesToText(e.m_strPath),
             BytesToText(e.m_strTitle), QString::number(e.m_nSize), DateCellText(e.m_ftModified)});
 }
@@ -237,7 +211,7 @@ void CMyListView::InsertRows() {
         std::string hit;
         int64_t position = 0;
         if (m_pEngine->GetNextHitInFile(term, hit, position) != 0) continue;
-        const int rank = RankOf(e.m_nHitCount, m_nLargestHits);
+        const int rank = RankOf(e.m_nHitCount, m_Entries.LargestHits());
         const QString path = BytesToText(e.m_strPath);
         QStringList cells{QStringLiteral("Dummy"), rank < 0 ? QString() : QString::number(rank), path,
                           BytesToText(e.m_strTitle), QString::number(e.m_nSize), DateCellText(e.m_ftModified)};
@@ -412,7 +386,7 @@ void CMyListView::SortByColumn(int column) {
         case kSortTextArea: return;
         default: break;
     }
-    if (key != kSortNone) ExchangeSort(m_Entries, key, ascending);
+    if (key != kSortNone) m_Entries.Sort(static_cast<FilesSortKey>(key), ascending);
     if (m_pEngine) InsertRows();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/results/FileEntry.h"
+#include "core/results/ResultList.h"
 
 class QLabel;
 class QPainter;
@@ -84,7 +85,7 @@ public:
     void OnPrintPreview();
     void SortByColumn(int column);
 
-    const std::vector<FileEntry>& Entries() const { return m_Entries; }
+    const std::vector<FileEntry>& Entries() const { return m_Entries.Entries(); }
     const CFilesViewState& State() const { return m_State; }
     CTallowfinApp& App() const { return m_App; }
     // The search's terms as the user typed them.
@@ -126,8 +127,7 @@ private:
     CTallowfinApp& m_App;
     tallowfin::CSearchEngine* m_pEngine = nullptr;
     CFilesViewState m_State;
-    std::vector<FileEntry> m_Entries;
-    uint32_t m_nLargestHits = 0;
+    CResultList m_Entries;
     bool m_bRankAscending = false, m_bPathAscending = false, m_bTitleAscending = false, m_bSizeAscending = false,
          m_bModifiedAscending = false;
     bool m_bBuilding = false;
