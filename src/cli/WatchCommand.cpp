@@ -4,6 +4,8 @@
 // progress.
 #include <signal.h>
 
+#include <algorithm>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -33,57 +35,84 @@ void OnStopSignal(int) {
 
 constexpr size_t kListedChanges = 20;
 
+bool SameFolders(const std::vector<CLibraryFolder>& a, const std::vector<CLibraryFolder>& b) {
+    auto same = [](const CLibraryFolder& x, const CLibraryFolder& y) {
+        return x.m_strPath == y.m_strPath && x.m_bSubDirs == y.m_bSubDirs &&
+               std::equal(x.m_Extensions.begin(), x.m_Extensions.end(), y.m_Extensions.begin(), y.m_Extensions.end(),
+                          [](const CLibraryExtension& p, const CLibraryExtension& q) { return p.m_strPattern == q.m_strPattern; });
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+// The Libraries to watch, as the CFG files define them now, and their locks, taken once
+// for the life of the command. False after the message when a named Library is not defined.
+bool ChooseLibraries(CCliContext& ctx, const CTallowfinApp& app, const std::vector<std::string>& named,
+                     std::map<std::string, CWatchLock>& locks, std::vector<CWatchLibrary>& out) {
+    std::vector<std::string> names = named;
+    if (names.empty())
+        for (const auto& lib : app.m_pLibraries)
+            if (lib->m_strIndexUpdate == kUpdateWatched) names.push_back(lib->m_strName);
+    out.clear();
+    for (const std::string& name : names) {
+        const CLibrary* lib = app.FindLibrary(name);
+        if (!lib) {
+            if (!named.empty()) {
+                ctx.Err() << "No Library named \"" << name << "\" is defined in the CFG files.\n";
+                return false;
+            }
+            continue;
+        }
+        if (!locks.count(name)) {
+            CWatchLock lock;
+            if (!lock.Take(IndexFolderPath(app, *lib))) {
+                ctx.Out() << name << ": watched by another process already" << std::endl;
+                continue;
+            }
+            locks.emplace(name, std::move(lock));
+        }
+        out.push_back(WatchLibraryOf(app, *lib));
+    }
+    return true;
+}
+
 int RunWatch(CCliContext& ctx, const CWatchOptions& o) {
     std::unique_ptr<CTallowfinApp> app = ctx.LoadApp();
     if (!app) return kExitFailure;
-    std::vector<std::string> names = o.m_Names;
-    if (names.empty()) {
-        for (const auto& lib : app->m_pLibraries)
-            if (lib->m_strIndexUpdate == kUpdateWatched) names.push_back(lib->m_strName);
-        if (names.empty()) {
-            ctx.Out() << "No Library is set to be watched: nothing to watch.\n";
-            return kExitOk;
-        }
-    }
+    std::map<std::string, CWatchLock> locks;
     std::vector<CWatchLibrary> libraries;
-    std::vector<CWatchLock> locks;
-    for (const std::string& name : names) {
-        const CLibrary* lib = app->FindLibrary(name);
-        if (!lib) {
-            ctx.Err() << "No Library named \"" << name << "\" is defined in the CFG files.\n";
-            return kExitFailure;
-        }
-        CWatchLock lock;
-        if (!lock.Take(IndexFolderPath(*app, *lib))) {
-            ctx.Out() << name << ": watched by another process already\n";
-            continue;
-        }
-        locks.push_back(std::move(lock));
-        libraries.push_back(WatchLibraryOf(*app, *lib));
-    }
-    if (libraries.empty()) return kExitOk;
-
+    if (!ChooseLibraries(ctx, *app, o.m_Names, locks, libraries)) return kExitFailure;
     std::ostream& out = ctx.Out();
+    // Named Libraries that another process watches leave nothing to do; without names the
+    // watcher waits for the CFG files to set a Library to be watched.
+    if (libraries.empty() && !o.m_Names.empty()) return kExitOk;
+    if (libraries.empty()) out << "No Library is set to be watched: waiting for one to be." << std::endl;
+
     CFolderWatcher watcher([&out](const std::string& note) { out << note << std::endl; });
     watcher.m_Quiet = std::chrono::milliseconds(o.m_nQuietMs);
     watcher.m_LongestDelay = std::chrono::milliseconds(std::max(o.m_nQuietMs, o.m_nLongestDelayMs));
-    // The runs' own files: the index folders, the CFG files and the log beside the local one.
+    // The runs' own files: the index folders, the CFG files and the log beside the local
+    // one. A change of the CFG files is looked at for changed Library definitions.
     watcher.ExcludeFolder(app->m_strLocalIndexRoot);
     watcher.ExcludeFolder(app->m_strNetworkIndexRoot);
-    watcher.ExcludeFile(app->m_strLocalCFGLocation);
-    watcher.ExcludeFile(app->m_strNetworkCFGLocation);
+    for (const std::string* cfg : {&app->m_strLocalCFGLocation, &app->m_strNetworkCFGLocation}) {
+        watcher.ExcludeFile(*cfg);
+        watcher.WatchFile(*cfg);
+    }
     if (!app->m_strLocalCFGLocation.empty())
         watcher.ExcludeFile(JoinPath(ParentPath(app->m_strLocalCFGLocation), "logfile.txt"));
-    if (!watcher.Start(libraries)) return kExitFailure;
-    out << "Watching " << watcher.WatchCount() << " folders of";
-    for (const CWatchLibrary& l : libraries) out << " " << l.m_strName;
-    out << std::endl;
+    auto started = [&] {
+        if (!watcher.Start(libraries)) return false;
+        out << "Watching " << watcher.WatchCount() << " folders of";
+        for (const CWatchLibrary& l : libraries) out << " " << l.m_strName;
+        out << std::endl;
+        return true;
+    };
+    if (!started()) return kExitFailure;
 
-    // Each run is the index command's own, on the Library as the CFG files hold it now.
-    std::unique_ptr<CTallowfinApp> probe = std::move(app);
+    // Each run is the index command's own, on the Library as the CFG files hold it then.
     auto runner = [&](const CWatchRun& run) {
-        if (const CLibrary* lib = probe->FindLibrary(run.m_strLibrary);
-            lib && ReadRunMarker(IndexFolderPath(*probe, *lib)).m_State == MarkerState::InProgress) {
+        if (const CLibrary* lib = app->FindLibrary(run.m_strLibrary);
+            lib && ReadRunMarker(IndexFolderPath(*app, *lib)).m_State == MarkerState::InProgress) {
             out << run.m_strLibrary << ": being indexed by another process; tried again later" << std::endl;
             return WatchRunResult::Busy;
         }
@@ -108,12 +137,36 @@ int RunWatch(CCliContext& ctx, const CWatchOptions& o) {
     g_pWatcher = &watcher;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-    watcher.Run(runner);
+    int status = kExitOk;
+    while (watcher.Run(runner) == WatchEnd::FileChanged) {
+        // Every run saves the definitions too: only a change of what is watched counts.
+        std::unique_ptr<CTallowfinApp> fresh = ctx.LoadApp();
+        if (!fresh) continue;  // caught half written: its next write comes
+        std::vector<CWatchLibrary> now;
+        if (!ChooseLibraries(ctx, *fresh, o.m_Names, locks, now)) continue;
+        app = std::move(fresh);
+        const bool same = std::equal(libraries.begin(), libraries.end(), now.begin(), now.end(),
+                                     [](const CWatchLibrary& a, const CWatchLibrary& b) {
+                                         return a.m_strName == b.m_strName && SameFolders(a.m_Folders, b.m_Folders);
+                                     });
+        if (same) continue;
+        out << "The Library definitions changed." << std::endl;
+        libraries = std::move(now);
+        for (auto it = locks.begin(); it != locks.end();) {
+            const bool kept = std::any_of(libraries.begin(), libraries.end(),
+                                          [&](const CWatchLibrary& l) { return l.m_strName == it->first; });
+            it = kept ? std::next(it) : locks.erase(it);
+        }
+        if (!started()) {
+            status = kExitFailure;
+            break;
+        }
+    }
     signal(SIGTERM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
     g_pWatcher = nullptr;
     out << "Stopped watching." << std::endl;
-    return kExitOk;
+    return status;
 }
 
 }  // namespace
@@ -123,8 +176,8 @@ void AddWatchCommand(CLI::App& parser, CCliContext& ctx) {
     CLI::App* cmd = parser.add_subcommand(
         "watch",
         "Keep Libraries up to date: watch their folders and, once changes have settled, index the\n"
-        "changed or added files. Without names, every Library set to be watched. Ends on SIGTERM\n"
-        "or Ctrl-C after the run in progress");
+        "changed or added files. Without names, every Library set to be watched, as the CFG files\n"
+        "set them while it runs. Ends on SIGTERM or Ctrl-C after the run in progress");
     cmd->add_option("LIBRARY", watch.m_Names, "Library names");
     cmd->add_option("--quiet-time", watch.m_nQuietMs, "Milliseconds without changes before a run (default 2000)")
         ->check(CLI::Range(0, 3600000));

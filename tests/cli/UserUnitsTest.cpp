@@ -27,10 +27,13 @@ TEST_F(UserUnitsTest, InstalledWithTheProgramTheyRunCommandsItTakes) {
     struct Case {
         const char* unit;
         const char* command;  // after the program
-        const char* out;      // with no Library at all
+        const char* more;     // more words, so that the command ends at once in a setup without Libraries
+        int status;
+        const char* out;
     } cases[] = {
-        {"tallowfin-watch.service", " watch --yes", "No Library is set to be watched: nothing to watch.\n"},
-        {"tallowfin-index.service", " index --all --yes", "No Library is watched or on a schedule: nothing to index.\n"},
+        {"tallowfin-watch.service", " watch --yes", " Nope", 2, ""},
+        {"tallowfin-index.service", " index --all --yes", "", 0,
+         "No Library is watched or on a schedule: nothing to index.\n"},
     };
     for (const Case& c : cases) {
         std::string text = testing::TempDir::Read(dir / "prefix/lib/systemd/user/" + std::string(c.unit));
@@ -39,9 +42,10 @@ TEST_F(UserUnitsTest, InstalledWithTheProgramTheyRunCommandsItTakes) {
         // The installed program runs that command line.
         const std::string run = "HOME=" + ShellQuote(dir / "home") + " XDG_CONFIG_HOME=" + ShellQuote(dir / "config") +
                                 " XDG_RUNTIME_DIR=" + ShellQuote(dir / "run") + " " +
-                                ShellQuote(dir / "prefix/bin/tallowfin-cli") + c.command + " >" +
+                                ShellQuote(dir / "prefix/bin/tallowfin-cli") + c.command + c.more + " >" +
                                 ShellQuote(dir / "unit.out") + " 2>/dev/null </dev/null";
-        EXPECT_EQ(std::system(run.c_str()), 0) << run;
+        const int raw = std::system(run.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << run;
         EXPECT_EQ(testing::TempDir::Read(dir / "unit.out"), c.out) << c.unit;
     }
     std::string timer = testing::TempDir::Read(dir / "prefix/lib/systemd/user/tallowfin-index.timer");

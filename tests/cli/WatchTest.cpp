@@ -205,15 +205,28 @@ TEST_F(WatchTest, UpdateSettingsChooseWhatIsWatchedAndIndexed) {
     EXPECT_EQ(WaitForExit(), 0);
 }
 
-TEST_F(WatchTest, NothingToWatch) {
+TEST_F(WatchTest, ALibrarySetToBeWatchedWhileItWaitsIsWatched) {
     CreateIndexed("Hand", docs, "M");
-    CliResult r = Run({"watch"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "No Library is set to be watched: nothing to watch.\n");
     EXPECT_EQ(Run({"watch", "Nope"}).status, 2);
-    r = Run({"index", "--all"});
+    CliResult r = Run({"index", "--all"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "No Library is watched or on a schedule: nothing to index.\n");
+
+    StartWatch({});
+    ASSERT_TRUE(WaitForOutput("No Library is set to be watched: waiting for one to be.\n")) << WatchOut();
+    dir.Write("later/l.txt", "a lemur\n");
+    // Created and left to the watcher, whose first run makes the full index.
+    r = Run({"library", "create", "Later", "--folder", dir / "later", "--ext", "txt", "--update", "W"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(WaitForOutput("Watching 1 folders of Later\n")) << WatchOut();
+    EXPECT_TRUE(WaitUntil([&] { return Search("Later", "lemur") == dir / "later/l.txt\n"; })) << WatchOut();
+    dir.Write("later/new.txt", "a newt\n");
+    EXPECT_TRUE(WaitUntil([&] { return Search("Later", "newt") == dir / "later/new.txt\n"; })) << WatchOut();
+    // The runs save the definitions as well; they do not make the watcher start again.
+    std::string out = WatchOut();
+    EXPECT_EQ(out.find("The Library definitions changed."), out.rfind("The Library definitions changed.")) << out;
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0);
 }
 
 }  // namespace

@@ -78,6 +78,10 @@ void CFolderWatcher::ExcludeFile(const std::string& path) {
     if (!path.empty()) m_ExcludedFiles.insert(path);
 }
 
+void CFolderWatcher::WatchFile(const std::string& path) {
+    if (!path.empty()) m_WatchedFiles.push_back(path);
+}
+
 bool CFolderWatcher::Start(std::vector<CWatchLibrary> libraries) {
     if (!m_Kernel.Open()) {
         m_Notes("The kernel gives no folder change notices (inotify): nothing can be watched.");
@@ -143,8 +147,14 @@ void CFolderWatcher::RemoveTree(const std::string& path) {
 
 void CFolderWatcher::WatchAll() {
     for (const auto& [wd, watch] : m_Watches) m_Kernel.Remove(wd);
+    for (const auto& [wd, names] : m_FileWatches) m_Kernel.Remove(wd);
     m_Watches.clear();
     m_ByPath.clear();
+    m_FileWatches.clear();
+    for (const std::string& file : m_WatchedFiles) {
+        const int wd = m_Kernel.Add(ParentPath(file));
+        if (wd >= 0) m_FileWatches[wd].push_back(BaseName(file));
+    }
     for (size_t l = 0; l < m_Libraries.size(); ++l)
         for (size_t f = 0; f < m_Libraries[l].m_Folders.size(); ++f)
             AddTree(m_Libraries[l].m_Folders[f].m_strPath, COwner{static_cast<int>(l), static_cast<int>(f)});
@@ -184,6 +194,12 @@ void CFolderWatcher::Handle(const std::vector<CInotifyEvent>& events) {
             WatchAll();
             for (size_t i = 0; i < m_Libraries.size(); ++i) Rescan(static_cast<int>(i));
             continue;
+        }
+        if (auto files = m_FileWatches.find(e.m_nWatch); files != m_FileWatches.end()) {
+            if ((e.m_nMask & (IN_CLOSE_WRITE | IN_MOVED_TO)) &&
+                std::find(files->second.begin(), files->second.end(), e.m_strName) != files->second.end())
+                m_bFileChanged = true;
+            if (e.m_nMask & IN_IGNORED) m_FileWatches.erase(files);
         }
         auto it = m_Watches.find(e.m_nWatch);
         if (it == m_Watches.end()) continue;
@@ -317,8 +333,12 @@ void CFolderWatcher::TryLater(const CWatchRun& run, Clock::time_point now) {
     }
 }
 
-void CFolderWatcher::Run(const Runner& runner) {
+WatchEnd CFolderWatcher::Run(const Runner& runner) {
     while (!m_bStop.load()) {
+        if (m_bFileChanged) {
+            m_bFileChanged = false;
+            return WatchEnd::FileChanged;
+        }
         for (const CWatchRun& run : TakeDue(Clock::now())) {
             if (m_bStop.load()) break;
             if (runner(run) == WatchRunResult::Busy) TryLater(run, Clock::now());
@@ -328,6 +348,7 @@ void CFolderWatcher::Run(const Runner& runner) {
         if (w.m_bNotices) Pump();
         if (w.m_bMounts) MountsChanged();
     }
+    return WatchEnd::Stopped;
 }
 
 void CFolderWatcher::Stop() {

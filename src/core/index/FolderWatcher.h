@@ -30,6 +30,9 @@
 //  - A run the runner finds busy (another process is indexing the Library) is tried again
 //    after the longest delay.
 //  - Stop (from a signal handler too) lets a run in progress finish and starts no other.
+//  - A file given to WatchFile (the CFG files) that is written or renamed into place ends
+//    Run with FileChanged, so the caller can look at the Library definitions again; it
+//    never starts a run.
 #pragma once
 
 #include <atomic>
@@ -70,6 +73,7 @@ struct CWatchRun {
 };
 
 enum class WatchRunResult { Done, Busy };
+enum class WatchEnd { Stopped, FileChanged };
 
 class CFolderWatcher {
 public:
@@ -86,12 +90,16 @@ public:
 
     void ExcludeFolder(const std::string& path);
     void ExcludeFile(const std::string& path);
-    // Opens the kernel's notices and watches the Libraries' folders; each Library gets a
-    // rescan. False after a note when the kernel gives no notices.
+    // A file whose change ends Run (its folder is watched, the file need not exist yet).
+    void WatchFile(const std::string& path);
+    // Opens the kernel's notices and watches the Libraries' folders (again, when called
+    // once more with other Libraries); each Library gets a rescan. False after a note
+    // when the kernel gives no notices.
     bool Start(std::vector<CWatchLibrary> libraries);
-    // Until Stop: sleeps until a notice, a change of the mount table or the next due
-    // run, and calls the runner for each Library that is due, one at a time.
-    void Run(const Runner& runner);
+    // Until Stop or a watched file's change: sleeps until a notice, a change of the
+    // mount table or the next due run, and calls the runner for each Library that is
+    // due, one at a time. Pending changes stay for the next Run.
+    WatchEnd Run(const Runner& runner);
     // Async-signal-safe.
     void Stop();
     bool Stopping() const { return m_bStop.load(); }
@@ -152,6 +160,9 @@ private:
     std::set<std::string> m_ExcludedFiles;
     std::unordered_map<int, CWatch> m_Watches;
     std::map<std::string, int> m_ByPath;
+    std::vector<std::string> m_WatchedFiles;
+    std::unordered_map<int, std::vector<std::string>> m_FileWatches;  // folder watch -> file names
+    bool m_bFileChanged = false;
     bool m_bLimitNoted = false;
 };
 

@@ -264,6 +264,27 @@ TEST_F(FolderWatcherTest, RunsWaitForAFolderThatIsMissingOrEmpty) {
     EXPECT_EQ(notes.size(), 2u);
 }
 
+TEST_F(FolderWatcherTest, AWatchedFileWrittenAsideAndRenamedEndsTheLoop) {
+    watcher.WatchFile(docs + "/lib.cfg");
+    watcher.ExcludeFile(docs + "/lib.cfg");
+    StartDocs();
+    dir.Write("docs/lib.cfg.tmp", "[Tallowfin Libraries]\n");
+    fs::rename(docs + "/lib.cfg.tmp", docs + "/lib.cfg");
+    dir.Write("docs/other.txt", "x");
+    watcher.Pump();
+    int runs = 0;
+    EXPECT_EQ(watcher.Run([&](const CWatchRun&) {
+        ++runs;
+        return WatchRunResult::Done;
+    }),
+              WatchEnd::FileChanged);
+    EXPECT_EQ(runs, 0);
+    // The document changed beside it is still pending; the file itself never counts.
+    std::vector<CWatchRun> due = watcher.TakeDue(Clock::now() + 1h);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].m_Changed, std::vector<std::string>{docs + "/other.txt"});
+}
+
 TEST_F(FolderWatcherTest, TheLoopRunsASettledChangeAndAStopLetsTheRunFinish) {
     watcher.m_Quiet = 20ms;
     ASSERT_TRUE(watcher.Start({CWatchLibrary{"Docs", {Folder(docs, true, {"*.TXT"})}},
