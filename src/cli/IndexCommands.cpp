@@ -10,6 +10,7 @@
 #include "core/index/IncrementalIndex.h"
 #include "core/index/IndexFolder.h"
 #include "core/index/LibraryIndexer.h"
+#include "core/index/RefusedDocuments.h"
 #include "core/index/TextCache.h"
 #include "core/index/TrigramPostings.h"
 #include "core/platform/Directory.h"
@@ -17,6 +18,19 @@
 #include "core/search/SearchStart.h"
 
 namespace tallowfin::cli {
+
+namespace {
+
+// "<name>: <n> documents refused, indexed by name only", then one line per reason with
+// its count; nothing when none was refused.
+void PrintRefusedSummary(CCliContext& ctx, const std::string& name, const std::vector<CRefusedDocument>& refused) {
+    if (refused.empty()) return;
+    ctx.Out() << name << ": " << refused.size() << (refused.size() == 1 ? " document" : " documents")
+              << " refused, indexed by name only (tallowfin-cli check --refused lists them)\n";
+    for (const auto& [reason, count] : RefusalCounts(refused)) ctx.Out() << "  " << count << "\t" << reason << "\n";
+}
+
+}  // namespace
 
 int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
     ctx.m_bCancelOnError = o.m_bCancelOnError;
@@ -81,6 +95,7 @@ int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
     ctx.Out() << o.m_strName << ": " << (full ? "full index" : "incremental index") << ", "
               << status.m_nLiveItems << " documents indexed (" << c.m_nCtlCount << " file items, "
               << status.m_nVoidedItems << " voided), " << after->m_strLibrarySize << "\n";
+    PrintRefusedSummary(ctx, o.m_strName, ReadRefusedDocuments(IndexFolderPath(*app, *after)));
     return kExitOk;
 }
 
@@ -106,7 +121,7 @@ int RunIndexAll(CCliContext& ctx, const CIndexOptions& o) {
     return status;
 }
 
-int RunCheck(CCliContext& ctx, const std::string& name) {
+int RunCheck(CCliContext& ctx, const std::string& name, bool listRefused) {
     std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(name);
     if (!app) return kExitFailure;
     if (!SearchReadinessCheck(*app)) return kExitFailure;
@@ -120,6 +135,10 @@ int RunCheck(CCliContext& ctx, const std::string& name) {
         ctx.Out() << name << ": text cache of " << cache.Count() << " filtered documents, " << cache.DiskBytes()
                   << " bytes\n";
     const std::string folder = IndexFolderPath(*app, *app->m_pCurLibrary);
+    const std::vector<CRefusedDocument> refused = ReadRefusedDocuments(folder);
+    PrintRefusedSummary(ctx, name, refused);
+    if (listRefused)
+        for (const CRefusedDocument& d : refused) ctx.Out() << "refused\t" << d.m_strPath << "\t" << d.m_strReason << "\n";
     const std::string postingsPath = TrigramPostingsPath(folder);
     if (PathExists(postingsPath)) {
         CFile control;
@@ -194,9 +213,12 @@ void AddIndexCommands(CLI::App& parser, CCliContext& ctx) {
     });
 
     static std::string name;
+    static bool listRefused = false;
     CLI::App* check = parser.add_subcommand("check", "Test that a Library's index is ready to be searched");
     check->add_option("NAME", name, "Library name")->required();
-    check->callback([&ctx] { ctx.m_Action = [&ctx] { return RunCheck(ctx, name); }; });
+    check->add_flag("--refused", listRefused,
+                    "List the refused documents, indexed by name only: \"refused\", path and reason, tab-separated");
+    check->callback([&ctx] { ctx.m_Action = [&ctx] { return RunCheck(ctx, name, listRefused); }; });
 
     CLI::App* dump = parser.add_subcommand(
         "dump-index", "Print a Library's control file: counters, folder records and file items\n"

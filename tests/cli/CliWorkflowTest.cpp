@@ -284,6 +284,33 @@ TEST_F(CliWorkflowTest, ADocumentThatCannotBeIndexedIsDroppedOrCancelsTheRun) {
     EXPECT_TRUE(Has(r.err, "Indexing was cancelled.")) << r.err;
 }
 
+TEST_F(CliWorkflowTest, BinaryAndEmptyFilesAreFoundByNameAndTheRefusedListed) {
+    dir.Write("mixed/tool", std::string("\x7F" "ELF\0\0\0\0", 8) + " uniqueword inside a program\n");
+    dir.Write("mixed/empty.txt", "");
+    dir.Write("mixed/letter.txt", "a letter about the uniqueword\n");
+    ASSERT_EQ(Run({"library", "create", "Mixed", "--folder", dir / "mixed", "--ext", "txt,."}).status, 0);
+    CliResult r = Run({"index", "Mixed"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "3 documents indexed (3 file items, 0 voided)")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Mixed: 1 document refused, indexed by name only (tallowfin-cli check --refused lists them)\n"
+                           "  1\ta binary file (NUL bytes in its first 8 KB)\n"))
+        << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;  // no question for a refused document
+
+    EXPECT_EQ(Lines(Run({"search", "Mixed", "FullText(\"uniqueword\")"}).out),
+              std::vector<std::string>{dir / "mixed/letter.txt"});
+    EXPECT_EQ(Lines(Run({"search", "Mixed", "Document(Name=\"tool\")"}).out), std::vector<std::string>{dir / "mixed/tool"});
+    EXPECT_EQ(Lines(Run({"search", "Mixed", "Document(Name=\"empty\")"}).out),
+              std::vector<std::string>{dir / "mixed/empty.txt"});
+
+    r = Run({"check", "Mixed"});
+    EXPECT_TRUE(Has(r.out, "Mixed: 1 document refused")) << r.out;
+    EXPECT_FALSE(Has(r.out, "refused\t")) << r.out;
+    r = Run({"check", "Mixed", "--refused"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(Has(r.out, "refused\t" + dir / "mixed/tool" + "\ta binary file (NUL bytes in its first 8 KB)\n")) << r.out;
+}
+
 TEST_F(CliWorkflowTest, CheckReportsTheTextCacheOfFilteredDocuments) {
     dir.Write("pdf/two.pdf", testing::TempDir::Read(std::string(TALLOWFIN_TEST_DATA) + "/core/index/fixtures/two-pages.pdf"));
     dir.Write("pdf/plain.txt", "plain text is read from its file\n");

@@ -47,7 +47,7 @@ std::string Records(int n, const std::string& words) {
     for (int i = 0; i < n; ++i) {
         std::string record = words + " ";
         while (record.size() < 250) record += "lorem ";
-        record.resize(255);
+        record.resize(255, ' ');  // blanks: a NUL would make the file binary
         text += record + "\n";
     }
     return text;

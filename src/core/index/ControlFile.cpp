@@ -229,7 +229,7 @@ int ReadControlFile(const CFile& file, CControlFileData& data, bool nameRows) {
         item.m_cType = static_cast<char>(f[25]);
         if (item.m_nFolder < 0 || item.m_nFolder >= c.m_nDirCount || item.m_nFirstRecord < 0 ||
             item.m_nFirstRecord > item.m_nLastRecord || item.m_nLastRecord > c.m_nLastRec ||
-            !ValidStatus(item.m_cStatus) || item.m_cType < kTypeDropped || item.m_cType > kTypeOfficeXml)
+            !ValidStatus(item.m_cStatus) || item.m_cType < kTypeDropped || item.m_cType > kTypeLastKnown)
             return -1;
         offset = end;
     }

@@ -1,6 +1,7 @@
 // The index folder, the existence and soundness tests on its files, their deletion,
 // and the fixed texts of the index-file messages.
 #include "core/index/IndexFolder.h"
+#include "core/index/RefusedDocuments.h"
 #include "core/index/TextCache.h"
 #include "core/index/TrigramPostings.h"
 
@@ -244,6 +245,7 @@ void DeleteIndexSetFiles(CFile& controlFile, const std::string& indexFolder) {
     RemoveFile(TableFilePath(indexFolder));
     DeleteTextCache(indexFolder);
     DeleteTrigramPostings(indexFolder);
+    DeleteRefusedList(indexFolder);
 }
 
 void DeleteIndexFiles(CFile& controlFile, const std::string& indexFolder) {

@@ -69,6 +69,8 @@ inline constexpr char kTypePdf = 5;
 inline constexpr char kTypeWordPerfect = 6;
 inline constexpr char kTypeOpenDocument = 7;  // text of the office document filter: OpenDocument
 inline constexpr char kTypeOfficeXml = 8;     // and Office Open XML
+inline constexpr char kTypeNameOnly = 9;      // no text: an empty file, a binary file, a refused document
+inline constexpr char kTypeLastKnown = kTypeNameOnly;  // the highest type a control file may hold
 
 // Names of the files in the index folder.
 inline constexpr const char* kIndexBaseName = "tfindex";
@@ -78,6 +80,7 @@ inline constexpr const char* kTableFileName = "tfindex.tbl";
 inline constexpr const char* kWorkFileName = "tfindex.@@@";
 inline constexpr const char* kVectorFileName = "tfindex.###";
 inline constexpr const char* kTrigramPostingsFileName = "tfindex.tgp";  // drawn in TrigramPostings.h
+inline constexpr const char* kRefusedFileName = "tfindex.ref";  // drawn in RefusedDocuments.h
 
 // Bytes of a row that holds the given number of record bits.
 constexpr int RowBytesFor(int64_t bits) { return static_cast<int>((bits + 7) / 8); }

@@ -11,6 +11,7 @@
 #include "core/app/TallowfinApp.h"
 #include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
+#include "core/index/RefusedDocuments.h"
 #include "core/index/TextScanner.h"
 #include "core/index/Tokeniser.h"
 #include "core/index/WordPerfectFilter.h"
@@ -363,7 +364,8 @@ int CLibraryIndexer::ScanFolder(int folder, int mode) {
     if (!ListDirectory(entry.m_strPath, entries)) return -1;
     int taken = 0;
     for (const DirEntry& e : entries) {
-        if (e.isDir || e.name.empty() || e.name[0] == '.' || e.size == 0) continue;
+        // Empty files are taken too: they are indexed by name.
+        if (e.isDir || e.name.empty() || e.name[0] == '.') continue;
         std::string ext = ExtensionOf(e.name);
         std::string pattern = "*" + UpperAscii(ext.empty() ? std::string(".") : ext);
         bool wanted = false;
@@ -709,6 +711,8 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
     m_App.LogFormat("\nAddOne routine workptr=%d dosname=%s", fileNumber, fullPath.c_str());
     FreeDocument();
     CFileItem& item = m_Items[static_cast<size_t>(fileNumber)];
+    // An empty file has no text to filter, whatever its name says.
+    if (type != kTypeText && item.m_nSize == 0 && StatPath(fullPath).size == 0) type = kTypeNameOnly;
 
     switch (type) {
     case kTypeText: {
@@ -726,9 +730,23 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
             }
             return kAddOneCancelled;
         }
+        // A file of no known format is read as text unless it is empty or binary.
+        char head[kBinaryProbeBytes];
+        const int64_t n = m_Document.ReadAt(0, head, sizeof head);
+        // (A file that held bytes when the run found it and reads none now is one the
+        // scanner cannot read.)
+        const bool empty = n == 0 && item.m_nSize == 0;
+        if (empty || (n > 0 && LooksBinary(std::string_view(head, static_cast<size_t>(n))))) {
+            m_Document.Close();
+            type = IndexByNameOnly(fileNumber, empty ? std::string() : std::string(kBinaryFileReason));
+            break;
+        }
         m_Loader = Loader::Stream;
         break;
     }
+    case kTypeNameOnly:
+        type = IndexByNameOnly(fileNumber, std::string());
+        break;
     case kTypeWord:
     case kTypeExcel:
     case kTypePowerPoint: {
@@ -775,8 +793,11 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
     }
     case kTypeOpenDocument:
     case kTypeOfficeXml: {
-        int r = LoadOfficeDocument(m_App, fullPath, m_strText);
-        if (r < 0) return r;
+        std::string reason;
+        if (LoadOfficeDocument(m_App, fullPath, m_strText, &reason) < 0) {
+            type = IndexByNameOnly(fileNumber, reason);
+            break;
+        }
         m_Loader = Loader::Office;
         break;
     }
@@ -802,6 +823,14 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
     m_App.LogFormat("\nAddOne %8d %8d %30s %8d", item.m_nFirstRecord, item.m_nLastRecord, item.m_strName.c_str(),
                     item.m_nLastRecord - item.m_nFirstRecord + 1);
     return 0;
+}
+
+int CLibraryIndexer::IndexByNameOnly(int fileNumber, const std::string& reason) {
+    std::string().swap(m_strText);
+    m_Loader = Loader::File;
+    m_Items[static_cast<size_t>(fileNumber)].m_cType = kTypeNameOnly;
+    if (!reason.empty() && !m_bPreprocessing) m_Refused.emplace_back(fileNumber, reason);
+    return kTypeNameOnly;
 }
 
 int CLibraryIndexer::ProcessingError() {
@@ -903,6 +932,16 @@ int CLibraryIndexer::WriteControlFile() {
     // The cache follows the control file, and only a control file that stayed.
     const bool kept = result >= 0 && PathExists(ControlFilePath(m_strIndexFolder));
     if (kept && m_TextCache.Active()) m_TextCache.Commit();
+    if (kept) {
+        // The refusals of the documents this run kept as they were, then this run's.
+        std::vector<CRefusal> refused;
+        if (m_nRunStart > 0)
+            for (CRefusal& r : ReadRefusedList(m_strIndexFolder))
+                if (r.first < m_nRunStart) refused.push_back(std::move(r));
+        refused.insert(refused.end(), m_Refused.begin(), m_Refused.end());
+        WriteRefusedList(m_strIndexFolder, LiveRefusals(refused, m_Items));
+    }
+    m_Refused.clear();
     m_TextCache.Abandon();
     if (kept && m_Postings.Active()) m_Postings.Commit(int64_t{m_Counters.m_nLastRec} + 1, TrigramItemsStamp(m_Items));
     m_Postings.Abandon();

@@ -129,6 +129,9 @@ private:
     void ShowProgress(int64_t percentBase);
     void ShowRecordProgress();
     int StartNewBlock(bool writeFull);
+    // Makes the current document one indexed by its name only (no text); a reason makes
+    // it a refused document of the run. Returns kTypeNameOnly.
+    int IndexByNameOnly(int fileNumber, const std::string& reason);
     int ProcessingError();
 
     CTallowfinApp& m_App;
@@ -165,6 +168,8 @@ private:
     CTextCacheWriter m_TextCache;
     // The documents of every trigram of the run (TrigramPostings.h).
     CTrigramPostingsWriter m_Postings;
+    // The documents this run refused (RefusedDocuments.h): file number, reason.
+    std::vector<std::pair<int32_t, std::string>> m_Refused;
     int m_nFilterWorkers = CFilterAhead::DefaultWorkers();
     std::unique_ptr<CFilterAhead> m_pAhead;
 

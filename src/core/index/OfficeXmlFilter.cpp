@@ -123,7 +123,7 @@ int ExtractOfficeText(std::string_view bytes, std::string& text, std::string& re
     return -1;
 }
 
-int LoadOfficeDocument(CTallowfinApp& app, const std::string& path, std::string& text) {
+int LoadOfficeDocument(CTallowfinApp& app, const std::string& path, std::string& text, std::string* why) {
     text.clear();
     std::string bytes, reason;
     CFile file;
@@ -139,6 +139,7 @@ int LoadOfficeDocument(CTallowfinApp& app, const std::string& path, std::string&
     }
     if (reason.empty() && ExtractOfficeText(bytes, text, reason) > 0) return 1;
     app.LogFormat("\nOffice document refused:\n\t%s\n\t%s", path.c_str(), reason.c_str());
+    if (why) *why = reason;
     return -1;
 }
 

@@ -71,8 +71,8 @@ int ExtractOfficeText(std::string_view bytes, std::string& text, std::string& re
 
 // The loader of the indexer and the search engine: reads the file and runs the filter.
 // 1 with text filled, or -1 after the log line "\nOffice document refused:\n\t%s\n\t%s"
-// (the path and the reason); no message is shown.
-int LoadOfficeDocument(CTallowfinApp& app, const std::string& path, std::string& text);
+// (the path and the reason, also given to reason when not null); no message is shown.
+int LoadOfficeDocument(CTallowfinApp& app, const std::string& path, std::string& text, std::string* reason = nullptr);
 
 // The text of the first dc:title element of an XML metadata part, as it stands (true,
 // possibly empty), or false when the XML broke before the title or the module is missing.

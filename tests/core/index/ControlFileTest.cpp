@@ -185,7 +185,7 @@ TEST_F(ControlFileTest, GarbledFieldsAreRefused) {
         {"folder number negative", item0 + 10, Bytes().i32(-1).s},
         {"first record after last", item2 + 12, Bytes().i32(5).s},
         {"unknown status", item2 + 2 + 30, std::string("X")},
-        {"unknown type", item2 + 2 + 31, std::string("\x09")},
+        {"unknown type", item2 + 2 + 31, std::string(1, static_cast<char>(kTypeLastKnown + 1))},
         {"name rows past the end", 28, Bytes().i32(int32_t(whole.size()) - 63).s},
         {"name rows inside the items", 28, Bytes().i32(item2).s},
     };

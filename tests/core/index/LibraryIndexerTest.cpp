@@ -31,7 +31,7 @@ TEST_F(LibraryIndexerTest, PreprocessingTakesTheLibrarysDocumentsAndLeavesThePre
     Doc("A.TXT", "alpha");
     Doc("Makefile", "all: build");      // no extension: taken through "*."
     Doc(".hidden.txt", "hidden");       // a name beginning with a full stop
-    Doc("empty.txt", "");               // size zero
+    Doc("empty.txt", "");               // size zero: indexed by its name
     Doc("skip.dat", "data");            // extension not in the list
     Doc("sub/c.txt", "gamma");
     Doc(".git/d.txt", "delta");         // a folder beginning with a full stop
@@ -48,11 +48,11 @@ TEST_F(LibraryIndexerTest, PreprocessingTakesTheLibrarysDocumentsAndLeavesThePre
     EXPECT_EQ(folders, (std::vector<std::string>{m_strDocs, m_strDocs + "/sub", m_strDocs + "/sub/deeper"}));
     std::vector<std::pair<std::string, int>> items;
     for (const CFileItem& item : indexer.Items()) items.emplace_back(item.m_strName, item.m_nFolder);
-    EXPECT_EQ(items, (std::vector<std::pair<std::string, int>>{{"A.TXT", 0}, {"b.txt", 0}, {"Makefile", 0}, {"c.txt", 1}, {"e.Txt", 2}}));
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, int>>{{"A.TXT", 0}, {"b.txt", 0}, {"empty.txt", 0}, {"Makefile", 0}, {"c.txt", 1}, {"e.Txt", 2}}));
 
     // The 20-byte control file with the three markers, and the table file.
     std::string ctl = TempDir::Read(ControlFilePath(m_strIndex));
-    const int32_t expected[5] = {5, -1700, -1700, -1700, 3};
+    const int32_t expected[5] = {6, -1700, -1700, -1700, 3};
     ASSERT_EQ(ctl.size(), 20u);
     EXPECT_EQ(std::memcmp(ctl.data(), expected, 20), 0);
     EXPECT_EQ(CheckIndexFiles(m_App, IndexLocation::Local, "Lib"), kBlockFile0Missing);
@@ -81,7 +81,6 @@ TEST_F(LibraryIndexerTest, SubFoldersAreListedDepthFirst) {
 }
 
 TEST_F(LibraryIndexerTest, PreprocessingAnEmptyLibraryLeavesNoIndex) {
-    Doc("empty.txt", "");
     Doc("other.dat", "not taken");
     EXPECT_EQ(Preprocess(), -1);
     EXPECT_EQ(m_Prompt.Texts(), (std::vector<std::string>{"There are no files in the Library\n" + m_strIndex + "\nRedo the Library and retry."}));

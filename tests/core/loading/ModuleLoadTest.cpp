@@ -15,6 +15,7 @@
 #include "core/index/LibraryIndexer.h"
 #include "core/index/OfficeModule.h"
 #include "core/index/PdfModule.h"
+#include "core/index/RefusedDocuments.h"
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
 #include "core/search/SearchEngine.h"
@@ -135,9 +136,9 @@ int WithoutTheOfficeModule(const std::string& module, const std::string& why) {
     std::string text = "The amber lantern swung.\n";
     for (int i = 0; i < 4000; ++i) text += "a line of other words\n";
     dir.Write("office/a.txt", text);
-    // Each is then a document that cannot be indexed, as one the filter fails on: OK
-    // leaves it out of the index (asked by the preprocessing and by the index run).
-    CScriptedPrompt prompt{IDOK, IDOK, IDOK, IDOK};
+    // Each is then refused, as one the filter fails on: indexed by its name, with the
+    // reason in the index's list of refused documents, and no question asked.
+    CScriptedPrompt prompt;
     if (IndexAndSearch(dir, "office", {"*.TXT", "*.ODT", "*.DOCX"}, "FullText(\"lantern\")", prompt) != 1) return 2;
     const std::vector<std::string> texts = prompt.Texts();
     const std::string told = "Tallowfin cannot read OpenDocument and Office Open XML documents: its office module "
@@ -148,12 +149,17 @@ int WithoutTheOfficeModule(const std::string& module, const std::string& why) {
         if (texts[i].find("could not be loaded") != std::string::npos) return 4;  // told once only
         if (texts[i].rfind("Cannot index the document file", 0) == 0) ++cannot;
     }
-    if (cannot != 4 || prompt.AnswersLeft() != 0) return 5;
+    if (cannot != 0) return 5;
+    // Listed only while their items are indexed by name.
+    const std::vector<CRefusedDocument> refused = ReadRefusedDocuments(dir / "index/office");
+    if (refused.size() != 2) return 7;
+    for (const CRefusedDocument& d : refused)
+        if (d.m_strReason != "the office module " TALLOWFIN_OFFICE_MODULE_FILE " could not be loaded") return 8;
     if (Mapped("libzip")) return 6;
     return 0;
 }
 
-TEST(ModuleLoadTest, WithoutTheOfficeModuleOnlyOfficeDocumentsAreLeftOut) {
+TEST(ModuleLoadTest, WithoutTheOfficeModuleOfficeDocumentsAreFoundByNameOnly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     dir.Write("not-a-module.so", "this is no shared object\n");

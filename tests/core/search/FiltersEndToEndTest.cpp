@@ -334,8 +334,11 @@ TEST(DroppedDocumentBesideTheFirstRecord, TheFirstRecordKeepsItsHits) {
         ASSERT_EQ(engine.ResultCount(), 1);
         const std::string path = engine.ResultEntry(0).m_strPath;
         EXPECT_EQ(path, dir / (std::string("docs/") + c.first));
+        ASSERT_GE(engine.FindFileItemOfPath(path), 0);
         EXPECT_EQ(engine.CurrentFileItem().m_nFirstRecord, 0);
-        EXPECT_EQ(engine.Files().size(), 2u);  // the dropped document's item stays, voided
+        // The dropped document's item stays, voided (a refused office document's stays
+        // as one indexed by name).
+        EXPECT_EQ(engine.Files().size(), 2u);
         EXPECT_GE(engine.CountFileHits(path), 1);
         EXPECT_EQ(engine.RawHitCount(), engine.CountFileHits(path));
         ASSERT_EQ(engine.PrepareHits(path), 0);

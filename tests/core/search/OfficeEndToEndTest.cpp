@@ -2,7 +2,8 @@
 // documents LibreOffice made (tests/core/index/fixtures/office) and of hostile
 // archives is preprocessed and indexed by the indexer, then searched. Each format's
 // words are found, phrases across formatting runs too, the hits show the filter's
-// text, and every hostile archive is refused with its log line and dropped.
+// text, and every hostile archive is refused with its log line and reason and found by
+// its name only.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "core/index/IndexFormat.h"
 #include "core/index/LibraryIndexer.h"
 #include "core/index/OfficeZip.h"
+#include "core/index/RefusedDocuments.h"
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
 #include "core/search/SearchEngine.h"
@@ -66,15 +68,12 @@ protected:
         m_App.SelectCurrentLibrary("Office");
         ASSERT_NE(m_App.m_pCurLibrary, nullptr);
 
-        // Every refused document is dropped with OK, in both runs.
-        for (int i = 0; i < 4; ++i) m_Prompt.Answer(IDOK);
+        // A refused document is indexed by its name, without a question.
         {
             CSilentProgress progress;
             CLibraryIndexer pre(m_App, progress);
             ASSERT_EQ(pre.PreprocessLibrary(), 0);
         }
-        m_Prompt.Clear();
-        for (int i = 0; i < 4; ++i) m_Prompt.Answer(IDOK);
         CSilentProgress progress;
         ASSERT_EQ(RunFullIndex(m_App, progress), 0);
         m_IndexMessages = m_Prompt.Texts();
@@ -144,22 +143,26 @@ TEST_F(OfficeEndToEndTest, EveryFormatIsFoundAndHitsShowItsText) {
     EXPECT_TRUE(m_Prompt.Messages().empty());
 }
 
-TEST_F(OfficeEndToEndTest, HostileArchivesAreRefusedLoggedAndDropped) {
-    // In each run the four are refused in file-name order, each dropped with OK.
-    ASSERT_EQ(m_IndexMessages.size(), 4u);
+TEST_F(OfficeEndToEndTest, HostileArchivesAreRefusedLoggedAndFoundByName) {
+    EXPECT_TRUE(m_IndexMessages.empty()) << m_IndexMessages[0];
     const char* const refused[] = {"bomb.docx", "dotdot.docx", "encrypted.docx", "truncated.docx"};
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_THAT(m_IndexMessages[i], ::testing::StartsWith("Cannot index the document file\n\n      " + m_strDocs + "/" +
-                                                              refused[i] + "\n"));
-
     const std::string log = TempDir::Read(m_Dir / "logfile.txt");
     const char* const reasons[] = {"member word/document.xml inflates beyond", "member path ../../escaped.txt leaves the package",
                                    "member word/document.xml is encrypted", "not a readable zip archive"};
     for (size_t i = 0; i < 4; ++i)
         EXPECT_THAT(log, HasSubstr("\nOffice document refused:\n\t" + m_strDocs + "/" + refused[i] + "\n\t" + reasons[i]));
 
-    // Dropped: voided in the control file, never found; nothing was written beside the
-    // documents or the index.
+    // Listed with their reasons, in file-number order (the run sorts by type, then by name).
+    const std::vector<CRefusedDocument> list = ReadRefusedDocuments(m_Dir / "index/Office");
+    ASSERT_EQ(list.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(list[i].m_strPath, m_strDocs + "/" + refused[i]);
+        EXPECT_THAT(list[i].m_strReason, HasSubstr(reasons[i]));
+    }
+    // Found by name, never by their words; nothing was written beside the documents or
+    // the index.
+    EXPECT_EQ(Found("Document(Name=\"dotdot\")"), std::vector<std::string>{"dotdot.docx"});
+    EXPECT_EQ(Found("Document(Name=\"truncated\")"), std::vector<std::string>{"truncated.docx"});
     EXPECT_TRUE(Found("FullText(\"dotdot\")").empty());
     EXPECT_TRUE(Found("FullText(\"encrypted words\")").empty());
     std::set<std::string> docs;
