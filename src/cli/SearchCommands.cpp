@@ -13,6 +13,7 @@
 #include "core/platform/Time.h"
 #include "core/results/ResultList.h"
 #include "core/search/SearchEngine.h"
+#include "core/search/SearchFlow.h"
 #include "core/search/SearchStart.h"
 
 namespace tallowfin::cli {
@@ -51,13 +52,6 @@ std::string OneLine(std::string s) {
     return s;
 }
 
-// The history rule of a search: every equal entry goes, the expression goes first.
-void RecordHistory(CLibrary& lib, const std::string& expression) {
-    auto& h = lib.m_SearchHistory;
-    h.erase(std::remove(h.begin(), h.end(), expression), h.end());
-    h.insert(h.begin(), expression);
-}
-
 int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(o.m_strName);
     if (!app) return kExitFailure;
@@ -69,24 +63,29 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     CSearchEngine engine(*app);
     if (engine.Create() != 1) return kExitFailure;
     app->LogFormat("\nSEARCHSCREEN");
-    if (engine.CloseFiles() != 1) {
-        prompt.Show(std::string("Problem closing Tallowfin work files.\n") + "Close the program and try again.");
-        return kExitFailure;
-    }
-    if (!engine.ParseSearchExpression(o.m_strExpression)) {
-        prompt.Show(std::string("Improper search criteria.\n") + "Try again.");
-        return kExitFailure;
-    }
-    if (!o.m_bNoHistory) {
-        RecordHistory(lib, o.m_strExpression);
-        if (!app->SaveAllLibraries()) return kExitFailure;
-    }
 
-    // The count run gives the candidates for --count and the search threshold; a
-    // Library without a threshold goes straight to the verify run.
-    const bool thresholdChecked = HasThreshold(lib) && IsRefinable(FullTextPartOf(o.m_strExpression), o.m_strExpression);
-    if ((o.m_bCount || thresholdChecked) && engine.Run(SearchMode::Count) < 0) return kExitFailure;
-    if (o.m_bCount) {
+    // A command line has no search criteria to refine: at the threshold the dialog's
+    // default, Continue, is taken and the verify run follows.
+    class CCommandLineFront : public ISearchFront {
+    public:
+        explicit CCommandLineFront(std::ostream& err) : m_Err(err) {}
+        bool RefineAtThreshold() override {
+            m_Err << "Search Threshold Exceeded: " << ThresholdText() << "\n(answered Continue)\n";
+            return false;
+        }
+
+    private:
+        std::ostream& m_Err;
+    } front(ctx.Err());
+    CSearchRequest request;
+    request.m_strExpression = o.m_strExpression;
+    request.m_strFullTextPart = FullTextPartOf(o.m_strExpression);
+    request.m_bRecordHistory = !o.m_bNoHistory;
+    request.m_bCountOnly = o.m_bCount;
+    request.m_bCountOnlyWhenNeeded = true;
+    const CSearchOutcome outcome = RunSearchFlow(engine, lib, request, front);
+    if (!outcome.m_bHistorySaved) return kExitFailure;
+    if (outcome.m_End == SearchRunEnd::Counted) {
         int matched = engine.MatchedCount();
         if (o.m_bJson)
             ctx.Out() << nlohmann::json{{"library", o.m_strName}, {"expression", o.m_strExpression}, {"count", matched}}
@@ -96,15 +95,7 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
             ctx.Out() << matched << "\n";
         return matched > 0 ? kExitOk : kExitNoMatch;
     }
-    // The search threshold: a command line has no search criteria to refine, so the
-    // dialog's default, Continue, is taken and the verify run always follows.
-    if (thresholdChecked && ThresholdExceeded(lib, engine.MatchedCount(), engine.FileItemCount()))
-        ctx.Err() << "Search Threshold Exceeded: " << ThresholdText() << "\n(answered Continue)\n";
-    if (engine.Run(SearchMode::Verify) < 0) {
-        prompt.Show(std::string("Could not access one or more of the document files.\n") +
-                    "Correct the problem and try again.");
-        return kExitFailure;
-    }
+    if (outcome.m_End != SearchRunEnd::Performed) return kExitFailure;
     const int count = engine.ResultCount();
     app->LogFormat("\n\nSelected file count = %d", count);
 
@@ -156,7 +147,7 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
         }
     }
     if (count == 0) {
-        prompt.Show(std::string("No files match the selection criteria!\n") + "Try a new search.");
+        prompt.Show(kNoMatchText);
         return kExitNoMatch;
     }
     return kExitOk;

@@ -215,8 +215,10 @@ private:
     int PrepareBlock(int block);
     int TermToVector(const CSearchTerm& term, uint8_t* vector);
     int OpenBlockFile(int block);
-    bool WriteSlot(int block, int item, const uint8_t* vector);
-    bool ReadSlot(int block, int item, uint8_t* vector);
+    // False after a failed transfer, which ends the run (SlotFailed).
+    [[nodiscard]] bool WriteSlot(int block, int item, const uint8_t* vector);
+    [[nodiscard]] bool ReadSlot(int block, int item, uint8_t* vector);
+    bool SlotFailed();
     uint8_t* ItemVector(int item);  // -1 the result vector
 
     CTallowfinApp& m_App;

@@ -121,7 +121,17 @@ bool CSearchEngine::WriteSlot(int block, int item, const uint8_t* vector) {
                    static_cast<long long>(offset), static_cast<long long>(size ? offset / size : 0),
                    CountBits(vector, 0, size * 8 - 1)));
     }
-    return ok;
+    return ok || SlotFailed();
+}
+
+bool CSearchEngine::SlotFailed() {
+    // A vector that did not reach its slot, or did not come back, would change the
+    // result without a word: the run ends, as for a block it cannot read.
+    if (!m_bBlockFailed)
+        m_App.Prompt().Show(std::string("A Tallowfin work file could not be written or read.\n") +
+                            "Correct the problem and try again.");
+    m_bBlockFailed = true;
+    return false;
 }
 
 bool CSearchEngine::ReadSlot(int block, int item, uint8_t* vector) {
@@ -132,7 +142,7 @@ bool CSearchEngine::ReadSlot(int block, int item, uint8_t* vector) {
                    TermCount(), item, block, static_cast<unsigned>(reinterpret_cast<uintptr_t>(vector)), size,
                    CountBits(vector, 0, size * 8 - 1),
                    static_cast<long long>(CVectorFile::SlotOffset(TermCount(), item, block))));
-    return ok;
+    return ok || SlotFailed();
 }
 
 // ---- blocks ---------------------------------------------------------------------------
@@ -317,23 +327,23 @@ int CSearchEngine::SwitchBlock(int block) {
         if (Logging())
             Log(Format("\nSaveBlock WriteVectorFile item=-1 currblk=%d vect=%#08X vectsize=%d", m_nCurBlock,
                        static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_ResultVector.data())), m_nVectorSize));
-        WriteSlot(m_nCurBlock, -1, m_ResultVector.data());
+        if (!WriteSlot(m_nCurBlock, -1, m_ResultVector.data())) return -1;
         for (int t = 0; t < TermCount(); ++t) {
             uint8_t* v = m_Terms[static_cast<size_t>(t)].Vector();
             if (Logging())
                 Log(Format("\nSaveBlock WriteVectorFile cont=%d item=%d currblk=%d vect=%#08X vectsize=%d",
                            CountBits(v, 0, m_nVectorSize * 8 - 1), t, m_nCurBlock,
                            static_cast<unsigned>(reinterpret_cast<uintptr_t>(v)), m_nVectorSize));
-            WriteSlot(m_nCurBlock, t, v);
+            if (!WriteSlot(m_nCurBlock, t, v)) return -1;
         }
     }
     if (!m_BlockPrepared[static_cast<size_t>(block)]) return PrepareBlock(block);
     m_nCurBlock = block;
     m_nVectorSize = BlockRowBytes(m_nLastRec, block);
-    ReadSlot(block, -1, m_ResultVector.data());
+    if (!ReadSlot(block, -1, m_ResultVector.data())) return -1;
     for (int t = 0; t < TermCount(); ++t) {
         uint8_t* v = m_Terms[static_cast<size_t>(t)].Vector();
-        ReadSlot(block, t, v);
+        if (!ReadSlot(block, t, v)) return -1;
         if (Logging())
             Log(Format("\nCheckIndexBlock ReadVectorFile items=%d item=%d block=%d pVect=%#08X vectsize=%d cont=%d",
                        TermCount(), t, block, static_cast<unsigned>(reinterpret_cast<uintptr_t>(v)), m_nVectorSize,
@@ -613,17 +623,18 @@ int CSearchEngine::SearchByFiles(SearchMode mode) {
             Log(Format("\nSearchByFiles WriteVectorFile items=%d item=-1 block=%d pVect=%#08X vectsize=%d", TermCount(),
                        m_nCurBlock, static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_ResultVector.data())),
                        m_nVectorSize));
-        WriteSlot(m_nCurBlock, -1, m_ResultVector.data());
+        if (!WriteSlot(m_nCurBlock, -1, m_ResultVector.data())) return -1;
         for (int t = 0; t < TermCount(); ++t) {
             uint8_t* v = m_Terms[static_cast<size_t>(t)].Vector();
             if (Logging())
                 Log(Format("\nSearchByFiles WriteVectorFile items=%d item=%d block=%d pVect=%#08X vectsize=%d cont=%d",
                            TermCount(), t, m_nCurBlock, static_cast<unsigned>(reinterpret_cast<uintptr_t>(v)),
                            m_nVectorSize, CountBits(v, 0, m_nVectorSize * 8 - 1)));
-            WriteSlot(m_nCurBlock, t, v);
+            if (!WriteSlot(m_nCurBlock, t, v)) return -1;
         }
     }
     m_nRawHitCount = GetRawHitCountForSearch(m_Terms.empty() ? -1 : 0);
+    if (m_bBlockFailed) return -1;
     if (Logging()) {
         if (m_Terms.empty())
             Log(Format("\nGetRawHitCountForSearch with no items hits=%d", m_nRawHitCount));
@@ -644,7 +655,7 @@ int CSearchEngine::GetRawHitCountForSearch(int item) {
     for (int block = 0; block <= BlockOf(m_nLastRec); ++block) {
         if (!m_BlockPrepared[static_cast<size_t>(block)]) continue;
         std::fill(v.begin(), v.end(), 0);
-        ReadSlot(block, item, v.data());
+        if (!ReadSlot(block, item, v.data())) return 0;
         int last = std::min(m_nLastRec - block * kRecordsPerBlock, kRecordsPerBlock - 1);
         hits += CountBits(v.data(), 0, last);
     }

@@ -2,6 +2,7 @@
 
 #include "core/app/TallowfinApp.h"
 #include "core/search/SearchEngine.h"
+#include "core/search/SearchFlow.h"
 #include "core/search/SearchStart.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/results/MyListView.h"
@@ -52,7 +53,7 @@ int SearchCommand(CTallowfinApp& app, CSearchHolder& holder, CMainFrame* frame, 
             app.m_bRefineSearch = false;
             app.LogFormat("\n\nSelected file count = %d", engine->ResultCount());
             if (engine->ResultCount() > 0) break;
-            app.Prompt().Show(std::string("No files match the selection criteria!\n") + "Try a new search.");
+            app.Prompt().Show(kNoMatchText);
         } else if (engine->ResultCount() == 0) {
             app.m_bRefineSearch = false;
         }

@@ -1,8 +1,7 @@
 #include "gui/search/SearchRun.h"
 
 #include "core/app/TallowfinApp.h"
-#include "core/search/SearchExpression.h"
-#include "core/search/SearchStart.h"
+#include "core/search/SearchFlow.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/results/MyListView.h"
 #include "gui/results/wordproc/TallowfinView.h"
@@ -70,43 +69,44 @@ int RunEngine(CSearchEngine& engine, SearchMode mode) {
 void RunPageSearch(CSearchContext& context, int page, const std::string& fullText, const std::string& expression,
                    QWidget* owner) {
     CTallowfinApp& app = context.m_App;
-    CSearchEngine& engine = context.m_Engine;
-    CSearchState& state = app.m_Search;
     CWaitCursor wait;
-
-    if (engine.CloseFiles() != 1) {
-        app.Prompt().Show(std::string("Problem closing Tallowfin work files.\n") + "Close the program and try again.");
+    if (!app.m_pCurLibrary) {  // the Search command's readiness check selected one
         context.m_bFatal = true;
         return;
     }
-    // Stale results are not shown while the search runs.
-    if (context.m_pFrame && context.m_pFrame->CurrentView() == context.m_pFrame->FilesView())
-        context.m_pFrame->ShowView(context.m_pFrame->DocView());
 
-    state.m_strExpression = expression;
-    if (!engine.ParseSearchExpression(expression)) {
-        app.Prompt().Show(std::string("Improper search criteria.\n") + "Try again.");
-        return;
-    }
-    RememberSearch(app, expression);
-
-    // A count run that fails (its message shown) ends the search on every page.
-    if (RunEngine(engine, SearchMode::Count) < 0) return;
-    const bool checked = page == 2 || IsRefinable(fullText, expression);
-    if (checked && app.m_pCurLibrary &&
-        ThresholdExceeded(*app.m_pCurLibrary, engine.MatchedCount(), engine.FileItemCount())) {
-        if (ThresholdDialog(owner) == kThresholdRefine) {
-            app.m_bRefineSearch = true;
-            return;
+    // The page's side of the run: the view switch, the worker thread, the dialog.
+    class CPageFront : public ISearchFront {
+    public:
+        CPageFront(CSearchContext& context, const std::string& expression, QWidget* owner)
+            : m_Context(context), m_strExpression(expression), m_pOwner(owner) {}
+        void FilesClosed() override {
+            // Stale results are not shown while the search runs.
+            CMainFrame* frame = m_Context.m_pFrame;
+            if (frame && frame->CurrentView() == frame->FilesView()) frame->ShowView(frame->DocView());
+            m_Context.m_App.m_Search.m_strExpression = m_strExpression;
         }
+        int RunEngine(CSearchEngine& engine, SearchMode mode) override { return gui::RunEngine(engine, mode); }
+        bool RefineAtThreshold() override { return ThresholdDialog(m_pOwner) == kThresholdRefine; }
+
+    private:
+        CSearchContext& m_Context;
+        const std::string& m_strExpression;
+        QWidget* m_pOwner;
+    } front(context, expression, owner);
+
+    CSearchRequest request;
+    request.m_strExpression = expression;
+    request.m_strFullTextPart = fullText;
+    request.m_bAlwaysCheck = page == 2;
+    const CSearchOutcome outcome = RunSearchFlow(context.m_Engine, *app.m_pCurLibrary, request, front);
+    switch (outcome.m_End) {
+        case SearchRunEnd::Performed: app.m_Search.m_bSearchPerformed = true; break;
+        case SearchRunEnd::Refine: app.m_bRefineSearch = true; break;
+        case SearchRunEnd::Fatal: context.m_bFatal = true; break;
+        case SearchRunEnd::Counted:
+        case SearchRunEnd::NotRun: break;
     }
-    if (RunEngine(engine, SearchMode::Verify) < 0) {
-        app.Prompt().Show(std::string("Could not access one or more of the document files.\n") +
-                          "Correct the problem and try again.");
-        context.m_bFatal = true;
-        return;
-    }
-    state.m_bSearchPerformed = true;
 }
 
 }  // namespace tallowfin::gui
