@@ -7,10 +7,6 @@
 #include <array>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace tallowfin {
 
 namespace {
@@ -29,10 +25,17 @@ struct CFoldTables {
     // Two-byte letters U+0080..U+07FF: the fold (0 when none), bit 15 set for upper case.
     std::array<uint16_t, 0x800> m_Two{};
     std::vector<CFoldRow> m_Long;  // three- and four-byte letters, by code point
+    // Three-byte code points by 256: whether the block holds a letter that folds (most
+    // three-byte text, CJK above all, has none to look up).
+    std::array<bool, 256> m_LongBlocks{};
     CFoldTables() {
         for (const CFoldRow& r : kFoldRows) {
-            if (r.m_From < 0x800) m_Two[r.m_From] = static_cast<uint16_t>(r.m_To | (r.m_bUpper ? 0x8000 : 0));
-            else m_Long.push_back(r);
+            if (r.m_From < 0x800) {
+                m_Two[r.m_From] = static_cast<uint16_t>(r.m_To | (r.m_bUpper ? 0x8000 : 0));
+            } else {
+                m_Long.push_back(r);
+                if (r.m_From < 0x10000) m_LongBlocks[r.m_From >> 8] = true;
+            }
         }
     }
 };
@@ -71,6 +74,7 @@ int FoldSequence(const unsigned char* t, size_t n, unsigned char out[4], bool* u
     // Overlong forms and surrogates are no letters.
     if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
         return 0;
+    if (len == 3 && !tables.m_LongBlocks[cp >> 8]) return 0;
     const std::vector<CFoldRow>& rows = tables.m_Long;
     auto it = std::lower_bound(rows.begin(), rows.end(), cp, [](const CFoldRow& r, char32_t c) { return r.m_From < c; });
     if (it == rows.end() || it->m_From != cp) return 0;
@@ -122,29 +126,6 @@ unsigned char FoldedByteAt(const unsigned char* text, int64_t pos, int64_t n) {
     unsigned char folded[4];
     const int len = FoldSequence(text + lead, static_cast<size_t>(n - lead), folded);
     return len > pos - lead ? folded[pos - lead] : b;
-}
-
-void FoldCodes(const uint8_t* text, size_t n, size_t from, size_t to, uint8_t* out, const uint8_t* code) {
-    size_t i = from;
-    while (i > 0 && from - i < 3 && Continuation(text[i])) --i;
-    unsigned char folded[4];
-    while (i < to) {
-#if defined(__SSE2__)
-        // Sixteen ASCII bytes at a time hold no letter to fold.
-        while (i + 16 <= to && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i))) == 0) i += 16;
-        if (i >= to) break;
-#endif
-        const int len = text[i] >= 0xC2 ? FoldSequence(text + i, n - i, folded) : 0;
-        if (!len) {
-            ++i;
-            continue;
-        }
-        for (int k = 0; k < len; ++k) {
-            const size_t at = i + static_cast<size_t>(k);
-            if (at >= from && at < to) out[at - from] = code[folded[k]];
-        }
-        i += static_cast<size_t>(len);
-    }
 }
 
 }  // namespace tallowfin

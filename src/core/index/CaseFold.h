@@ -29,9 +29,4 @@ bool HasUpperUtf8(std::string_view text);
 // start or the end of the text stays as it is).
 unsigned char FoldedByteAt(const unsigned char* text, int64_t pos, int64_t n);
 
-// The scanner's codes of positions from..to-1 of text[0..n), in out[0..to-from), are
-// corrected for folding: each byte of a folding letter gets the code code[folded byte].
-// Letters that begin before from (up to three bytes) are looked at too.
-void FoldCodes(const uint8_t* text, size_t n, size_t from, size_t to, uint8_t* out, const uint8_t* code);
-
 }  // namespace tallowfin

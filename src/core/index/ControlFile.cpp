@@ -155,7 +155,7 @@ bool WritePreprocessedControlFile(CFile& file, int32_t ctlcount, int32_t dircoun
 bool WriteNewControlFile(CFile& file) {
     std::string bytes = CountersBytes(CControlCounters{});
     for (int i = 0; i < 3; ++i) PutInt32(bytes, kFirstFolderOffset);
-    PutInt32(bytes, kFoldingUtf8);
+    PutInt32(bytes, kFoldingCurrent);
     bytes.resize(kFirstFolderOffset, '\0');
     return file.WriteAt(0, bytes.data(), bytes.size()) && file.Truncate(kFirstFolderOffset);
 }

@@ -16,9 +16,12 @@
 //   28      int32            offset of the name rows
 //   32      int32  folding   how the index folds text: 0 bytes only (Libraries indexed by
 //                            earlier versions, whose non-ASCII letters keep their case),
-//                            1 UTF-8 letters folded too (kFoldingUtf8). Written when a full
-//                            index starts; an incremental run keeps it, so every document
-//                            of a Library marked 1 was folded that way
+//                            1 UTF-8 letters folded too (kFoldingUtf8), every byte 0x80-0xFF
+//                            a letter; 2 UTF-8 read by characters and their Unicode classes
+//                            (kFoldingUnicode, CharClass.h). Written when a full index
+//                            starts; an incremental run keeps it, so every document of a
+//                            Library marked 2 was cut that way (a lower mark makes a search
+//                            use only the ASCII trigrams of its terms)
 //   36..255                  reserved, written as zeros, never read
 //
 // A preprocessed, not yet indexed control file is only the first 20 bytes: ctlcount =

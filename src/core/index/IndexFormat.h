@@ -42,6 +42,8 @@ inline constexpr int32_t kNotIndexedMarker = -1700; // delcount, blkcount, lastr
 inline constexpr int kFoldingMarkAt = 32;           // the folding mark of the header
 inline constexpr int32_t kFoldingBytes = 0;         // non-ASCII bytes indexed as they are
 inline constexpr int32_t kFoldingUtf8 = 1;          // UTF-8 letters case-folded (CaseFold.h)
+inline constexpr int32_t kFoldingUnicode = 2;       // UTF-8 read by characters (CharClass.h) too
+inline constexpr int32_t kFoldingCurrent = kFoldingUnicode;  // what this version writes
 
 // Limits checked when a control file is read.
 inline constexpr int kMaxFileItems = 1000000;

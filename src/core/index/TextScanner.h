@@ -27,8 +27,11 @@
 namespace tallowfin {
 
 // Delivers the codes of a text in order: the folded code of each word character and 0
-// for each separator. A UTF-8 letter is folded first (CaseFold.h), so every byte of it
-// gives the code of its folded byte.
+// for each separator. Word characters are decided per character (CharClass.h): every
+// byte of a multi-byte character is a word character or a separator as its character
+// is; a UTF-8 letter is folded first (CaseFold.h), so every byte of it gives the code
+// of its folded byte, and the other bytes of a valid multi-byte character give their
+// own value. A byte that is not valid UTF-8 gives its code of the folding table.
 class ICodeSource {
 public:
     virtual ~ICodeSource() = default;
@@ -51,8 +54,15 @@ struct CCodeTables {
 const CCodeTables& CodeTables();
 
 // The codes of positions from..to-1 of text by the byte tables alone, before
-// FoldCodes (CaseFold.h) gives the bytes of UTF-8 letters the codes of their fold.
+// Utf8Codes corrects those that depend on UTF-8.
 void ByteCodes(std::string_view text, size_t from, size_t to, TextRule rule, uint8_t* out);
+// Corrects the codes of positions from..to-1 of text[0..n) in out[0..to-from): every
+// byte of a valid multi-byte character gets the code of its character's class and
+// fold, and by the stream rule ASCII punctuation before a multi-byte white-space
+// character becomes a separator. Characters that begin before from (up to three
+// bytes) and the character after each punctuation character are looked at; n must be
+// the end of the text or lie at least seven bytes past to.
+void Utf8Codes(const uint8_t* text, size_t n, size_t from, size_t to, TextRule rule, uint8_t* out);
 
 // Codes of a text held in memory, by either rule.
 class CMemoryCodes : public ICodeSource {
@@ -81,8 +91,8 @@ public:
     int64_t BytesRead() const { return m_nRead; }
 
 private:
-    static constexpr size_t kLookBehind = 3;  // bytes of a letter before the next code
-    static constexpr size_t kLookAhead = 3;   // bytes of a letter after its first
+    static constexpr size_t kLookBehind = 3;  // bytes of a character before the next code
+    static constexpr size_t kLookAhead = 7;   // bytes of a character and the next after its first
     bool ReadMore();
 
     int m_fd;

@@ -65,6 +65,58 @@ void StreamCodes(const uint8_t* p, size_t n, uint8_t* out) {
 
 }  // namespace
 
+void Utf8Codes(const uint8_t* text, size_t n, size_t from, size_t to, TextRule rule, uint8_t* out) {
+    const bool stream = rule == TextRule::Stream;
+    size_t i = charclass::CharStart(text, n, from);
+    unsigned char folded[4];
+    while (i < to) {
+#if defined(__SSE2__)
+        // Seventeen ASCII bytes: the first sixteen keep the codes of the byte tables.
+        while (i + 17 <= n && i + 16 <= to &&
+               (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i))) |
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1)))) == 0)
+            i += 16;
+        if (i >= to) break;
+#endif
+        const uint8_t b = text[i];
+        if (b < 0x80) {
+            // Punctuation before a multi-byte white-space character ends the stream word.
+            if (stream && i >= from && i + 1 < n && text[i + 1] >= 0xC2 && charclass::IsPunct(b)) {
+                int length = 0;
+                if (charclass::ClassAt(text + i + 1, n - i - 1, length) & charclass::kSpace) out[i - from] = 0;
+            }
+            ++i;
+            continue;
+        }
+        int length = 0;
+        const uint8_t cls = charclass::ClassAt(text + i, n - i, length);
+        if (length == 1) {  // not valid UTF-8: a letter, folded by the byte table
+            ++i;
+            continue;
+        }
+        const size_t len = static_cast<size_t>(length);
+        bool word = false;
+        if (cls & charclass::kAlpha) {
+            word = true;
+            if (!FoldSequence(text + i, n - i, folded)) std::copy(text + i, text + i + len, folded);
+        } else if ((cls & charclass::kPunct) && stream && i + len < n) {
+            int nextLength = 0;
+            word = !(charclass::ClassAt(text + i + len, n - i - len, nextLength) & charclass::kSpace);
+            std::copy(text + i, text + i + len, folded);
+        }
+        for (size_t k = 0; k < len; ++k) {
+            const size_t at = i + k;
+            if (at >= from && at < to) out[at - from] = word ? folded[k] : 0;
+        }
+        i += len;
+    }
+}
+
+void TextCodes(std::string_view text, TextRule rule, uint8_t* out) {
+    ByteCodes(text, 0, text.size(), rule, out);
+    Utf8Codes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0, text.size(), rule, out);
+}
+
 void ByteCodes(std::string_view text, size_t from, size_t to, TextRule rule, uint8_t* out) {
     const CCodeTables& t = CodeTables();
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
@@ -86,7 +138,7 @@ int64_t CMemoryCodes::Fill(uint8_t* out, int64_t max) {
     size_t n = std::min(static_cast<size_t>(max), m_Text.size() - m_nPos);
     size_t end = m_nPos + n;
     ByteCodes(m_Text, m_nPos, end, m_Rule, out);
-    FoldCodes(reinterpret_cast<const uint8_t*>(m_Text.data()), m_Text.size(), m_nPos, end, out, CodeTables().m_Alnum);
+    Utf8Codes(reinterpret_cast<const uint8_t*>(m_Text.data()), m_Text.size(), m_nPos, end, m_Rule, out);
     m_nPos = end;
     return static_cast<int64_t>(n);
 }
@@ -132,8 +184,8 @@ int64_t CFileStreamCodes::Fill(uint8_t* out, int64_t max) {
     const CCodeTables& t = CodeTables();
     int64_t done = 0;
     while (done < max) {
-        // A code needs the byte after it, or the knowledge that there is none; a letter
-        // to fold needs the three bytes after its first.
+        // A code needs the character after it, or the knowledge that there is none
+        // (up to three bytes of its own character and three of the next).
         if (m_nEnd - m_nStart < kLookAhead + 1 && !m_bEof) {
             if (!ReadMore()) return -1;
             continue;
@@ -144,7 +196,7 @@ int64_t CFileStreamCodes::Fill(uint8_t* out, int64_t max) {
         uint8_t* o = out + done;
         if (avail == 1) {  // the file's last byte
             o[0] = t.m_Alnum[raw[m_nStart]];
-            FoldCodes(raw, m_nEnd, m_nStart, m_nStart + 1, o, t.m_Alnum);
+            Utf8Codes(raw, m_nEnd, m_nStart, m_nStart + 1, TextRule::Stream, o);
             ++m_nStart;
             ++done;
             continue;
@@ -152,7 +204,7 @@ int64_t CFileStreamCodes::Fill(uint8_t* out, int64_t max) {
         size_t n = std::min(avail - (m_bEof ? 1 : kLookAhead), static_cast<size_t>(max - done));
         const uint8_t* p = raw + m_nStart;
         StreamCodes(p, n, o);
-        FoldCodes(raw, m_nEnd, m_nStart, m_nStart + n, o, t.m_Alnum);
+        Utf8Codes(raw, m_nEnd, m_nStart, m_nStart + n, TextRule::Stream, o);
         m_nStart += n;
         done += static_cast<int64_t>(n);
     }

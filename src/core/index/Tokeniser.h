@@ -72,6 +72,14 @@ constexpr unsigned char MemoryWordCode(unsigned char c) {
 constexpr bool IsStreamWordChar(unsigned char c, int next) { return StreamWordCode(c, next) != 0; }
 constexpr bool IsMemoryWordChar(unsigned char c) { return MemoryWordCode(c) != 0; }
 
+// The two rules read a UTF-8 text a character at a time (CharClass.h): a multi-byte
+// character is alphanumeric, punctuation or white space as a whole, and the
+// punctuation of the stream rule is followed by a character, not a byte, that is not
+// white space. The byte functions above are the rules of ASCII and of the bytes that
+// are not valid UTF-8; TextCodes gives the codes of a whole text, every byte of a
+// character the code of its folded byte (or 0).
+void TextCodes(std::string_view text, TextRule rule, uint8_t* out);
+
 // One record of a document as the scanner cut it, in byte offsets of the document's
 // text. start is the first byte the scanner read for the record (0 for the first
 // record; for a later record the byte after the word that straddled the boundary,

@@ -6,12 +6,35 @@
 #include <string>
 
 #include "core/index/CaseFold.h"
+#include "core/platform/CharClass.h"
 
 namespace tallowfin {
 namespace {
 
-bool IsWordChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+// The whole-word test: the character holding byte i is alphanumeric and no word of its
+// own (a Han, Hiragana or Katakana character is).
+bool IsWordCharAt(std::string_view text, size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) return charclass::IsAlnum(b);
+    const uint8_t cls = charclass::ClassOfByteAt(Bytes(text), text.size(), i);
+    return (cls & charclass::kAlpha) && !(cls & charclass::kCjk);
+}
+
+// The length of the character that begins at byte i: a valid multi-byte sequence, or 1.
+size_t CharLength(std::string_view text, size_t i) {
+    char32_t cp = 0;
+    const int length = charclass::DecodeUtf8(Bytes(text) + i, text.size() - i, cp);
+    return length ? static_cast<size_t>(length) : 1;
+}
+
+// The length of the multi-byte white-space character at byte i, or 0.
+size_t WideSpace(std::string_view text, size_t i) {
+    if (static_cast<unsigned char>(text[i]) < 0xC2) return 0;
+    int length = 0;
+    const uint8_t cls = charclass::ClassAt(Bytes(text) + i, text.size() - i, length);
+    return (cls & charclass::kSpace) ? static_cast<size_t>(length) : 0;
 }
 
 char Fold(char c) {
@@ -25,8 +48,8 @@ enum class Attempt { Found, Failed, EndOfText };
 Attempt TryAt(std::string_view text, std::string_view term, size_t s, size_t& t) {
     t = s;
     bool leading = false, trailing = false, starUsed = false;
-    const auto wordBefore = [&] { return s > 0 && IsWordChar(text[s - 1]); };
-    const auto wordAt = [&] { return t < text.size() && IsWordChar(text[t]); };
+    const auto wordBefore = [&] { return s > 0 && IsWordCharAt(text, s - 1); };
+    const auto wordAt = [&] { return t < text.size() && IsWordCharAt(text, t); };
     for (size_t p = 0;; ++p) {
         if (p == term.size() || term[p] == ' ') {
             if (!leading && wordBefore()) return Attempt::Failed;
@@ -41,7 +64,7 @@ Attempt TryAt(std::string_view text, std::string_view term, size_t s, size_t& t)
                 // never compares as an ordinary character, so a word with a star at
                 // both ends ("*plan* house") still matches.
                 trailing = true;
-                while (wordAt()) ++t;
+                while (wordAt()) t += CharLength(text, t);
                 if (p == 0) leading = true;
                 starUsed = true;
                 continue;
@@ -54,7 +77,17 @@ Attempt TryAt(std::string_view text, std::string_view term, size_t s, size_t& t)
             // a second star in the word compares as itself
         }
         if (t >= text.size()) return Attempt::EndOfText;
-        if (term[p] != '?' && Fold(term[p]) != Fold(text[t])) {
+        if (term[p] == '?') {
+            t += CharLength(text, t);  // one whole character
+            continue;
+        }
+        if (term[p] == ' ') {
+            if (const size_t wide = WideSpace(text, t)) {
+                t += wide;  // a multi-byte white-space character is a blank
+                continue;
+            }
+        }
+        if (Fold(term[p]) != Fold(text[t])) {
             ++t;
             return Attempt::Failed;
         }
@@ -77,6 +110,8 @@ bool FindTermInText(std::string_view text, std::string_view term, size_t& start,
     // that begins inside the characters a failed attempt compared is still found
     // ("*ning" in "planning").
     for (size_t s = 0; s < text.size() || (s == 0 && text.empty()); ++s) {
+        // An attempt begins at the first byte of a character.
+        if (!text.empty() && charclass::CharStart(Bytes(text), text.size(), s) != s) continue;
         size_t t = s;
         switch (TryAt(text, term, s, t)) {
             case Attempt::Found:

@@ -10,8 +10,12 @@ namespace tallowfin {
 
 // Finds the first occurrence of term in text: true with start (its first character)
 // and end (one past its last character). Characters compare in upper case, UTF-8
-// letters by their fold (CaseFold.h); a carriage
-// return in the text compares as a blank; a word character is an ASCII letter or digit.
+// letters by their fold (CaseFold.h); a carriage return or a multi-byte white-space
+// character in the text compares as a blank. The text is read as UTF-8 characters
+// with the classes of CharClass.h: an occurrence begins at the first byte of a
+// character, "?" stands for one whole character, and a word character (the
+// whole-word rule's) is an alphanumeric character other than a Han, Hiragana or
+// Katakana one, each of which is a word of its own.
 bool FindTermInText(std::string_view text, std::string_view term, size_t& start, size_t& end);
 
 }  // namespace tallowfin

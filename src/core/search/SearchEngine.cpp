@@ -84,7 +84,7 @@ int CSearchEngine::Create() {
     CControlFileData data;
     if (ReadControlFile(control, data, false) != 0) return OpenFailure(614, false);
     control.Close();
-    if (data.m_nFolding != kFoldingBytes && data.m_nFolding != kFoldingUtf8) {
+    if (data.m_nFolding < kFoldingBytes || data.m_nFolding > kFoldingCurrent) {
         m_App.Prompt().Show(Format("The index of the Library\n      \"%s\"\n", library->m_strName.c_str()) +
                             "was written by a newer version of Tallowfin.\n" + "Re-index this Library.");
         return 0;

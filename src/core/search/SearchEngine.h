@@ -225,10 +225,10 @@ private:
     std::string m_strIndexFolder;
     int32_t m_nCtlCount = 0, m_nDelCount = 0, m_nBlkCount = 0, m_nLastRec = 0, m_nDirCount = 0;
     CFrequentTrigrams m_Trigrams;
-    // The index's folding mark: an index of an earlier version (kFoldingBytes) holds the
-    // non-ASCII letters of its documents unfolded, so only a term's ASCII trigrams may
-    // choose its candidates there.
-    int32_t m_nFolding = kFoldingUtf8;
+    // The index's folding mark: an index of an earlier version (below kFoldingCurrent)
+    // gave the non-ASCII bytes of its documents other codes, so only a term's ASCII
+    // trigrams may choose its candidates there.
+    int32_t m_nFolding = kFoldingCurrent;
     bool m_bFoldingNoticeShown = false;
     std::vector<CSearchFolder> m_Folders;
     CFileItems m_Files;

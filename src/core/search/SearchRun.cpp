@@ -176,7 +176,7 @@ int CSearchEngine::TermToVector(const CSearchTerm& term, uint8_t* vector) {
     const int size = m_nVectorSize;
     std::vector<uint8_t> row(static_cast<size_t>(size)), cur(static_cast<size_t>(size));
     bool firstWord = true;
-    for (const std::vector<uint32_t>& trigrams : TermWordTrigrams(term.Text(), m_nFolding == kFoldingUtf8)) {
+    for (const std::vector<uint32_t>& trigrams : TermWordTrigrams(term.Text(), m_nFolding == kFoldingCurrent)) {
         std::bitset<kPatternRows> rows;
         for (uint32_t code : trigrams)
             rows.set(static_cast<size_t>(PatternRow(m_Trigrams, static_cast<unsigned char>(code >> 16),
@@ -236,7 +236,7 @@ void CSearchEngine::ChooseTermDocuments() {
         // The same trigrams as the term's rows (TermTrigrams.h), which every document gives.
         std::vector<uint32_t> codes;
         for (const std::vector<uint32_t>& word : TermWordTrigrams(m_Terms[static_cast<size_t>(t)].Text(),
-                                                                  m_nFolding == kFoldingUtf8))
+                                                                  m_nFolding == kFoldingCurrent))
             codes.insert(codes.end(), word.begin(), word.end());
         std::sort(codes.begin(), codes.end());
         codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
@@ -663,7 +663,7 @@ int CSearchEngine::GetRawHitCountForSearch(int item) {
 }
 
 void CSearchEngine::ShowFoldingNotice() {
-    if (m_nFolding == kFoldingUtf8 || m_bFoldingNoticeShown) return;
+    if (m_nFolding == kFoldingCurrent || m_bFoldingNoticeShown) return;
     for (const CSearchTerm& t : m_Terms) {
         const std::string& text = t.Text();
         if (std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; })) continue;

@@ -15,6 +15,31 @@ namespace {
 
 bool IsBlankLike(unsigned char c) { return c == ' ' || c == '\n' || c == '\t'; }
 
+// The length of the multi-byte white-space character at text[q] (available bytes), or 0.
+int WideSpaceAt(const unsigned char* text, int64_t q, int64_t available) {
+    if (text[q] < 0xC2) return 0;
+    int length = 0;
+    const uint8_t cls = charclass::ClassAt(text + q, static_cast<size_t>(available - q), length);
+    return (cls & charclass::kSpace) ? length : 0;
+}
+
+// The length of the valid multi-byte character that begins at text[q], or 1.
+int64_t CharLengthAt(const unsigned char* text, int64_t q, int64_t available) {
+    if (text[q] < 0xC2) return 1;
+    char32_t cp = 0;
+    const int length = charclass::DecodeUtf8(text + q, static_cast<size_t>(available - q), cp);
+    return length ? length : 1;
+}
+
+// True when the character holding byte q is alphanumeric and no word of its own:
+// the test of the whole-word rule.
+bool IsWordCharIn(const unsigned char* text, int64_t q, int64_t available) {
+    if (q < 0 || q >= available) return false;
+    if (text[q] < 0x80) return charclass::IsAlnum(text[q]);
+    const uint8_t cls = charclass::ClassOfByteAt(text, static_cast<size_t>(available), static_cast<size_t>(q));
+    return (cls & charclass::kAlpha) && !(cls & charclass::kCjk);
+}
+
 class CCandidateMatch {
 public:
     CCandidateMatch(std::string_view term, const unsigned char* text, int64_t available, int64_t limit,
@@ -45,9 +70,12 @@ public:
                 if (m_strTerm[i + 1] == ' ') {
                     // The rest of the text word belongs to the star.
                     int ch;
-                    do {
+                    for (;;) {
+                        while (q < m_nLimit && m_pText[q] == kInvisibleChar) ++q;
+                        const bool word = IsWordCharAt(q);
                         ch = NextTextChar(m_pText, q, m_nLimit, m_nAvailable, m_cCaseRule);
-                    } while (ch > 0 && charclass::IsAlnum(static_cast<unsigned char>(ch)));
+                        if (ch <= 0 || !word) break;
+                    }
                     if (ch <= 0) return false;
                     if (!bStarted && IsWordCharAt(m_nStart - 1)) return false;
                     bStarted = bEnded = bUsed = false;
@@ -68,14 +96,18 @@ public:
     }
 
 private:
-    bool IsWordCharAt(int64_t q) const {
-        return q >= 0 && q < m_nAvailable && charclass::IsAlnum(m_pText[q]);
-    }
+    bool IsWordCharAt(int64_t q) const { return IsWordCharIn(m_pText, q, m_nAvailable); }
 
     bool CompareNext(char termChar, int64_t& q) const {
+        while (q < m_nLimit && m_pText[q] == kInvisibleChar) ++q;
+        const int64_t at = q;
         const int ch = NextTextChar(m_pText, q, m_nLimit, m_nAvailable, m_cCaseRule);
         if (ch <= 0) return false;
-        if (termChar == '?') return true;
+        if (termChar == '?') {
+            // One whole character.
+            if (q == at + 1) q = at + CharLengthAt(m_pText, at, m_nAvailable);
+            return true;
+        }
         unsigned char want = static_cast<unsigned char>(termChar);
         if (m_cCaseRule == 'N') want = charclass::ToUpper(want);
         return want == ch;
@@ -134,14 +166,22 @@ bool IsTextChar(unsigned char c) {
 int NextTextChar(const unsigned char* text, int64_t& p, int64_t limit, int64_t available, char caseRule) {
     while (p < limit && text[p] == kInvisibleChar) ++p;
     if (p >= limit) return kTextEnd;
+    const int wide = WideSpaceAt(text, p, available);
     unsigned char c = text[p++];
     if (caseRule == 'N') c = c < 0x80 ? charclass::ToUpper(c) : FoldedByteAt(text, p - 1, available);
-    if (c == '\t' || c == '\n' || c == '\r' || c == ' ') {
+    if (c == '\t' || c == '\n' || c == '\r' || c == ' ' || wide) {
+        if (wide) p += wide - 1;
         for (;;) {
             int64_t q = p;
             while (q < available && text[q] == kInvisibleChar) ++q;
-            if (q >= available || !IsBlankLike(text[q])) break;
-            p = q + 1;
+            if (q >= available) break;
+            if (IsBlankLike(text[q])) {
+                p = q + 1;
+            } else if (const int w = WideSpaceAt(text, q, available)) {
+                p = q + w;
+            } else {
+                break;
+            }
         }
         return ' ';
     }
@@ -170,6 +210,10 @@ int MatchTermAt(std::string_view term, int skipOffset, const unsigned char* text
         // A candidate begins at a character that can be matched.
         while (s < last && !opens[text[s]]) ++s;
         if (s >= last) break;
+        // A candidate begins at the first byte of a character.
+        if (charclass::IsContinuation(text[s]) &&
+            charclass::CharStart(text, static_cast<size_t>(available), static_cast<size_t>(s)) != static_cast<size_t>(s))
+            continue;
         if (match.At(s)) {
             matchPos = s;
             return 1;

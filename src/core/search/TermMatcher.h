@@ -2,6 +2,17 @@
 // sees a document, and the matcher that decides whether a term occurs at one of a
 // record's candidate positions (whole words, "?" and "*", phrases across white space,
 // the case rule).
+//
+// The text is read as UTF-8 characters with the classes of CharClass.h:
+//   - a candidate begins at the first byte of a character;
+//   - the whole-word tests ask whether the character before the match, and the one
+//     after a word, is alphanumeric; a Han, Hiragana or Katakana character never is
+//     (each is a word of its own), so 北京 matches inside 我在北京工作;
+//   - a "*" before a blank takes the text's alphanumeric characters up to the first
+//     that is not, or that is a Han, Hiragana or Katakana character;
+//   - "?" stands for one whole character: a valid multi-byte sequence, or one byte;
+//   - a multi-byte white-space character (no-break space, the ideographic space, the
+//     line separator) reads as a blank, as a tab does.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +43,9 @@ bool IsTextChar(unsigned char c);
 // Reads the character at p and advances p past it, skipping every character 16.
 // Under case rule 'N' ASCII letters read in upper case and the bytes of a UTF-8 letter
 // as the bytes of its fold (the term is folded the same way). A tab, line feed, carriage return
-// or blank reads as one blank and absorbs the blanks, line feeds and tabs that follow
-// it (looking no further than available). Returns the character, 0 for a character
+// or blank, and a multi-byte white-space character, reads as one blank and absorbs
+// the blanks, line feeds, tabs and multi-byte white-space characters that follow it
+// (looking no further than available). Returns the character, 0 for a character
 // that is no text character, or kTextEnd when p has reached limit.
 int NextTextChar(const unsigned char* text, int64_t& p, int64_t limit, int64_t available, char caseRule);
 

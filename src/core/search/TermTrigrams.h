@@ -12,8 +12,8 @@ namespace tallowfin {
 // Per word of the term's first 65 characters (words split at blanks and "?", a star
 // at either end dropped) that keeps three or more characters, the codes of its
 // trigrams in order (TrigramCode), possibly none. On an index of an earlier version
-// (foldedUtf8 false) non-ASCII letters were indexed unfolded, so trigrams with a
-// non-ASCII byte are left out there.
-std::vector<std::vector<uint32_t>> TermWordTrigrams(const std::string& text, bool foldedUtf8);
+// (currentIndex false) non-ASCII bytes had other codes (unfolded, or every one a
+// letter), so trigrams with a non-ASCII byte are left out there.
+std::vector<std::vector<uint32_t>> TermWordTrigrams(const std::string& text, bool currentIndex);
 
 }  // namespace tallowfin

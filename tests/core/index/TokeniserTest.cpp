@@ -40,9 +40,36 @@ struct SlowScan {
     int64_t lastRecord = 0;
 };
 
-// Both read the text with its UTF-8 letters folded (CaseFold.h), as the scanner does.
-SlowScan SlowStream(std::string data) {
+// The code of every byte, found a character at a time from the classes (CharClass.h)
+// of the text with its UTF-8 letters folded (CaseFold.h).
+std::vector<uint8_t> SlowCodes(std::string data, TextRule rule) {
     FoldUtf8(data);
+    const auto* t = reinterpret_cast<const unsigned char*>(data.data());
+    const size_t n = data.size();
+    std::vector<uint8_t> codes(n, 0);
+    for (size_t i = 0; i < n;) {
+        int length = 0;
+        const uint8_t cls = charclass::ClassAt(t + i, n - i, length);
+        const size_t end = i + static_cast<size_t>(length);
+        int nextLength = 0;
+        const bool nextIsText = end < n && !(charclass::ClassAt(t + end, n - end, nextLength) & charclass::kSpace);
+        if (length == 1) {
+            const unsigned char f = FoldChar(t[i]);
+            const bool word = charclass::IsAlnum(f) ||
+                              (rule == TextRule::Stream ? charclass::IsPunct(f) && nextIsText
+                                                        : f == '\'' || f == '+' || f == '-');
+            codes[i] = word ? f : 0;
+        } else {
+            const bool word = (cls & charclass::kAlpha) || (rule == TextRule::Stream && (cls & charclass::kPunct) && nextIsText);
+            for (size_t k = i; k < end; ++k) codes[k] = word ? t[k] : 0;
+        }
+        i = end;
+    }
+    return codes;
+}
+
+SlowScan SlowStream(const std::string& data) {
+    const std::vector<uint8_t> codes = SlowCodes(data, TextRule::Stream);
     SlowScan out;
     unsigned char buf[321] = {};
     size_t filePos = 0;
@@ -71,10 +98,7 @@ SlowScan SlowStream(std::string data) {
             end = 65 + got;
             if (got == 0) return 0;
         }
-        int following = -1;
-        if (pos + 1 < end) following = buf[pos + 1];
-        else if (end == 321 && filePos < data.size()) following = static_cast<unsigned char>(data[filePos]);
-        return StreamWordCode(buf[pos], following);
+        return static_cast<int>(codes[static_cast<size_t>(offset(pos))]);
     };
     int64_t rec = 0;
     for (;;) {
@@ -107,8 +131,8 @@ SlowScan SlowStream(std::string data) {
     return out;
 }
 
-SlowScan SlowMemory(std::string data) {
-    FoldUtf8(data);
+SlowScan SlowMemory(const std::string& data) {
+    const std::vector<uint8_t> codes = SlowCodes(data, TextRule::Memory);
     SlowScan out;
     int64_t len = static_cast<int64_t>(data.size());
     int64_t p = -1;
@@ -117,7 +141,7 @@ SlowScan SlowMemory(std::string data) {
         ++p;
         if (p == len) return 0;
         if (!flag && p > 0 && p % 256 == 0) flag = true;
-        return MemoryWordCode(static_cast<unsigned char>(data[static_cast<size_t>(p)]));
+        return static_cast<int>(codes[static_cast<size_t>(p)]);
     };
     int64_t rec = 0;
     for (;;) {
@@ -191,6 +215,24 @@ TEST(Tokeniser, SmallTextsByBothRules) {
         {"x+y=z", {"X+Y", "+Y=", "Y=Z"}, {"X+Y"}},
         {std::string("abc\0de", 6), {"ABC"}, {"ABC"}},
         {"", {}, {}},
+        // UTF-8 characters by their classes: quotes are punctuation, which a stream word
+        // keeps before a character that is not white space.
+        {"\xE2\x80\x9Chello\xE2\x80\x9D; x",
+         {"\xE2\x80\x9C", "\x80\x9CH", "\x9CHE", "HEL", "ELL", "LLO", "LO\xE2", "O\xE2\x80", "\xE2\x80\x9D"},
+         {"HEL", "ELL", "LLO"}},
+        {"non\xC2\xA0" "breaking", {"NON", "BRE", "REA", "EAK", "AKI", "KIN", "ING"},
+         {"NON", "BRE", "REA", "EAK", "AKI", "KIN", "ING"}},
+        {"ab.\xC2\xA0" "cde", {"CDE"}, {"CDE"}},  // punctuation before a no-break space
+        {"em\xE2\x80\x94" "dash",
+         {"EM\xE2", "M\xE2\x80", "\xE2\x80\x94", "\x80\x94" "D", "\x94" "DA", "DAS", "ASH"}, {"DAS", "ASH"}},
+        {"tacos\xF0\x9F\x8C\xAE", {"TAC", "ACO", "COS"}, {"TAC", "ACO", "COS"}},
+        {"\xE2\x80\x8F\xD7\xA9\xD7\x9C\xE2\x80\x8F ", {"\xE2\x80\x8F", "\x80\x8F\xD7", "\x8F\xD7\xA9",
+                                                       "\xD7\xA9\xD7", "\xA9\xD7\x9C"},
+         {"\xD7\xA9\xD7", "\xA9\xD7\x9C"}},  // a Hebrew word after a bidirectional mark
+        {"\xC3\x89T\xC3\x89", {"\xC3\xA9T", "\xA9T\xC3", "T\xC3\xA9"}, {"\xC3\xA9T", "\xA9T\xC3", "T\xC3\xA9"}},
+        {"\xE9t\xE9 ok", {"\xE9T\xE9"}, {"\xE9T\xE9"}},  // Latin-1 bytes are letters
+        {"\xE5\x8C\x97\xE4\xBA\xAC", {"\xE5\x8C\x97", "\x8C\x97\xE4", "\x97\xE4\xBA", "\xE4\xBA\xAC"},
+         {"\xE5\x8C\x97", "\x8C\x97\xE4", "\x97\xE4\xBA", "\xE4\xBA\xAC"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TrigramTexts(c.text, TextRule::Stream), c.stream) << c.text;
@@ -264,13 +306,19 @@ TEST(Tokeniser, WordsAtARecordBoundary) {
 
 std::string RandomText(std::mt19937& rng, size_t length) {
     static const char kPieces[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,;:'+-=()\"";
+    // Letters, marks, punctuation and white space of two, three and four bytes.
+    static const char* const kWide[] = {"\xC3\xA9", "\xC3\x89", "\xCC\x81", "\xC2\xA0", "\xE2\x80\x9C", "\xE2\x80\x94",
+                                        "\xE2\x80\x8F", "\xE3\x80\x80", "\xE5\x8C\x97", "\xF0\x9F\x8C\xAE",
+                                        "\xE2\x80\xA8", "\xD7\xA9"};
     std::string text;
     std::uniform_int_distribution<int> kind(0, 99);
     while (text.size() < length) {
         int k = kind(rng);
-        if (k < 3) {
+        if (k < 10) {
+            text += kWide[std::uniform_int_distribution<size_t>(0, std::size(kWide) - 1)(rng)];
+        } else if (k < 13) {
             text.append(std::uniform_int_distribution<size_t>(200, 900)(rng), 'w');  // a long run
-        } else if (k < 55) {
+        } else if (k < 58) {
             size_t n = std::uniform_int_distribution<size_t>(1, 12)(rng);
             for (size_t i = 0; i < n; ++i) text += kPieces[std::uniform_int_distribution<size_t>(0, sizeof kPieces - 2)(rng)];
         } else if (k < 85) {

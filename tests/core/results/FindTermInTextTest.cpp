@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/Utf8MatchCases.h"
+
 namespace tallowfin {
 namespace {
 
@@ -51,6 +53,18 @@ TEST(FindTermInText, TableOfCases) {
         if (found) {
             EXPECT_EQ(start, static_cast<size_t>(c.start));
             EXPECT_EQ(end, static_cast<size_t>(c.end));
+        }
+    }
+}
+
+TEST(FindTermInText, Utf8TextByCharacterClasses) {
+    for (const testing::Utf8MatchCase& c : testing::Utf8MatchCases()) {
+        size_t start = 99, end = 99;
+        const bool found = FindTermInText(c.text, c.term, start, end);
+        ASSERT_EQ(found, c.start >= 0) << c.name;
+        if (found) {
+            EXPECT_EQ(start, static_cast<size_t>(c.start)) << c.name;
+            EXPECT_EQ(end, static_cast<size_t>(c.end)) << c.name;
         }
     }
 }

@@ -119,27 +119,31 @@ TEST_F(CaseFoldingEndToEndTest, LowerCaseTermsFindEveryCaseAndCapitalTermsMatchE
     EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{});
 }
 
-TEST_F(CaseFoldingEndToEndTest, AnIndexWithoutTheFoldingMarkGivesTheSameAnswersAndSaysReindex) {
-    // An earlier version left the header's reserved bytes at zero.
-    CFile control;
-    ASSERT_TRUE(control.Open(m_Dir / "index/Letters/tfindex.ctl", OpenMode::ReadWrite, Share::Exclusive));
-    const char zeros[4] = {};
-    ASSERT_TRUE(control.WriteAt(kFoldingMarkAt, zeros, sizeof zeros));
-    control.Close();
+TEST_F(CaseFoldingEndToEndTest, AnIndexOfAnEarlierFoldingGivesTheSameAnswersAndSaysReindex) {
+    // The earliest version left the header's reserved bytes at zero; the next marked 1
+    // (every byte 0x80-0xFF a letter).
+    for (const char mark : {0, 1}) {
+        m_Prompt.Clear();
+        CFile control;
+        ASSERT_TRUE(control.Open(m_Dir / "index/Letters/tfindex.ctl", OpenMode::ReadWrite, Share::Exclusive));
+        const char bytes[4] = {mark, 0, 0, 0};
+        ASSERT_TRUE(control.WriteAt(kFoldingMarkAt, bytes, sizeof bytes));
+        control.Close();
 
-    EXPECT_EQ(Found("alles"), std::vector<std::string>{"latin1"});
-    EXPECT_TRUE(m_Prompt.Texts().empty());  // an ASCII term needs no word
-    ExpectTable();
-    ASSERT_FALSE(m_Prompt.Texts().empty());
-    EXPECT_THAT(m_Prompt.Texts()[0], ::testing::HasSubstr("was indexed by an earlier version of Tallowfin.\n"));
-    EXPECT_THAT(m_Prompt.Texts()[0], ::testing::EndsWith("Re-index this Library to make these searches fast."));
+        EXPECT_EQ(Found("alles"), std::vector<std::string>{"latin1"});
+        EXPECT_TRUE(m_Prompt.Texts().empty());  // an ASCII term needs no word
+        ExpectTable();
+        ASSERT_FALSE(m_Prompt.Texts().empty()) << int{mark};
+        EXPECT_THAT(m_Prompt.Texts()[0], ::testing::HasSubstr("was indexed by an earlier version of Tallowfin.\n"));
+        EXPECT_THAT(m_Prompt.Texts()[0], ::testing::EndsWith("Re-index this Library to make these searches fast."));
+    }
 }
 
 TEST_F(CaseFoldingEndToEndTest, AnIndexOfANewerFoldingIsRefused) {
     CFile control;
     ASSERT_TRUE(control.Open(m_Dir / "index/Letters/tfindex.ctl", OpenMode::ReadWrite, Share::Exclusive));
-    const char two[4] = {2, 0, 0, 0};
-    ASSERT_TRUE(control.WriteAt(kFoldingMarkAt, two, sizeof two));
+    const char newer[4] = {static_cast<char>(kFoldingCurrent + 1), 0, 0, 0};
+    ASSERT_TRUE(control.WriteAt(kFoldingMarkAt, newer, sizeof newer));
     control.Close();
     CSearchEngine engine(m_App);
     engine.SetVectorFilePath(m_Dir / "tfindex.###");

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/Utf8MatchCases.h"
+
 namespace tallowfin {
 namespace {
 
@@ -76,6 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"exact case passes over other cases", "cat CAT Cat", "Cat", 8},
         MatchCase{"term beginning with punctuation", "x (cat)", "(cat)", 2},
         MatchCase{"character 16 before the first letter", "a \x10" "cat", "cat", 3}));
+
+TEST(MatchTermAt, Utf8TextByCharacterClasses) {
+    for (const testing::Utf8MatchCase& c : testing::Utf8MatchCases())
+        EXPECT_EQ(Find(c.text, c.term), c.start) << c.name;
+}
 
 TEST(MatchTermAt, BoundaryChecksSeeNothingPastTheAvailableText) {
     const std::string text = "catalog";

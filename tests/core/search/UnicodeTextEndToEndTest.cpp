@@ -1,0 +1,105 @@
+// UTF-8 text end to end: documents indexed by the indexer and searched by the engine,
+// each text as a plain text file (streamed) and as a Word document (filtered, scanned
+// in memory). Words next to quotes, dashes, emoji, no-break spaces and bidirectional
+// marks are found, "?" stands for one character, and Han, Hiragana and Katakana terms
+// are found inside runs of such characters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app/TallowfinApp.h"
+#include "core/index/OfficeZip.h"
+#include "core/platform/Prompt.h"
+#include "core/search/SearchEngine.h"
+#include "support/IndexedLibrary.h"
+#include "support/TempDir.h"
+#include "support/TestLibrary.h"
+
+namespace tallowfin {
+namespace {
+
+using testing::TempDir;
+
+// Each text goes into name.txt and name.docx.
+const struct {
+    const char* m_pName;
+    const char* m_pText;
+} kTexts[] = {
+    {"quotes", "He said \xE2\x80\x9Chello\xE2\x80\x9D; John\xE2\x80\x99s dog; non\xC2\xA0" "breaking; wait\xE2\x80\xA6"},
+    {"marks", "\xC2\xAB" "mots\xC2\xBB and \xE2\x80\x9Cwords\xE2\x80\x9D, an em\xE2\x80\x94" "dash, tacos\xF0\x9F\x8C\xAE"},
+    {"bidi", "\xE2\x80\x8F\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\xE2\x80\x8F \xE2\x80\x8E\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\xE2\x80\x8E"},
+    {"cjk", "\xE6\x88\x91\xE5\x9C\xA8\xE5\x8C\x97\xE4\xBA\xAC\xE5\xB7\xA5\xE4\xBD\x9C\xE3\x80\x82"     // 我在北京工作。
+            "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD\xE3\x81\xAE\xE5\xA4\xA9\xE6\xB0\x97"},                // 東京都の天気
+    {"cafe", "un caf\xC3\xA9 plain text"},
+};
+
+class UnicodeTextEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_strDocs = m_Dir / "docs";
+        for (const auto& t : kTexts) {
+            m_Dir.Write(std::string("docs/") + t.m_pName + ".txt", std::string(t.m_pText) + "\n");
+            m_Dir.Write(std::string("docs/") + t.m_pName + ".docx",
+                        testing::MakeZip(testing::WordPackage(
+                            testing::WordDocumentXml(std::string("<w:p><w:r><w:t>") + t.m_pText + "</w:t></w:r></w:p>"))));
+        }
+        ASSERT_NO_FATAL_FAILURE(testing::IndexNewLibrary(m_App, m_Dir, "Texts", m_strDocs, {"*.TXT", "*.DOCX"}));
+        ASSERT_TRUE(m_Prompt.Texts().empty());
+    }
+
+    // The files a one-term search finds, sorted ("cafe.docx", "cafe.txt").
+    std::vector<std::string> Found(const std::string& term) {
+        CSearchEngine engine(m_App);
+        engine.SetVectorFilePath(m_Dir / "tfindex.###");
+        EXPECT_EQ(engine.Create(), 1);
+        EXPECT_TRUE(engine.ParseSearchExpression("FullText(\"" + term + "\")")) << term;
+        EXPECT_EQ(engine.Run(SearchMode::Verify), 1);
+        std::vector<std::string> names;
+        for (int i = 0; i < engine.ResultCount(); ++i)
+            names.push_back(std::filesystem::path(engine.ResultEntry(i).m_strPath).filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir m_Dir;
+    std::string m_strDocs;
+    CScriptedPrompt m_Prompt;
+    CTallowfinApp m_App{m_Prompt};
+};
+
+TEST_F(UnicodeTextEndToEndTest, EveryWordIsFoundInPlainTextAndFilteredDocuments) {
+    using V = std::vector<std::string>;
+    const auto both = [](const char* name) { return V{std::string(name) + ".docx", std::string(name) + ".txt"}; };
+    const struct {
+        const char* m_pTerm;
+        V m_Found;
+    } cases[] = {
+        {"hello", both("quotes")},
+        {"john", both("quotes")},
+        {"non", both("quotes")},
+        {"breaking", both("quotes")},
+        {"non breaking", both("quotes")},
+        {"wait", both("quotes")},
+        {"mots", both("marks")},
+        {"words", both("marks")},
+        {"dash", both("marks")},
+        {"tacos", both("marks")},
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", both("bidi")},           // שלום
+        {"\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", both("bidi")},           // سلام
+        {"\xE5\x8C\x97\xE4\xBA\xAC", both("cjk")},                    // 北京
+        {"\xE6\x9D\xB1\xE4\xBA\xAC", both("cjk")},                    // 東京
+        {"\xE5\xA4\xA9\xE6\xB0\x97", both("cjk")},                    // 天気
+        {"caf?", both("cafe")},
+        {"plain text", both("cafe")},
+        {"caf", {}},                                                  // é is a letter of the word
+        {"said", both("quotes")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Found(c.m_pTerm), c.m_Found) << c.m_pTerm;
+    EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace tallowfin
