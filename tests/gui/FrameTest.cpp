@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 
 #include "core/app/TallowfinApp.h"
+#include "core/index/IndexFolder.h"
 #include "core/platform/Prompt.h"
 #include "gui/app/DesktopStartUp.h"
 #include "gui/app/SingleInstance.h"
@@ -17,6 +18,9 @@
 #include "gui/results/wordproc/TallowfinView.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -160,6 +164,27 @@ private slots:
         frame.DocView()->NewDocument();
         frame.UpdateCommandStates();
         QCOMPARE(frame.LibraryPane()->text(), QStringLiteral("LIBRARY:  Contracts"));
+
+        // When the Library was last brought up to date: its finished index's control file.
+        s.app.m_strLocalIndexRoot = dir.path().toStdString();
+        frame.UpdateCommandStates();
+        QCOMPARE(frame.UpdatedPane()->text(), QStringLiteral("UPDATED: not indexed"));
+        QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/Contracts")));
+        QFile control(QString::fromStdString(ControlFilePath(dir.path().toStdString() + "/Contracts")));
+        QVERIFY(control.open(QIODevice::WriteOnly));
+        control.write("counters");
+        QVERIFY(control.flush());
+        const QDateTime when(QDate(2026, 11, 3), QTime(14, 5));
+        QVERIFY(control.setFileTime(when, QFileDevice::FileModificationTime));
+        control.close();
+        frame.UpdateCommandStates();
+        QCOMPARE(frame.UpdatedPane()->text(), QStringLiteral("UPDATED: 11/03/2026 14:05"));
+        // A run in progress or cut short: no finished index to tell of.
+        QFile marker(dir.path() + QStringLiteral("/Contracts/tfindex.run"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        frame.UpdateCommandStates();
+        QCOMPARE(frame.UpdatedPane()->text(), QStringLiteral("UPDATED: not indexed"));
 
         frame.m_fnSearchCounts = [](int& results, int& items) {
             results = 12;

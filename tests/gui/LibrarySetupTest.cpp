@@ -237,6 +237,47 @@ private slots:
         QVERIFY(home.Prompt().Unexpected().empty());
     }
 
+    // The update setting: each stored value checks its radio, the reorganisation list is
+    // open for the settings that update by themselves, and the choice is saved (without
+    // preprocessing: the index stays).
+    void updateSettingLoadsAndSaves() {
+        CLibraryHome home;
+        home.Write(QStringLiteral("notes.txt"), "lanterns and rope\n");
+        home.Add("Letters");
+        QVERIFY(home.Index("Letters"));
+        struct Case {
+            const char* stored;
+            const char* radio;
+            bool reorgOpen;
+            const char* choose;  // the radio then clicked
+            const char* saved;
+        } cases[] = {
+            {"M", "updateManual", false, "updateWatched", "W"},
+            {"W", "updateWatched", true, "updateScheduled", "A"},
+            {"A", "updateScheduled", true, "updateManual", "M"},
+            {"X", "updateManual", false, "updateWatched", "W"},
+        };
+        for (const Case& c : cases) {
+            QVERIFY(home.App().ReloadLibraries());
+            home.App().FindLibrary("Letters")->m_strIndexUpdate = c.stored;
+            home.App().SelectCurrentLibrary("Letters");
+            {
+                CLibrarySetupSheet sheet(home.App());
+                sheet.show();
+                QVERIFY2(Find<QRadioButton>(&sheet, c.radio)->isChecked(), c.stored);
+                QCOMPARE(Find<QComboBox>(&sheet, "reorgPercent")->isEnabled(), c.reorgOpen);
+                Click(&sheet, c.choose);
+                QCOMPARE(Find<QComboBox>(&sheet, "reorgPercent")->isEnabled(), std::string(c.saved) != "M");
+                Click(&sheet, "okButton");
+                QVERIFY(!sheet.isVisible());
+            }
+            QVERIFY(home.App().ReloadLibraries());
+            QCOMPARE(home.App().FindLibrary("Letters")->m_strIndexUpdate, std::string(c.saved));
+            QCOMPARE(CheckIndexFiles(home.App(), IndexLocation::Local, "Letters"), 0);
+        }
+        QVERIFY(home.Prompt().Unexpected().empty());
+    }
+
     void scopeChangeWithFoldersAsks() {
         CLibraryHome home;
         home.Add("Letters");

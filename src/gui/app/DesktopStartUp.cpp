@@ -28,6 +28,7 @@
 #include "gui/app/FrameHooks.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/frame/MainFrame.h"
+#include "gui/library/LibraryWatch.h"
 #include "gui/results/wordproc/TallowfinView.h"
 
 #include <QApplication>
@@ -120,6 +121,12 @@ bool CDesktopStartUp::InitInstance(const QStringList& args) {
     m_pServer = std::make_unique<CInstanceServer>([frame](const QString& path) { return frame->HoldsFile(path); },
                                                   [frame] { frame->BringToFront(); });
     m_pServer->Listen();
+
+    // The Libraries set to be watched are kept up to date while the program runs; the
+    // status bar shows each run's end.
+    m_pWatch = std::make_unique<CLibraryWatch>();
+    QObject::connect(m_pWatch.get(), &CLibraryWatch::Reported, frame, [frame] { frame->UpdateCommandStates(); });
+    m_pWatch->Start(CLibraryWatch::FindProgram());
 
     m_pApp->SetPrompt(m_Prompt);
     m_Deferred.Release();

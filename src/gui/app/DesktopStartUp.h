@@ -40,6 +40,8 @@ private:
     bool m_bHolding = true;
 };
 
+class CLibraryWatch;
+
 class CDesktopStartUp {
 public:
     CDesktopStartUp();
@@ -65,6 +67,7 @@ private:
     CCommandLine m_CommandLine;
     QString m_strPrinterName;
     QPointer<QThread> m_pRegistration;
+    std::unique_ptr<CLibraryWatch> m_pWatch;
     int m_nExitCode = 0;
 };
 

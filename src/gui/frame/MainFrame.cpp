@@ -1,5 +1,6 @@
 #include "gui/frame/MainFrame.h"
 
+#include "core/index/LibraryUpdate.h"
 #include "core/platform/Format.h"
 #include "gui/app/SetupDlg.h"
 #include "gui/app/StartUpDlg.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -83,6 +85,16 @@ QString LibraryPaneText(const CTallowfinApp& app, const QString& docPath) {
 QString FilesPaneText(bool hasSearchEngine, int resultCount, int fileItemCount) {
     if (!hasSearchEngine) return QStringLiteral("FILES:");
     return QString::fromStdString(Format("FILES: %d of %d", resultCount, fileItemCount));
+}
+
+QString UpdatedPaneText(const CTallowfinApp& app) {
+    const CLibrary* lib = app.m_pCurLibrary;
+    if (!lib || lib->m_strName.empty()) return QString();
+    const FileTime when = LastBroughtUpToDate(app, *lib);
+    if (when == 0) return QStringLiteral("UPDATED: not indexed");
+    const qint64 ms = static_cast<qint64>(when / 10000) - static_cast<qint64>(kFileTimeEpochOffsetSeconds) * 1000;
+    return QStringLiteral("UPDATED: ") +
+           QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("MM/dd/yyyy hh:mm"));
 }
 
 int HelpContext(int lastMenuItem) { return lastMenuItem >= 0 ? 0x10000 + lastMenuItem : 0x20080; }
@@ -338,8 +350,12 @@ void CMainFrame::CreateStatusBar() {
     m_pFilesPane->setMinimumWidth(
         m_pFilesPane->fontMetrics().horizontalAdvance(QStringLiteral("FILES: 0000 of 0000000")) + 8);
     m_pFilesPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_pUpdatedPane = new QLabel(bar);
+    m_pUpdatedPane->setObjectName(QStringLiteral("updatedPane"));
+    m_pUpdatedPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bar->addPermanentWidget(m_pLibraryPane);
     bar->addPermanentWidget(m_pFilesPane);
+    bar->addPermanentWidget(m_pUpdatedPane);
 }
 
 void CMainFrame::UpdateCommandStates() {
@@ -360,6 +376,8 @@ void CMainFrame::UpdateCommandStates() {
     const bool engine = m_fnSearchCounts && m_fnSearchCounts(results, items);
     const QString files = FilesPaneText(engine, results, items);
     if (m_pFilesPane->text() != files) m_pFilesPane->setText(files);
+    const QString updated = UpdatedPaneText(m_App);
+    if (m_pUpdatedPane->text() != updated) m_pUpdatedPane->setText(updated);
 }
 
 QWidget* CMainFrame::CurrentView() const { return m_pPane->currentWidget(); }

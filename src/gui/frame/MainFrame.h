@@ -45,6 +45,10 @@ bool FrameRectUsable(const CRect& rect, int screenWidth, int screenHeight);
 // The status pane texts.
 QString LibraryPaneText(const CTallowfinApp& app, const QString& docPath);
 QString FilesPaneText(bool hasSearchEngine, int resultCount, int fileItemCount);
+// When the current Library was last brought up to date: "UPDATED: " and the local time
+// of its last finished run as MM/dd/yyyy hh:mm, "UPDATED: not indexed" without one, empty
+// without a current Library.
+QString UpdatedPaneText(const CTallowfinApp& app);
 
 // The help context of F1: 0x10000 + the last menu item, or 0x20080 without one.
 int HelpContext(int lastMenuItem);
@@ -70,6 +74,7 @@ public:
     CCommandBar* CommandBar() const { return m_pCommandBar; }
     QLabel* LibraryPane() const { return m_pLibraryPane; }
     QLabel* FilesPane() const { return m_pFilesPane; }
+    QLabel* UpdatedPane() const { return m_pUpdatedPane; }
 
     // Copies the enabling flags to the commands and refreshes the status panes; runs
     // whenever the program is about to wait for events, and after every command.
@@ -184,6 +189,7 @@ private:
     CMyListView* m_pFilesView = nullptr;
     QLabel* m_pLibraryPane = nullptr;
     QLabel* m_pFilesPane = nullptr;
+    QLabel* m_pUpdatedPane = nullptr;
     QMenu* m_pRecentMenu = nullptr;
     QStringList m_RecentFiles;
     int m_nLastMenuItem = -1;

@@ -71,9 +71,13 @@ CLibPropertyPage::CLibPropertyPage(CLibrarySetupSheet& sheet) : m_Sheet(sheet) {
     auto* update = Group(QStringLiteral("Update"), "updateGroup", this);
     m_pManual = Radio(QStringLiteral("&Manual"), "updateManual", update);
     m_pScheduled = Radio(QStringLiteral("&Scheduled"), "updateScheduled", update);
+    // Indexed as its documents change, by the watcher (the program's while it runs, or
+    // the user service).
+    m_pWatched = Radio(QStringLiteral("&Watched"), "updateWatched", update);
     auto* updateLayout = new QVBoxLayout(update);
     updateLayout->addWidget(m_pManual);
     updateLayout->addWidget(m_pScheduled);
+    updateLayout->addWidget(m_pWatched);
 
     auto* reorg = Group(QStringLiteral("Reorganization"), "reorgGroup", this);
     auto* reorgText = NamedLabel(QStringLiteral("Warn when ratio of voided index values to total index\nsize exceeds"),
@@ -141,7 +145,7 @@ CLibPropertyPage::CLibPropertyPage(CLibrarySetupSheet& sheet) : m_Sheet(sheet) {
     connect(m_pReorg, &QComboBox::currentTextChanged, this, changed);
     connect(m_pSpell, &QCheckBox::toggled, this, changed);
     connect(m_pScopeGroup, &QButtonGroup::idClicked, this, &CLibPropertyPage::OnScopeClicked);
-    for (QRadioButton* r : {m_pManual, m_pScheduled})
+    for (QRadioButton* r : {m_pManual, m_pScheduled, m_pWatched})
         connect(r, &QRadioButton::clicked, this, [this, changed] {
             changed();
             UpdateEnabling();
@@ -162,7 +166,10 @@ void CLibPropertyPage::Load() {
     m_pOwner->setText(QString::fromStdString(lib.m_strOwner));
     SetScopeRadio(existing ? lib.m_strScope : std::string(kScopeLocal));
     m_pLabel->setText(QString::fromStdString(lib.m_strVolumnLabel));
-    (lib.m_strIndexUpdate == "A" ? m_pScheduled : m_pManual)->setChecked(true);
+    (lib.m_strIndexUpdate == kUpdateScheduled ? m_pScheduled
+     : lib.m_strIndexUpdate == kUpdateWatched ? m_pWatched
+                                               : m_pManual)
+        ->setChecked(true);
     m_pReorg->setCurrentText(lib.m_strReorgPercent.empty() ? QStringLiteral("25")
                                                            : QString::fromStdString(lib.m_strReorgPercent));
     const std::string value = lib.m_strRefineValue.empty() ? "0" : lib.m_strRefineValue;
@@ -192,7 +199,8 @@ void CLibPropertyPage::UpdateEnabling() {
     const bool removable = m_pRemovable->isChecked();
     m_pLabelCaption->setVisible(removable);
     m_pLabel->setVisible(removable);
-    m_pReorg->setEnabled(m_pScheduled->isChecked());
+    // A Library that updates by itself meets the reorganisation point unattended.
+    m_pReorg->setEnabled(m_pScheduled->isChecked() || m_pWatched->isChecked());
 }
 
 void CLibPropertyPage::OnRefineClicked() {
@@ -248,7 +256,9 @@ CLibraryProperties CLibPropertyPage::Values() const {
     p.m_strOwner = m_pOwner->text().toStdString();
     p.m_strScope = ScopeOfRadio();
     p.m_strVolumnLabel = m_pLabel->text().toStdString();
-    p.m_strIndexUpdate = m_pScheduled->isChecked() ? "A" : "M";
+    p.m_strIndexUpdate = m_pScheduled->isChecked() ? kUpdateScheduled
+                         : m_pWatched->isChecked() ? kUpdateWatched
+                                                   : kUpdateByHand;
     p.m_strReorgPercent = m_pReorg->currentText().trimmed().toStdString();
     p.m_strRefineType = m_pRefineFile->isChecked() ? "F" : m_pRefineLevel->isChecked() ? "L" : "N";
     p.m_strRefineValue = (m_pRefineFile->isChecked() ? m_pCount : m_pLevel)->text().trimmed().toStdString();

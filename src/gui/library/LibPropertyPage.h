@@ -43,7 +43,7 @@ private:
     QLineEdit *m_pName = nullptr, *m_pOwner = nullptr, *m_pLabel = nullptr, *m_pCount = nullptr, *m_pLevel = nullptr;
     QLabel* m_pLabelCaption = nullptr;
     QRadioButton *m_pLocal = nullptr, *m_pRemovable = nullptr, *m_pPublish = nullptr, *m_pNetwork = nullptr;
-    QRadioButton *m_pManual = nullptr, *m_pScheduled = nullptr;
+    QRadioButton *m_pManual = nullptr, *m_pScheduled = nullptr, *m_pWatched = nullptr;
     QRadioButton *m_pRefineManual = nullptr, *m_pRefineFile = nullptr, *m_pRefineLevel = nullptr;
     QButtonGroup* m_pScopeGroup = nullptr;
     QComboBox* m_pReorg = nullptr;
