@@ -72,7 +72,7 @@ protected:
         std::string cmd = "cd " + ShellQuote(dir.Path()) + " && HOME=" + ShellQuote(dir / "home") +
                           " XDG_CONFIG_HOME=" + ShellQuote(dir / "config") + " XDG_DATA_HOME=" +
                           ShellQuote(dir / "data") + " XDG_RUNTIME_DIR=" + ShellQuote(dir / "run") + " exec " +
-                          ShellQuote(TALLOWFIN_CLI) + " watch --quiet-time 100";
+                          ShellQuote(TALLOWFIN_CLI) + " watch --quiet-time 100 --longest-delay 1000";
         for (const auto& a : args) cmd += " " + ShellQuote(a);
         cmd += " </dev/null >" + ShellQuote(dir / "watch.out") + " 2>" + ShellQuote(dir / "watch.err");
         const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
@@ -91,7 +91,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    // The paths of the documents the index holds live.
+    // The paths of the documents the index holds live; empty unless each has the size
+    // its file has now (a changed document keeps its name).
     std::set<std::string> Live(const std::string& name) {
         CliResult r = Run({"dump-index", name});
         std::map<std::string, std::string> folders;
@@ -100,7 +101,11 @@ protected:
         for (std::string line; std::getline(in, line);) {
             std::vector<std::string> f = Fields(line);
             if (f.size() == 3 && f[0] == "folder") folders[f[1]] = f[2];
-            if (f.size() == 9 && f[0] == "item" && f[2] == "A") live.insert(folders[f[4]] + "/" + f[8]);
+            if (f.size() != 9 || f[0] != "item" || f[2] != "A") continue;
+            const std::string path = folders[f[4]] + "/" + f[8];
+            std::error_code ec;
+            if (fs::file_size(path, ec) != std::stoull(f[7]) || ec) return {};
+            live.insert(path);
         }
         return live;
     }
