@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <ostream>
 #include <vector>
 
@@ -34,6 +35,12 @@ void OnStopSignal(int) {
 }
 
 constexpr size_t kListedChanges = 20;
+
+// Whether another process is indexing the Library: its run then comes later.
+bool IndexRunInProgress(const CTallowfinApp& app, const std::string& name) {
+    const CLibrary* lib = app.FindLibrary(name);
+    return lib && ReadRunMarker(IndexFolderPath(app, *lib)).m_State == MarkerState::InProgress;
+}
 
 bool SameFolders(const std::vector<CLibraryFolder>& a, const std::vector<CLibraryFolder>& b) {
     auto same = [](const CLibraryFolder& x, const CLibraryFolder& y) {
@@ -110,12 +117,14 @@ int RunWatch(CCliContext& ctx, const CWatchOptions& o) {
     if (!started()) return kExitFailure;
 
     // Each run is the index command's own, on the Library as the CFG files hold it then.
+    std::set<std::string> busyNoted, failedOnce;
     auto runner = [&](const CWatchRun& run) {
-        if (const CLibrary* lib = app->FindLibrary(run.m_strLibrary);
-            lib && ReadRunMarker(IndexFolderPath(*app, *lib)).m_State == MarkerState::InProgress) {
-            out << run.m_strLibrary << ": being indexed by another process; tried again later" << std::endl;
+        if (IndexRunInProgress(*app, run.m_strLibrary)) {
+            if (busyNoted.insert(run.m_strLibrary).second)
+                out << run.m_strLibrary << ": being indexed by another process; indexed again after it" << std::endl;
             return WatchRunResult::Busy;
         }
+        busyNoted.erase(run.m_strLibrary);
         out << run.m_strLibrary << ": ";
         if (run.m_bRescan && run.m_Changed.empty()) out << "comparing with its folders";
         else out << run.m_Changed.size() << " changed";
@@ -125,9 +134,16 @@ int RunWatch(CCliContext& ctx, const CWatchOptions& o) {
         CIndexOptions index;
         index.m_strName = run.m_strLibrary;
         ctx.m_nCancelAnswers = 0;
-        RunIndex(ctx, index);
+        const int result = RunIndex(ctx, index);
         out.flush();
         ctx.Err().flush();
+        // A search or a run that held the index for a moment makes a run fail: it is
+        // tried once more after the quiet time; a second failure waits for the next change.
+        if (result != kExitOk && failedOnce.insert(run.m_strLibrary).second) {
+            out << run.m_strLibrary << ": the run failed; it is tried once more" << std::endl;
+            return WatchRunResult::Busy;
+        }
+        failedOnce.erase(run.m_strLibrary);
         return WatchRunResult::Done;
     };
 

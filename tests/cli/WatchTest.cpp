@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "cli/CliFixture.h"
+#include "core/index/RunMarker.h"
 
 extern char** environ;
 
@@ -180,6 +181,23 @@ TEST_F(WatchTest, SigtermInTheMiddleOfARunLetsItFinish) {
     // Whatever the run took before the signal, the next run brings the rest.
     ASSERT_EQ(Run({"index", "Docs"}).status, 0);
     EXPECT_EQ(Run({"search", "Docs", "FullText(\"wombat\")", "--count"}).out, "300\n");
+}
+
+TEST_F(WatchTest, ARunOfAnotherProcessPutsTheRunOff) {
+    CreateIndexed("Docs", docs, "W");
+    StartWatch({"Docs"});
+    ASSERT_TRUE(WaitForOutput("Docs: incremental index, ")) << WatchOut();
+    {
+        CRunMarker other;  // as an index run of another process holds it
+        ASSERT_EQ(other.Begin(dir / "index/Docs", RunKind::Incremental), CRunMarker::kBegun);
+        dir.Write("docs/later.txt", "a lemming\n");
+        ASSERT_TRUE(WaitForOutput("Docs: being indexed by another process; indexed again after it\n")) << WatchOut();
+        EXPECT_EQ(Search("Docs", "lemming"), "");
+        ASSERT_TRUE(other.Finish());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Search("Docs", "lemming") == docs + "/later.txt\n"; })) << WatchOut();
+    std::string out = WatchOut();
+    EXPECT_EQ(out.find("being indexed by another process"), out.rfind("being indexed by another process")) << out;
 }
 
 TEST_F(WatchTest, UpdateSettingsChooseWhatIsWatchedAndIndexed) {

@@ -328,7 +328,7 @@ void CFolderWatcher::TryLater(const CWatchRun& run, Clock::time_point now) {
         if (m_Libraries[i].m_strName != run.m_strLibrary) continue;
         for (const std::string& path : run.m_Changed) Touch(static_cast<int>(i), path);
         if (run.m_bRescan || run.m_Changed.empty()) Rescan(static_cast<int>(i));
-        m_Pending[i].m_NotBefore = now + m_LongestDelay;
+        m_Pending[i].m_NotBefore = now + m_Quiet;
         return;
     }
 }

@@ -27,8 +27,8 @@
 //  - A queue overflow (notices lost): one note, every folder watched anew, every Library
 //    rescanned. The user's watch limit: one note for the watcher's life, the Library
 //    rescanned; its unwatched folders are still compared by every run of the Library.
-//  - A run the runner finds busy (another process is indexing the Library) is tried again
-//    after the longest delay.
+//  - A run the runner finds busy (another process holds the Library's index) is tried
+//    again after the quiet time, with the changes that came meanwhile.
 //  - Stop (from a signal handler too) lets a run in progress finish and starts no other.
 //  - A file given to WatchFile (the CFG files) that is written or renamed into place ends
 //    Run with FileChanged, so the caller can look at the Library definitions again; it
@@ -113,7 +113,7 @@ public:
     std::vector<CWatchRun> TakeDue(Clock::time_point now);
     // Milliseconds until the next run is due (-1: none pending).
     int MillisecondsToNext(Clock::time_point now) const;
-    // A run that found the Library busy is pending again, due after the longest delay.
+    // A run that found the Library busy is pending again, due after the quiet time.
     void TryLater(const CWatchRun& run, Clock::time_point now);
 
     int WatchCount() const { return static_cast<int>(m_Watches.size()); }
