@@ -12,7 +12,7 @@
 # aside and renames it into a sub-folder, as an editor saves; the files it makes are
 # removed at the end and no file of the folder is changed (the slice is hard-linked to the
 # kernel tree). The search runs as soon as the watcher logs its run's end (the log is read
-# every 50 ms), so a figure is at most 50 ms late. Settings, CFG file and index live in a work folder under the cache folder,
+# every 10 ms), so a figure is at most 10 ms late. Settings, CFG file and index live in a work folder under the cache folder,
 # the search's work file on /dev/shm; both are removed at the end.
 #
 # Environment: TALLOWFIN_CLI (a built tallowfin-cli; otherwise a Release build is made in
@@ -48,9 +48,11 @@ run=$work/run
 [ -d /dev/shm ] && [ -w /dev/shm ] && run=$(mktemp -d /dev/shm/tallowfin-bench-run.XXXXXX)
 made=$(mktemp -d "$folder/tallowfin-watch-bench.XXXXXX")
 watcher=""
+sub=$(find "$folder" -mindepth 1 -maxdepth 1 -type d ! -name '.*' ! -name 'tallowfin-watch-bench.*' | sort | head -1)
 cleanup() {
     [ -n "$watcher" ] && kill "$watcher" 2>/dev/null && wait "$watcher" 2>/dev/null || true
     rm -rf "$work" "$run" "$made"
+    rm -f "$sub"/tallowfin-watch-bench-$$-*.c
 }
 trap cleanup EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$run
@@ -75,7 +77,7 @@ wait_lines() {
     local pattern=$1 count=$2 end=$((SECONDS + 600))
     until [ "$(grep -c -- "$pattern" "$out" || true)" -ge "$count" ]; do
         [ $SECONDS -lt $end ] || { say "The watcher did not log \"$pattern\" in time:"; cat "$out" >&2; exit 1; }
-        sleep 0.05
+        sleep 0.01
     done
 }
 wait_lines "^Watching " 1
@@ -83,7 +85,6 @@ wait_lines "incremental index" 1  # the start's rescan
 watches=$(sed -n 's/^Watching \([0-9]*\) folders.*/\1/p' "$out")
 
 # ---- save to first hit ------------------------------------------------------------
-sub=$(find "$folder" -mindepth 1 -maxdepth 1 -type d ! -name '.*' ! -name 'tallowfin-watch-bench.*' | sort | head -1)
 times=()
 for i in $(seq 1 "$saves"); do
     word="zqwatchbench${i}x$$"
