@@ -102,14 +102,5 @@ bool CheckWritableLocations(CCliContext& ctx, const CTallowfinApp& app, const CL
     return true;
 }
 
-bool ControlFileAvailable(IPrompt& prompt, const std::string& indexFolder) {
-    const std::string path = ControlFilePath(indexFolder);
-    if (!PathExists(path)) return true;
-    CFile probe;
-    OpenCause cause = OpenCause::None;
-    if (probe.Open(path, OpenMode::ReadWrite, Share::Exclusive, &cause)) return true;
-    prompt.Show(IndexMessageText(OpenFailureMessage(IndexFile::Control, cause)));
-    return false;
-}
 
 }  // namespace tallowfin::cli

@@ -7,6 +7,7 @@
 #include "cli/CliContext.h"
 #include "core/app/Library.h"
 #include "core/index/ControlFile.h"
+#include "core/index/LibraryChanges.h"  // ControlFileAvailable
 
 namespace tallowfin::cli {
 
@@ -34,10 +35,5 @@ bool CanWriteFolder(const std::string& path);
 // must be writable; false after the message otherwise.
 bool CheckWritableLocations(CCliContext& ctx, const CTallowfinApp& app, const CLibrary& lib, bool indexRoot);
 
-// Opens the control file of the index folder with the exclusive lock and closes it
-// again, so that an index in use by another process (a search, an index run) is found
-// before anything changes. True when it opened or does not exist; false after its
-// message (602 to 605).
-bool ControlFileAvailable(IPrompt& prompt, const std::string& indexFolder);
 
 }  // namespace tallowfin::cli

@@ -7,6 +7,7 @@
 #include "cli/TerminalProgress.h"
 #include "core/app/LibraryEditing.h"
 #include "core/index/IndexFolder.h"
+#include "core/index/LibraryChanges.h"
 #include "core/index/LibraryIndexer.h"
 #include "core/platform/Directory.h"
 #include "core/platform/File.h"
@@ -175,25 +176,12 @@ int RunCreate(CCliContext& ctx, CCreateOptions& o) {
 int RunDelete(CCliContext& ctx, const std::string& name) {
     std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(name);
     if (!app) return kExitFailure;
-    IPrompt& prompt = app->Prompt();
     CLibrary& lib = *app->FindLibrary(name);
-    if (NetworkActionDenied(*app, lib)) {
-        prompt.Show(NetworkDeniedMessage("delete"));
-        return kExitFailure;
-    }
-    if (!CheckWritableLocations(ctx, *app, lib, false)) return kExitFailure;
+    if (!NetworkActionDenied(*app, lib) && !CheckWritableLocations(ctx, *app, lib, false)) return kExitFailure;
     // Naming the Library on the command line is the answer, unless a script wants to
     // be asked: the question is still shown.
     ctx.m_nDefaultYesNo = IDYES;
-    if (prompt.Ask(Format("You are about to delete the library\n      %s.\n", name.c_str()) + "Are you sure?",
-                   Buttons::YesNo, Icon::Question) != IDYES)
-        return kExitFailure;
-
-    const std::string indexFolder = IndexFolderPath(*app, lib);
-    CFile none;
-    DeleteIndexFiles(none, indexFolder);
-    RemoveEmptyDirectory(indexFolder);  // stays when other files remain in it
-    if (!RemoveLibrary(*app, name)) return kExitFailure;
+    if (DeleteLibraryWithIndex(*app, name) != LibraryChangeEnd::Done) return kExitFailure;
     ctx.Out() << "Library " << name << " deleted.\n";
     return kExitOk;
 }
@@ -201,57 +189,10 @@ int RunDelete(CCliContext& ctx, const std::string& name) {
 int RunRename(CCliContext& ctx, const std::string& oldName, const std::string& newName) {
     std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(oldName);
     if (!app) return kExitFailure;
-    IPrompt& prompt = app->Prompt();
     CLibrary& lib = *app->FindLibrary(oldName);
-    if (NetworkActionDenied(*app, lib)) {
-        prompt.Show(NetworkDeniedMessage("rename"));
-        return kExitFailure;
-    }
-    IndexLocation where = LocationOf(lib);
-    const std::string oldFolder = IndexFolderPath(*app, where, oldName);
-    if (!IndexFolderExists(*app, where, oldName)) {
-        prompt.Show(Format("The Tallowfin index directory for the Library\n      \"%s\"\n", oldFolder.c_str()) +
-                    "does not exist or access is denied. Correct the\n" +
-                    "problem or delete the Library and recreate it.");
-        return kExitFailure;
-    }
-    if (newName.empty()) {
-        prompt.Show(std::string("No name was entered for the name change.\n") +
-                    "Select OK to re-enter name change or to continue.");
-        return kExitFailure;
-    }
-    if (newName.size() > kMaxLibraryNameLength) {
-        prompt.Show(std::string("The Library name is limited to 34 characters.\n") + "Reenter the Library name.\n\n");
-        return kExitFailure;
-    }
-    if (!IsValidLibraryName(newName)) {
-        ctx.Err() << "The Library name \"" << newName
-                  << "\" cannot name a folder: it must not begin with \".\" or hold \"/\" or \"|\".\n";
-        return kExitFailure;
-    }
-    if (app->FindLibrary(newName)) {
-        ctx.Err() << "A Library named \"" << newName << "\" already exists.\n";
-        return kExitFailure;
-    }
-    const std::string newFolder = IndexFolderPath(*app, where, newName);
-    if (PathExists(newFolder)) {
-        ctx.Err() << "The index folder " << newFolder << " already exists; move it away first.\n";
-        return kExitFailure;
-    }
+    if (CheckRenameStart(*app, lib) != LibraryChangeEnd::Done) return kExitFailure;
     if (!CheckWritableLocations(ctx, *app, lib, true)) return kExitFailure;
-    // An index in use by a search or an index run holds the control file's lock.
-    if (!ControlFileAvailable(prompt, oldFolder)) return kExitFailure;
-
-    // The index folder moves first: a rename within the index root, so the index is
-    // never found half in one folder and half in the other.
-    if (!RenamePath(oldFolder, newFolder)) {
-        ctx.Err() << "The index folder " << oldFolder << " could not be moved to " << newFolder << ".\n";
-        return kExitFailure;
-    }
-    if (!RenameLibrary(*app, oldName, newName)) {
-        RenamePath(newFolder, oldFolder);
-        return kExitFailure;
-    }
+    if (RenameLibraryWithIndex(*app, oldName, newName) != LibraryChangeEnd::Done) return kExitFailure;
     ctx.Out() << "Library " << oldName << " renamed to " << newName << ".\n";
     return kExitOk;
 }

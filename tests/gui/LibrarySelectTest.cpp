@@ -330,6 +330,39 @@ private slots:
         QVERIFY(home.Prompt().Unexpected().empty());
     }
 
+    // A scheduled index run or a search elsewhere holds the control file's lock: the
+    // dialog must not move the index folder from under it.
+    void renamingOrDeletingAnIndexInUseIsRefused() {
+        CLibraryHome home;
+        home.Write(QStringLiteral("a.txt"), "harbour\n");
+        home.Add("Letters");
+        QVERIFY(home.Index("Letters"));
+        CFile held;
+        QVERIFY(held.Open(ControlFilePath(home.IndexFolder("Letters")), OpenMode::Read, Share::Exclusive));
+        home.Prompt().Clear();
+        CLibrarySelectDlg dlg(home.App(), nullptr, false);
+        dlg.show();
+        Select(dlg, QStringLiteral("Letters"));
+        {
+            CDialogScript script;
+            script.Then(QStringLiteral("libraryNameChangeDialog"), [](QDialog* d) {
+                QTest::keyClicks(Find<QLineEdit>(d, "newLibraryName"), QStringLiteral("Other"));
+                QTest::mouseClick(Find<QPushButton>(d, "okButton"), Qt::LeftButton);
+            });
+            QTest::mouseClick(Find<QPushButton>(&dlg, "renameLibraryButton"), Qt::LeftButton);
+            QTRY_VERIFY(script.Done());
+        }
+        QTest::mouseClick(Find<QPushButton>(&dlg, "deleteLibraryButton"), Qt::LeftButton);
+        const std::vector<std::string> texts = home.Prompt().Texts();
+        QCOMPARE(texts.size(), size_t(2));
+        for (const std::string& text : texts)
+            QVERIFY2(text.find("A sharing violation has occured on the Control file") == 0, text.c_str());
+        QVERIFY(home.Prompt().Unexpected().empty());
+        QCOMPARE(CheckIndexFiles(home.App(), IndexLocation::Local, "Letters"), 0);
+        QVERIFY(!QDir(QString::fromStdString(home.IndexFolder("Other"))).exists());
+        QCOMPARE(Column(dlg, 0), QStringList{"Letters"});
+    }
+
     void typingIntoSelectedLibraryIsRefused() {
         CLibraryHome home;
         home.Add("Letters");

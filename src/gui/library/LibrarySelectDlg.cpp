@@ -4,6 +4,7 @@
 #include "core/app/TallowfinApp.h"
 #include "core/index/IncrementalIndex.h"
 #include "core/index/IndexFolder.h"
+#include "core/index/LibraryChanges.h"
 #include "core/index/LibraryIndexer.h"
 #include "core/platform/Directory.h"
 #include "core/platform/Format.h"
@@ -367,26 +368,10 @@ void CLibrarySelectDlg::OnAddLibrary() {
 // ---- Delete and Rename -------------------------------------------------------------------
 
 void CLibrarySelectDlg::OnDeleteLibrary() {
-    IPrompt& prompt = m_App.Prompt();
     CLibrary* lib = Selected();
-    if (lib && NetworkActionDenied(m_App, *lib)) {
-        m_pDelete->setEnabled(false);
-        prompt.Show(NetworkDeniedMessage("delete"));
-        return;
-    }
-    if (!lib) {
-        prompt.Show("No Library exists to remove!!");
-        return;
-    }
-    const std::string name = lib->m_strName;
-    if (prompt.Ask(Format("You are about to delete the library\n      %s.\n", name.c_str()) + "Are you sure?",
-                   Buttons::YesNo, Icon::Question) != IDYES)
-        return;
-    const std::string indexFolder = IndexFolderPath(m_App, *lib);
-    CFile none;
-    DeleteIndexFiles(none, indexFolder);
-    RemoveEmptyDirectory(indexFolder);  // stays when other files remain in it
-    RemoveLibrary(m_App, name);
+    const LibraryChangeEnd end = DeleteLibraryWithIndex(m_App, lib ? lib->m_strName : std::string());
+    if (end == LibraryChangeEnd::Denied) m_pDelete->setEnabled(false);
+    if (end != LibraryChangeEnd::Done && end != LibraryChangeEnd::Failed) return;
     m_pSelected->clear();
     m_bLoaded = LoadLibraries();
     EnableActions(false, false, false, false, false);
@@ -397,56 +382,16 @@ void CLibrarySelectDlg::OnDeleteLibrary() {
 }
 
 void CLibrarySelectDlg::OnRenameLibrary() {
-    IPrompt& prompt = m_App.Prompt();
     CLibrary* lib = Selected();
     if (!lib) return;
-    if (NetworkActionDenied(m_App, *lib)) {
-        m_pRename->setEnabled(false);
-        prompt.Show(NetworkDeniedMessage("rename"));
-        return;
-    }
+    const LibraryChangeEnd start = CheckRenameStart(m_App, *lib);
+    if (start == LibraryChangeEnd::Denied) m_pRename->setEnabled(false);
+    if (start != LibraryChangeEnd::Done) return;
     const std::string oldName = lib->m_strName;
-    const IndexLocation where = LocationOf(*lib);
-    const std::string oldFolder = IndexFolderPath(m_App, where, oldName);
-    if (!IndexFolderExists(m_App, where, oldName)) {
-        prompt.Show(Format("The Tallowfin index directory for the Library\n      \"%s\"\n", oldFolder.c_str()) +
-                    "does not exist or access is denied. Correct the\n" +
-                    "problem or delete the Library and recreate it.");
-        return;
-    }
     bool accepted = false;
     const std::string newName = AskNewLibraryName(this, accepted).toStdString();
     if (!accepted) return;
-    if (newName.empty()) {
-        prompt.Show(std::string("No name was entered for the name change.\n") +
-                    "Select OK to re-enter name change or to continue.");
-        return;
-    }
-    // The name also names the index folder: the rules of a new name hold for it too.
-    if (newName.size() > kMaxLibraryNameLength) {
-        prompt.Show(std::string("The Library name is limited to 34 characters.\n") + "Reenter the Library name.\n\n");
-        return;
-    }
-    if (!IsValidLibraryName(newName) || m_App.FindLibrary(newName)) {
-        prompt.Show(Format(IsValidLibraryName(newName)
-                               ? "A Library named \"%s\" already exists.\nChoose another name."
-                               : "The Library name \"%s\" cannot name a folder: it must not begin with \".\"\n"
-                                 "or hold \"/\" or \"|\".",
-                           newName.c_str()));
-        return;
-    }
-    const std::string newFolder = IndexFolderPath(m_App, where, newName);
-    // The index folder moves first, within the index root, so the index is never found
-    // half in one folder and half in the other; the CFG files follow.
-    if (PathExists(newFolder) || !RenamePath(oldFolder, newFolder)) {
-        prompt.Show(Format("The index folder\n      \"%s\"\ncould not be moved to\n      \"%s\".", oldFolder.c_str(),
-                           newFolder.c_str()));
-        return;
-    }
-    if (!RenameLibrary(m_App, oldName, newName)) {
-        RenamePath(newFolder, oldFolder);
-        return;
-    }
+    if (RenameLibraryWithIndex(m_App, oldName, newName) != LibraryChangeEnd::Done) return;
     m_bLoaded = LoadLibraries();
     SelectLine(newName);
 }
