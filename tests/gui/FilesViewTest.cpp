@@ -315,6 +315,8 @@ private slots:
     void hitsArrangement() {
         Results r;
         QVERIFY(r.Search("FullText(\"plan\" OR \"pear\")"));
+        QCOMPARE(r.view.selectedItems(), QList<QTreeWidgetItem*>{r.view.topLevelItem(0)});  // a new list has its row
+        r.view.clearSelection();
         r.view.OnHitsCommand();
         QCOMPARE(r.prompt.Texts(), std::vector<std::string>{"Select a file to display its hits."});
         QVERIFY(r.view.HitsShown());
@@ -403,6 +405,7 @@ private slots:
     void exportWritesAnEmptyLineForAContinuingRow() {
         Results r;
         QVERIFY(r.Search(kPlan));
+        r.view.clearSelection();
         r.view.OnExportList();
         QCOMPARE(r.prompt.Texts(), std::vector<std::string>{"No items selected. Try again."});
         r.Select({r.RowOf("big.txt")});
@@ -532,7 +535,7 @@ private slots:
         frame.OnFiles();
         QTRY_COMPARE(view->topLevelItemCount(), 7);
         QVERIFY(frame.Action(32862)->isEnabled());  // Copy Files to Folder
-        view->setCurrentItem(view->topLevelItem(0));
+        QCOMPARE(view->selectedItems(), QList<QTreeWidgetItem*>{view->topLevelItem(0)});  // the top file, at once
         const QString top = view->CellText(0, kColPath);
         frame.OnHits();  // given in the Files view: the view's own Hits command
         QVERIFY(view->HitsShown());

@@ -10,6 +10,7 @@
 #include "gui/app/StartUpDlg.h"
 #include "gui/frame/CommandBar.h"
 #include "gui/frame/MainFrame.h"
+#include "gui/results/MyListView.h"
 #include "gui/frame/ShowTip.h"
 #include "gui/frame/SplashWnd.h"
 #include "gui/results/wordproc/TallowfinView.h"
@@ -17,6 +18,9 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
@@ -82,6 +86,59 @@ private slots:
         QCOMPARE(frame.DocView()->textCursor().selectedText(), QStringLiteral("harbour letters"));
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY(!(w->isVisible() && w->objectName() == QStringLiteral("aboutWindow")));
+    }
+
+    // Every command of the command bar is a menu item with a key; every key a menu shows
+    // reaches its command, from the Doc view and from the Files view alike; the editing
+    // keys act on the document.
+    void everyKeyAMenuShowsReachesItsCommand() {
+        Started s;
+        CMainFrame frame(s.app);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QList<QAction*> menuActions;
+        for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>()) menuActions += menu->actions();
+        for (const CCommandBarEntry& entry : kCommandBarEntries) {
+            QAction* a = frame.Action(entry.m_nId);
+            if (!a) continue;  // a separator
+            QVERIFY2(menuActions.contains(a), entry.m_szCaption);
+            QVERIFY2(!a->shortcut().isEmpty(), entry.m_szCaption);
+        }
+        QStringList keys;
+        for (QAction* a : menuActions) {
+            QVERIFY2(!a->text().contains(QLatin1Char('\t')), qPrintable(a->text()));  // the key is the action's
+            if (!a->shortcut().isEmpty()) keys << a->shortcut().toString();
+        }
+        for (const char* key : {"Ctrl+F", "F3", "F5", "F6", "Ctrl+P", "Alt+L", "Alt+I", "Alt+S", "Alt+R"})
+            QVERIFY2(keys.contains(QLatin1String(key)), key);
+        QCOMPARE(keys.removeDuplicates(), 0);
+
+        for (QWidget* view : {static_cast<QWidget*>(frame.DocView()), static_cast<QWidget*>(frame.FilesView())}) {
+            frame.ShowView(view);
+            for (QAction* a : menuActions) {
+                if (a->shortcut().isEmpty() || a->shortcutContext() != Qt::WindowShortcut) continue;
+                disconnect(a, &QAction::triggered, nullptr, nullptr);  // count, do not run, the command
+                a->setEnabled(true);
+                QSignalSpy triggered(a, &QAction::triggered);
+                view->setFocus();
+                const QKeyCombination key = a->shortcut()[0];
+                QTest::keyClick(view, key.key(), key.keyboardModifiers());
+                QVERIFY2(triggered.count() == 1, qPrintable(a->shortcut().toString() + QLatin1String(" in ") +
+                                                             view->objectName()));
+            }
+        }
+
+        frame.ShowView(frame.DocView());
+        CTallowfinView* doc = frame.DocView();
+        doc->setPlainText(QStringLiteral("harbour letters"));
+        doc->setFocus();
+        QTest::keyClick(doc, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(doc, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(doc->toPlainText(), QString());
+        QTest::keyClick(doc, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(doc->toPlainText(), QStringLiteral("harbour letters"));
+        QTest::keyClick(doc, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(doc->toPlainText(), QString());
     }
 
     void aboutPictureShowsItsWholeSubtitle() {

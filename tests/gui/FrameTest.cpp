@@ -380,16 +380,17 @@ private slots:
         s.app.m_pCurLibrary = nullptr;
     }
 
-    void menusAndTheirFewAccelerators() {
+    void menusAndTheirKeys() {
         Started s;
         s.app.m_bFirstRun = false;
         CMainFrame frame(s.app);
-        QVERIFY(MenuTexts(frame, "menuFile").contains(QStringLiteral("Tallowfin &Setup\tCtrl+Q")));
+        QVERIFY(MenuTexts(frame, "menuFile").contains(QStringLiteral("Tallowfin &Setup...")));
         QCOMPARE(MenuTexts(frame, "menuEdit").mid(4, 4),
-                 (QStringList{"&Find...\tCtrl+F", "Find &Next\tF3", "&Beginning of File\tF5", "&End of File\tF6"}));
+                 (QStringList{"&Find...", "Find &Next", "&Beginning of File", "&End of File"}));
+        QCOMPARE(MenuTexts(frame, "menuSearch"), (QStringList{"&Library...", "&Index...", "&Search...", "&Refine..."}));
         QVERIFY(MenuTexts(frame, "menuView").join('|').endsWith(QStringLiteral("&View Files|View &Hits|View &Document")));
-        QCOMPARE(MenuTexts(frame, "menuHelp"), (QStringList{"Contents and &Index\tCtrl+I", "&What's This?\tShift+F1",
-                                                            "Show &Tips\tCtrl+T", "&About Tallowfin"}));
+        QCOMPARE(MenuTexts(frame, "menuHelp"),
+                 (QStringList{"Contents and &Index", "&What's This?", "Show &Tips...", "&About Tallowfin"}));
         // Print and Print Preview are offered but stay disabled.
         frame.UpdateCommandStates();
         for (const char* name : {"actionFilePrint", "actionFilePrintPreview"}) {
@@ -397,20 +398,8 @@ private slots:
             QVERIFY2(Find<QMenu>(&frame, "menuFile")->actions().contains(a), name);
             QVERIFY2(!a->isEnabled(), name);
         }
-        // The keys the menu texts name reach their commands (Ctrl+N, Ctrl+O, Ctrl+S are
-        // the editor's); Ctrl+A is the editor's Select All and not bound to About.
-        QMap<QString, QString> bound;
-        for (QAction* a : frame.findChildren<QAction*>())
-            if (!a->shortcut().isEmpty()) bound.insert(a->shortcut().toString(), a->objectName());
-        QCOMPARE(bound, (QMap<QString, QString>{{"Alt+L", "actionLibrary"},
-                                                 {"F1", "actionHelp"},
-                                                 {"Shift+F1", "actionWhatsThis"},
-                                                 {"Ctrl+N", "actionFileNew"},
-                                                 {"Ctrl+O", "actionFileOpen"},
-                                                 {"Ctrl+S", "actionFileSave"},
-                                                 {"Ctrl+Q", "actionSetup"},
-                                                 {"Ctrl+T", "actionShowTips"},
-                                                 {"Ctrl+I", "actionHelpContents"}}));
+        // Ctrl+A is the editor's Select All and not bound to About.
+        QVERIFY(frame.findChild<QAction*>(QStringLiteral("actionAbout"))->shortcut().isEmpty());
         int opened = 0;
         frame.m_fnLibrarySelectDialog = [&](CMainFrame&) { ++opened; };
         frame.show();

@@ -19,6 +19,8 @@
 #include "support/TestLibrary.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +31,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <deque>
 
@@ -408,7 +411,7 @@ private slots:
                  std::vector<std::string>{"No files match the selection criteria!\nTry a new search."});
         QCOMPARE(Lib().m_SearchHistory, std::vector<std::string>{"FullText(\"zebra\")"});
         QCOMPARE(criteriaAgain, QString());  // a later display starts with empty boxes
-        QCOMPARE(Results(), 0);
+        QCOMPARE(Results(), -1);  // no result to show: none came before
     }
 
     void checkSpellingChangesTheCriteria() {
@@ -517,6 +520,149 @@ private slots:
         QTRY_COMPARE(view->topLevelItemCount(), 3);
         QCOMPARE(view->SearchEngine(), SearchHolderOf(frame)->Engine());
         QCOMPARE(frame.FilesPane()->text(), QStringLiteral("FILES: 3 of 500"));
+        QVERIFY(m_pPrompt->Texts().empty());
+    }
+
+    // A result stays through the commands that open a dialog over the Files view: SEARCH,
+    // LIBRARY and Setup cancelled, INDEX run and its Library Select closed. The Files view
+    // still lists the files with the counts, and FILES shows them again.
+    void resultStaysThroughCancelledCommands_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("SEARCH, Cancel") << int(ID_SEARCH);
+        QTest::newRow("LIBRARY, Cancel") << int(ID_LIBRARY);
+        QTest::newRow("Setup, Cancel") << int(ID_SETUP);
+        QTest::newRow("INDEX") << int(ID_INDEX);
+    }
+    void resultStaysThroughCancelledCommands() {
+        QFETCH(int, command);
+        Use("Small");
+        App().m_bFirstRun = false;
+        CMainFrame frame(App());
+        ShowFrame(frame);
+        SearchInFrame(frame, QStringLiteral("something special"));
+        CMyListView* view = frame.FilesView();
+        QTRY_COMPARE(view->topLevelItemCount(), 3);
+        QCOMPARE(frame.FilesPane()->text(), QStringLiteral("FILES: 3 of 50"));
+
+        // INDEX shows Library Select twice: the first indexes by itself and closes.
+        int selects = 0;
+        ModalWatch select(QStringLiteral("librarySelectDialog"), [&](QDialog* d) {
+            if (++selects == 1 && command == ID_INDEX) return;
+            Click(d, "cancelButton");
+        });
+        ModalWatch setup(QStringLiteral("setupDialog"), [](QDialog* d) { Click(d, "cancelButton"); });
+        SheetScript sheet({[](CSearchSetupSheet* s) { Cancel(s); }});
+        if (command == ID_INDEX) m_pPrompt->Answer(IDNO);  // "existing Index": changed files only
+        frame.m_Flags.m_bIndex = true;  // as the Library's selection left it
+        frame.UpdateCommandStates();
+        QVERIFY(frame.Action(command)->isEnabled());
+        frame.Action(command)->trigger();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(selects, command == ID_INDEX ? 2 : command == ID_SEARCH ? 0 : 1);
+        QCOMPARE(sheet.Done(), command == ID_SEARCH);
+
+        QCOMPARE(frame.CurrentView(), static_cast<QWidget*>(view));
+        QCOMPARE(view->topLevelItemCount(), 3);
+        QCOMPARE(App().m_nResultsView, 1);
+        frame.UpdateCommandStates();
+        QCOMPARE(frame.FilesPane()->text(), QStringLiteral("FILES: 3 of 50"));
+        QVERIFY(frame.Action(ID_FILES)->isEnabled());
+        QTest::mouseClick(frame.CommandBar()->Button(ID_FILES), Qt::LeftButton);
+        QTRY_COMPARE(view->topLevelItemCount(), 3);
+        QCOMPARE(frame.CurrentView(), static_cast<QWidget*>(view));
+    }
+
+    // After HITS, the next search lists its own files, scrolled to the left, with its
+    // first row selected so that HITS and DOC act at once.
+    void searchAfterHitsListsItsFilesFromTheLeft() {
+        Use("Small");
+        CMainFrame frame(App());
+        ShowFrame(frame);
+        SearchInFrame(frame, QStringLiteral("something special"));
+        CMyListView* view = frame.FilesView();
+        QTRY_COMPARE(view->topLevelItemCount(), 3);
+        QCOMPARE(view->selectedItems().size(), 1);
+        QCOMPARE(view->currentItem(), view->topLevelItem(0));
+        QTest::mouseClick(frame.CommandBar()->Button(ID_HITS), Qt::LeftButton);
+        QTRY_VERIFY(view->HitsShown());
+        QTRY_VERIFY(view->topLevelItemCount() > 0);
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        QVERIFY(view->horizontalScrollBar()->value() > 0);
+
+        SearchInFrame(frame, QStringLiteral("budget"));
+        QTRY_COMPARE(view->topLevelItemCount(), 11);
+        QVERIFY(!view->HitsShown());
+        QCOMPARE(frame.FilesPane()->text(), QStringLiteral("FILES: 11 of 50"));
+        QCOMPARE(view->horizontalScrollBar()->value(), 0);
+        QCOMPARE(view->selectedItems().size(), 1);
+        QCOMPARE(view->currentItem(), view->topLevelItem(0));
+        QVERIFY(frame.Action(ID_HITS)->isEnabled());
+        QTest::mouseClick(frame.CommandBar()->Button(ID_HITS), Qt::LeftButton);
+        QTRY_VERIFY(view->HitsShown());
+    }
+
+    // The full-path tip comes up over the row under the pointer; the click there reaches
+    // the row and selects it.
+    void firstClickOnARowSelectsIt() {
+        Use("Small");
+        CMainFrame frame(App());
+        ShowFrame(frame);
+        SearchInFrame(frame, QStringLiteral("budget"));
+        CMyListView* view = frame.FilesView();
+        QTRY_COMPARE(view->topLevelItemCount(), 11);
+        const QRect row = view->visualItemRect(view->topLevelItem(4));
+        const QPoint at(view->header()->sectionViewportPosition(kColPath) + 20, row.center().y());
+        QTest::mouseMove(view->viewport(), at);
+        auto* tip = Find<QLabel>(view, "filesViewTip");
+        QTRY_VERIFY(tip->isVisible());
+        QVERIFY(tip->geometry().contains(view->viewport()->mapToGlobal(at)));
+        // The window system gives the click to the window under the pointer unless that
+        // window lets input through.
+        QVERIFY(tip->windowHandle());
+        QVERIFY(tip->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(view->selectedItems(), QList<QTreeWidgetItem*>{view->topLevelItem(4)});
+    }
+
+    // The sheet opens with the keys in the word box, and a phrase typed in double quotes
+    // on the simple page is searched as that phrase, every key kept.
+    void quotedPhraseTypedOnTheSimplePage() {
+        Use("Small");
+        Lib().m_SearchHistory.clear();
+        QString focused, typed;
+        QCOMPARE(Search({[&](CSearchSetupSheet* s) {
+                     QWidget* box = s->focusWidget();
+                     focused = box ? box->objectName() : QString();
+                     QTest::keyClicks(box ? box : Criteria(s, 0), QStringLiteral("\"something special\""));
+                     typed = Criteria(s, 0)->text();
+                     Ok(s);
+                 }}),
+                 1);
+        QCOMPARE(focused, QStringLiteral("criteriaEdit"));
+        QCOMPARE(typed, QStringLiteral("\"something special\""));
+        QVERIFY(m_pPrompt->Texts().empty());
+        QCOMPARE(Lib().m_SearchHistory, std::vector<std::string>{"FullText(\"something special\")"});
+        QCOMPARE(Results(), 3);
+    }
+
+    // Synonyms with one word in the box and nothing selected looks that word up.
+    void synonymsOfTheSingleWordInTheBox() {
+        Use("Small");
+        QString after;
+        Search({[&](CSearchSetupSheet* s) {
+            QLineEdit* box = Criteria(s, 0);
+            QTest::keyClicks(box, QStringLiteral("happy"));
+            box->deselect();
+            WhenModal(QStringLiteral("synonymsDialog"), [](QDialog* d) {
+                auto* synonyms = Find<QListWidget>(d, "synonymsList");
+                synonyms->setCurrentItem(synonyms->findItems(QStringLiteral("glad"), Qt::MatchExactly).value(0));
+                Click(d, "replaceButton");
+            });
+            Click(PageOf(s, 0), "synonymsButton");
+            after = box->text();
+            Cancel(s);
+        }});
+        QCOMPARE(after, QStringLiteral("glad"));
         QVERIFY(m_pPrompt->Texts().empty());
     }
 

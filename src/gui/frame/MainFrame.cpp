@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
+#include <tuple>
 
 namespace tallowfin::gui {
 namespace {
@@ -123,47 +124,51 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
     connect(m_pDocView, &CTallowfinView::BlockPrevRequested, this, &CMainFrame::OnBlockPrev);
     connect(m_pDocView, &CTallowfinView::BlockNextRequested, this, &CMainFrame::OnBlockNext);
 
-    // The commands of this window.
-    MakeAction(ID_LIBRARY, QStringLiteral("&Library"), "actionLibrary")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
-    MakeAction(ID_INDEX, QStringLiteral("&Index"), "actionIndex");
-    MakeAction(ID_SEARCH, QStringLiteral("&Search"), "actionSearch");
-    MakeAction(ID_REFINE, QStringLiteral("&Refine"), "actionRefine");
-    MakeAction(ID_FILES, QStringLiteral("&View Files"), "actionFiles");
-    MakeAction(ID_HITS, QStringLiteral("View &Hits"), "actionHits");
-    MakeAction(ID_DOC, QStringLiteral("View &Document"), "actionDoc");
-    MakeAction(ID_FIND, QStringLiteral("&Find...\tCtrl+F"), "actionFind");
-    MakeAction(ID_NEXT, QStringLiteral("Find &Next\tF3"), "actionNext");
-    MakeAction(ID_TOP, QStringLiteral("&Beginning of File\tF5"), "actionTop");
-    MakeAction(ID_BOTTOM, QStringLiteral("&End of File\tF6"), "actionBottom");
-    // The shortcuts the menus show work from the whole window. Ctrl+A is left to the
-    // text boxes and the document, where it selects all, as in every Linux editor: a
-    // key that selects text must not open a window instead, so About shows no shortcut.
-    MakeAction(ID_SETUP, QStringLiteral("Tallowfin &Setup\tCtrl+Q"), "actionSetup")
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    MakeAction(ID_SHOW_TIPS, QStringLiteral("Show &Tips\tCtrl+T"), "actionShowTips")
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    MakeAction(ID_COPY_FILES, QStringLiteral("Copy Files to Folder"), "actionCopyFiles");
-    MakeAction(ID_EXPORT_LIST, QStringLiteral("Export List to File"), "actionExportList");
+    // The commands of this window. Every key a menu shows is the key of its action, and
+    // works from the whole window; the menus draw the keys from the actions.
+    using K = QKeySequence;
+    MakeAction(ID_LIBRARY, QStringLiteral("&Library..."), "actionLibrary", K(Qt::ALT | Qt::Key_L));
+    MakeAction(ID_INDEX, QStringLiteral("&Index..."), "actionIndex", K(Qt::ALT | Qt::Key_I));
+    MakeAction(ID_SEARCH, QStringLiteral("&Search..."), "actionSearch", K(Qt::ALT | Qt::Key_S));
+    MakeAction(ID_REFINE, QStringLiteral("&Refine..."), "actionRefine", K(Qt::ALT | Qt::Key_R));
+    MakeAction(ID_FILES, QStringLiteral("&View Files"), "actionFiles", K(Qt::Key_F7));
+    MakeAction(ID_HITS, QStringLiteral("View &Hits"), "actionHits", K(Qt::Key_F8));
+    MakeAction(ID_DOC, QStringLiteral("View &Document"), "actionDoc", K(Qt::Key_F9));
+    MakeAction(ID_FIND, QStringLiteral("&Find..."), "actionFind", K(Qt::CTRL | Qt::Key_F));
+    MakeAction(ID_NEXT, QStringLiteral("Find &Next"), "actionNext", K(Qt::Key_F3));
+    MakeAction(ID_TOP, QStringLiteral("&Beginning of File"), "actionTop", K(Qt::Key_F5));
+    MakeAction(ID_BOTTOM, QStringLiteral("&End of File"), "actionBottom", K(Qt::Key_F6));
+    // Ctrl+A is left to the text boxes, the document and the Files view, where it selects
+    // all, as in every Linux editor, so About has no key.
+    MakeAction(ID_SETUP, QStringLiteral("Tallowfin &Setup..."), "actionSetup", K(Qt::CTRL | Qt::Key_Q));
+    MakeAction(ID_SHOW_TIPS, QStringLiteral("Show &Tips..."), "actionShowTips", K(Qt::CTRL | Qt::Key_T));
+    MakeAction(ID_COPY_FILES, QStringLiteral("Copy Files to Folder..."), "actionCopyFiles");
+    MakeAction(ID_EXPORT_LIST, QStringLiteral("Export List to File..."), "actionExportList");
     MakeAction(ID_SPELLING, QStringLiteral("S&pell Checker..."), "actionSpelling");
     MakeAction(ID_SYNONYMS, QStringLiteral("S&ynonyms..."), "actionSynonyms");
     MakeAction(ID_APP_ABOUT, QStringLiteral("&About Tallowfin"), "actionAbout");
-    MakeAction(ID_HELP_FINDER, QStringLiteral("Contents and &Index\tCtrl+I"), "actionHelpContents")
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    MakeAction(ID_CONTEXT_HELP, QStringLiteral("&What's This?\tShift+F1"), "actionWhatsThis")
-        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    MakeAction(ID_HELP, QStringLiteral("Help"), "actionHelp")->setShortcut(QKeySequence(Qt::Key_F1));
-    MakeAction(ID_FILE_NEW, QStringLiteral("&New\tCtrl+N"), "actionFileNew")->setShortcut(QKeySequence::New);
-    MakeAction(ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O"), "actionFileOpen")->setShortcut(QKeySequence::Open);
-    MakeAction(ID_FILE_SAVE, QStringLiteral("&Save\tCtrl+S"), "actionFileSave")->setShortcut(QKeySequence::Save);
+    MakeAction(ID_HELP_FINDER, QStringLiteral("Contents and &Index"), "actionHelpContents", K(Qt::CTRL | Qt::Key_I));
+    MakeAction(ID_CONTEXT_HELP, QStringLiteral("&What's This?"), "actionWhatsThis", K(Qt::SHIFT | Qt::Key_F1));
+    MakeAction(ID_HELP, QStringLiteral("Help"), "actionHelp", K(Qt::Key_F1));
+    MakeAction(ID_FILE_NEW, QStringLiteral("&New"), "actionFileNew", K::New);
+    MakeAction(ID_FILE_OPEN, QStringLiteral("&Open..."), "actionFileOpen", K::Open);
+    MakeAction(ID_FILE_SAVE, QStringLiteral("&Save"), "actionFileSave", K::Save);
     MakeAction(ID_FILE_SAVE_AS, QStringLiteral("Save &As..."), "actionFileSaveAs");
-    MakeAction(ID_FILE_PRINT, QStringLiteral("&Print...\tCtrl+P"), "actionFilePrint")->setEnabled(false);
+    MakeAction(ID_FILE_PRINT, QStringLiteral("&Print..."), "actionFilePrint", K::Print)->setEnabled(false);
     MakeAction(ID_FILE_PRINT_PREVIEW, QStringLiteral("Print Pre&view"), "actionFilePrintPreview")->setEnabled(false);
     MakeAction(ID_APP_EXIT, QStringLiteral("E&xit"), "actionExit");
-    MakeAction(ID_EDIT_UNDO, QStringLiteral("&Undo\tCtrl+Z"), "actionUndo");
-    MakeAction(ID_EDIT_CUT, QStringLiteral("Cu&t\tCtrl+X"), "actionCut");
-    MakeAction(ID_EDIT_COPY, QStringLiteral("&Copy\tCtrl+C"), "actionCopy");
-    MakeAction(ID_EDIT_PASTE, QStringLiteral("&Paste\tCtrl+V"), "actionPaste");
+    // The editing keys belong to the document: the editor itself acts on them.
+    for (auto [id, text, name, key] : {std::tuple{ID_EDIT_UNDO, "&Undo", "actionUndo", K::Undo},
+                                      std::tuple{ID_EDIT_CUT, "Cu&t", "actionCut", K::Cut},
+                                      std::tuple{ID_EDIT_COPY, "&Copy", "actionCopy", K::Copy},
+                                      std::tuple{ID_EDIT_PASTE, "&Paste", "actionPaste", K::Paste}}) {
+        QAction* a = MakeAction(id, QLatin1String(text), name, key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_pDocView->addAction(a);
+    }
     MakeAction(ID_DATE_TIME, QStringLiteral("&Date and Time..."), "actionDateTime");
+    for (QAction* a : std::as_const(m_Actions))
+        if (!a->shortcut().isEmpty() && a->shortcutContext() == Qt::WindowShortcut) addAction(a);
 
     connect(Action(ID_LIBRARY), &QAction::triggered, this, &CMainFrame::OnLibrary);
     connect(Action(ID_INDEX), &QAction::triggered, this, &CMainFrame::OnIndex);
@@ -229,10 +234,11 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
 
 CMainFrame::~CMainFrame() = default;
 
-QAction* CMainFrame::MakeAction(int id, const QString& text, const char* objectName) {
+QAction* CMainFrame::MakeAction(int id, const QString& text, const char* objectName, const QKeySequence& key) {
     auto* action = new QAction(text, this);
     action->setObjectName(QLatin1String(objectName));
     action->setData(id);
+    action->setShortcut(key);
     m_Actions.insert(id, action);
     return action;
 }
@@ -260,6 +266,10 @@ void CMainFrame::CreateMenus() {
     edit->addActions({Action(ID_FIND), Action(ID_NEXT), Action(ID_TOP), Action(ID_BOTTOM)});
     edit->addSeparator();
     edit->addAction(Action(ID_DATE_TIME));
+
+    QMenu* search = menuBar()->addMenu(QStringLiteral("Se&arch"));
+    search->setObjectName(QStringLiteral("menuSearch"));
+    search->addActions({Action(ID_LIBRARY), Action(ID_INDEX), Action(ID_SEARCH), Action(ID_REFINE)});
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("menuView"));
@@ -290,13 +300,8 @@ void CMainFrame::CreateMenus() {
     help->addActions({Action(ID_HELP_FINDER), Action(ID_CONTEXT_HELP), Action(ID_SHOW_TIPS)});
     help->addSeparator();
     help->addAction(Action(ID_APP_ABOUT));
-    // F1 itself is a window shortcut; the Help action also goes in the window so it works without a menu.
-    addAction(Action(ID_HELP));
-    addAction(Action(ID_LIBRARY));
-    addAction(Action(ID_CONTEXT_HELP));
-
     // The last menu item selected, for F1.
-    for (QMenu* menu : {file, edit, view, tools, help, m_pRecentMenu}) {
+    for (QMenu* menu : {file, edit, search, view, tools, help, m_pRecentMenu}) {
         connect(menu, &QMenu::hovered, this, [this](QAction* a) {
             bool ok = false;
             const int id = a->data().toInt(&ok);
@@ -410,11 +415,23 @@ void CMainFrame::OnLibrary() {
 
 void CMainFrame::OpenLibrarySelect() {
     if (m_fnHideFormatBars) m_fnHideFormatBars(*this);
+    const int resultsView = m_App.m_nResultsView;
     m_App.m_nResultsView = 0;
     if (m_fnCloseExternalViewer) m_fnCloseExternalViewer(*this);
-    if (CurrentView() == m_pFilesView) ShowView(m_pDocView);
     if (!m_pDocView->NewDocument()) return;  // the user kept a modified document
     if (m_fnLibrarySelectDialog) m_fnLibrarySelectDialog(*this);
+    KeepResultsInView(resultsView);
+}
+
+void CMainFrame::KeepResultsInView(int resultsView) {
+    if (CurrentView() != m_pFilesView) return;
+    // The dialog chose another Library: its search went, and the Files view with it.
+    if (!m_pFilesView->SearchEngine()) {
+        ShowView(m_pDocView);
+        return;
+    }
+    // Cancelled, or a run that left the result: the arrangement the user left.
+    if (m_App.m_nResultsView == 0) m_App.m_nResultsView = resultsView;
 }
 
 void CMainFrame::OpenLibrarySetup() {
@@ -484,19 +501,24 @@ void CMainFrame::OnIndex() {
     UpdateCommandStates();
 }
 
-void CMainFrame::OnSearch() {
+void CMainFrame::OnSearch() { RunSearchCommand(m_App.m_nResultsView); }
+
+void CMainFrame::RunSearchCommand(int resultsView) {
     m_App.LogFormat("\nOnSearch");
     m_App.m_nResultsView = 0;
     if (m_fnCloseExternalViewer) m_fnCloseExternalViewer(*this);
     if (!m_fnSearch) return;
-    if (m_fnSearch(*this) == 0) PostSelectLibrary();
+    const int started = m_fnSearch(*this);
+    KeepResultsInView(resultsView);
+    if (started == 0) PostSelectLibrary();
     UpdateCommandStates();
 }
 
 void CMainFrame::OnRefine() {
+    const int resultsView = m_App.m_nResultsView;
     m_App.m_nResultsView = 0;
     m_App.m_bRefineSearch = true;
-    OnSearch();
+    RunSearchCommand(resultsView);
 }
 
 void CMainFrame::OnFiles() {

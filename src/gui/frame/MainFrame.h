@@ -6,6 +6,7 @@
 #include "core/app/TallowfinApp.h"
 
 #include <QHash>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <QUrl>
@@ -134,8 +135,9 @@ public:
     std::function<int(CTallowfinApp&)> m_fnCheckIndexFiles;     // of the current Library
     std::function<int(CMainFrame&)> m_fnSearch;                 // 0 when the search did not start
     std::function<bool(int& results, int& fileItems)> m_fnSearchCounts;  // false while no engine exists
-    // A Library was selected: the last search engine and its result counts and flags go.
-    std::function<void(CMainFrame&)> m_fnResetSearch;
+    // A Library was selected: when it is not the Library of the last search, that search
+    // engine and its result counts and flags go. True when they went.
+    std::function<bool(CMainFrame&)> m_fnResetSearch;
     std::function<void(CMainFrame&)> m_fnCloseExternalViewer;
     // Find, Next, Top and Bottom on a document an external viewer holds; false when
     // the Doc view is to handle the command.
@@ -165,10 +167,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* MakeAction(int id, const QString& text, const char* objectName);
+    QAction* MakeAction(int id, const QString& text, const char* objectName, const QKeySequence& key = {});
     void CreateMenus();
     void CreateStandardToolBar();
     void CreateStatusBar();
+    void RunSearchCommand(int resultsView);
+    // After a dialog over the Files view: it stays with the arrangement the user left
+    // (resultsView) while its search is kept; without one the Doc view comes back.
+    void KeepResultsInView(int resultsView);
     void RememberPlacement();
     void AddRecentFile(const QString& path);
     void LoadRecentFiles();

@@ -237,13 +237,14 @@ void CLibrarySelectDlg::OnSelChange() {
     if (readOnly) EnableActions(false, false, true, false, false);
     else EnableActions(true, true, true, true, true);
 
-    // A new Library: the last search and its results are gone; SEARCH and INDEX apply to it.
+    // SEARCH and INDEX apply to the chosen Library. Another Library than the one searched
+    // last: that search and its results are gone. The same one: they stay.
     if (m_pFrame) {
-        if (m_pFrame->m_fnResetSearch) m_pFrame->m_fnResetSearch(*m_pFrame);
+        const bool dropped = !m_pFrame->m_fnResetSearch || m_pFrame->m_fnResetSearch(*m_pFrame);
         CCommandFlags& flags = m_pFrame->m_Flags;
         flags.m_bSearch = true;
         flags.m_bIndex = !readOnly;
-        flags.m_bRefine = flags.m_bFiles = flags.m_bHits = flags.m_bDoc = false;
+        if (dropped) flags.m_bRefine = flags.m_bFiles = flags.m_bHits = flags.m_bDoc = false;
         flags.m_bFind = flags.m_bNext = flags.m_bTop = flags.m_bBottom = false;
         m_pFrame->UpdateCommandStates();
     }

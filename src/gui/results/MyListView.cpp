@@ -79,7 +79,9 @@ CMyListView::CMyListView(CTallowfinApp& app, QWidget* parent) : QTreeWidget(pare
             [this](int logical, int, int width) { StoreColumnWidth(logical, width); });
     BuildColumns(false);
 
-    m_pTip = new QLabel(this, Qt::ToolTip);
+    // The tip lies over the row under the pointer: clicks go through it to the row.
+    m_pTip = new QLabel(this, Qt::ToolTip | Qt::WindowTransparentForInput);
+    m_pTip->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pTip->setObjectName(QStringLiteral("filesViewTip"));
     m_pTip->setAccessibleName(QStringLiteral("Full path"));
     m_pTip->setMargin(2);
@@ -96,6 +98,10 @@ void CMyListView::SetSearchEngine(tallowfin::CSearchEngine* engine) {
     m_Entries = CResultList();
     m_Terms.clear();
     clear();
+    // A new result opens as a list of files, at its first row and its left edge.
+    m_State.m_bHitsShown = false;
+    m_State.m_nLastHitsRow = -1;
+    m_bNewResult = engine != nullptr;
     if (engine)
         for (int k = 0; k < engine->TermCount(); ++k) m_Terms.push_back(engine->TermText(k));
 }
@@ -128,6 +134,19 @@ void CMyListView::Rebuild() {
     m_bRankAscending = false;
     InsertRows();
     m_bBuilding = false;
+    if (m_bNewResult) {
+        m_bNewResult = false;
+        horizontalScrollBar()->setValue(0);
+        scrollToTop();
+    }
+    SelectFirstRowIfNone();
+}
+
+void CMyListView::SelectFirstRowIfNone() {
+    // HITS and DOC act on the selected row: a list always has one.
+    if (topLevelItemCount() == 0 || selectionModel()->hasSelection()) return;
+    selectionModel()->setCurrentIndex(model()->index(0, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void CMyListView::BuildColumns(bool textArea) {
@@ -387,7 +406,9 @@ void CMyListView::SortByColumn(int column) {
         default: break;
     }
     if (key != kSortNone) m_Entries.Sort(static_cast<FilesSortKey>(key), ascending);
-    if (m_pEngine) InsertRows();
+    if (!m_pEngine) return;
+    InsertRows();
+    SelectFirstRowIfNone();
 }
 
 void CMyListView::StoreColumnWidth(int logical, int width) {

@@ -117,6 +117,7 @@ private:
     void InsertRows();
     void InsertFileRow(const FileEntry& entry);
     void AddRow(const QStringList& cells);
+    void SelectFirstRowIfNone();
     void StoreColumnWidth(int logical, int width);
     bool Shown(int column) const;
     QStringList SelectedColumnTexts(int column) const;
@@ -134,6 +135,7 @@ private:
     bool m_bFindingHits = false;  // the hits' progress is up; its event loop runs
     int m_nHitsProgressDelayMs = 500;
     bool m_bJustActivated = false;
+    bool m_bNewResult = false;  // the next rebuild shows a result given since the last one
     QString m_strCurrentPath;
     qint64 m_nCurrentHitPosition = 0;
     std::vector<std::string> m_Terms;  // the search's terms, as typed

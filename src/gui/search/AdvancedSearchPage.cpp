@@ -102,7 +102,7 @@ void CAdvancedSearchPage::OnTextEdited(const QString& text) {
         s.m_strFullText.clear();
         s.m_bExpressionComplete = false;
     }
-    if (!CheckTyping(text, false)) return;
+    if (!CheckTyping(text)) return;
     if (m_pCriteria->text().size() <= 2) return;
     for (QWidget* w : {static_cast<QWidget*>(m_pApply), static_cast<QWidget*>(m_pClear),
                        static_cast<QWidget*>(m_pSynonyms), static_cast<QWidget*>(m_pSpelling),

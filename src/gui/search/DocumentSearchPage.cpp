@@ -35,6 +35,8 @@ std::string ItemValue(const std::string& part, const std::string& key) {
 
 }  // namespace
 
+QWidget* CDocumentSearchPage::FirstBox() const { return m_pName; }
+
 CDocumentSearchPage::CDocumentSearchPage(CSearchSetupSheet& sheet) : CSearchPage(sheet, kDocumentPage) {
     setObjectName(QStringLiteral("documentSearchPage"));
     setAccessibleName(QStringLiteral("Document Parameters Search"));

@@ -15,6 +15,7 @@ public:
     explicit CDocumentSearchPage(CSearchSetupSheet& sheet);
 
     void OnSetActive() override;
+    QWidget* FirstBox() const override;
     bool OnKillActive() override;
     bool OnOK() override;
     void ChooseHistory(const std::string& entry) override;

@@ -4,6 +4,7 @@
 #include "core/search/SearchEngine.h"
 #include "core/search/SearchFlow.h"
 #include "core/search/SearchStart.h"
+#include "core/index/VectorFile.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/results/MyListView.h"
 #include "gui/results/wordproc/TallowfinView.h"
@@ -19,24 +20,40 @@ CSearchHolder::~CSearchHolder() = default;
 void CSearchHolder::Release(CMainFrame* frame) {
     if (frame && frame->FilesView()) frame->FilesView()->SetSearchEngine(nullptr);
     m_pEngine.reset();
+    m_strLibrary.clear();
+    m_strVectorPath.clear();
 }
 
 CSearchEngine* CSearchHolder::Create(CTallowfinApp& app) {
-    m_pEngine = std::make_unique<CSearchEngine>(app);
-    if (m_pEngine->Create() != 1) m_pEngine.reset();
-    return m_pEngine.get();
+    const std::string usual = CVectorFile::DefaultPath();
+    m_strNextVectorPath = m_pEngine && m_strVectorPath == usual ? usual + "-2" : usual;
+    m_pNext = std::make_unique<CSearchEngine>(app);
+    m_pNext->SetVectorFilePath(m_strNextVectorPath);
+    if (m_pNext->Create() != 1) m_pNext.reset();
+    return m_pNext.get();
+}
+
+void CSearchHolder::Discard() { m_pNext.reset(); }
+
+void CSearchHolder::Promote(CMainFrame* frame) {
+    if (!m_pNext) return;
+    if (frame && frame->FilesView()) frame->FilesView()->SetSearchEngine(nullptr);
+    m_pEngine = std::move(m_pNext);
+    m_strVectorPath = m_strNextVectorPath;
+    m_strLibrary = m_pEngine->App().m_strCurLibraryName;
 }
 
 int SearchCommand(CTallowfinApp& app, CSearchHolder& holder, CMainFrame* frame, QWidget* owner) {
     if (SearchRunning()) return 1;  // one search at a time
     if (frame && frame->m_fnHideFormatBars) frame->m_fnHideFormatBars(*frame);
     if (!SearchReadinessCheck(app)) return 0;
-    holder.Release(frame);
     CSearchEngine* engine = holder.Create(app);
     if (!engine) return 0;
+    // Until the new search finds files, the shown result stays.
+    auto keepShown = [&holder] { holder.Discard(); };
     if (frame) {
         app.m_nResultsView = 0;
-        frame->DocView()->NewDocument();
+        if (frame->CurrentView() != frame->FilesView()) frame->DocView()->NewDocument();
     }
     CSearchState& state = app.m_Search;
     state.m_bFirstDisplay = true;
@@ -44,11 +61,11 @@ int SearchCommand(CTallowfinApp& app, CSearchHolder& holder, CMainFrame* frame, 
 
     CSearchContext context{app, *engine, frame};
     for (;;) {
-        if (context.m_bFatal) return 0;
+        if (context.m_bFatal) return keepShown(), 0;
         state.m_bSearchPerformed = false;
         CSearchSetupSheet sheet(context, owner);
-        if (sheet.exec() != QDialog::Accepted) return 1;
-        if (context.m_bFatal) return 0;
+        if (sheet.exec() != QDialog::Accepted) return keepShown(), 1;
+        if (context.m_bFatal) return keepShown(), 0;
         if (state.m_bSearchPerformed) {
             app.m_bRefineSearch = false;
             app.LogFormat("\n\nSelected file count = %d", engine->ResultCount());
@@ -59,6 +76,7 @@ int SearchCommand(CTallowfinApp& app, CSearchHolder& holder, CMainFrame* frame, 
         }
         state.m_bFirstDisplay = false;
     }
+    holder.Promote(frame);
     if (frame) {
         frame->m_Flags.m_bRefine = IsRefinable(FullTextPartOf(state.m_strExpression), state.m_strExpression);
         frame->m_Flags.m_bFiles = true;
@@ -75,8 +93,10 @@ void InstallSearchHooks(CMainFrame& frame) {
     // shows them or steps through their hits any more; a refine would extend a search
     // of the other Library.
     frame.m_fnResetSearch = [holder](CMainFrame& f) {
+        if (holder->Engine() && holder->LibraryName() == f.App().m_strCurLibraryName) return false;
         holder->Release(&f);
         f.App().m_bRefineSearch = false;
+        return true;
     };
     frame.m_fnSearchCounts = [holder](int& results, int& fileItems) {
         const CSearchEngine* engine = holder->Engine();

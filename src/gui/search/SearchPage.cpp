@@ -116,16 +116,15 @@ CFullTextPage::CFullTextPage(CSearchSetupSheet& sheet, int number) : CSearchPage
     connect(m_pSpelling, &QPushButton::clicked, this, [this] { CheckCriteriaSpelling(false); });
 }
 
-bool CFullTextPage::CheckTyping(const QString& text, bool refuseQuote) {
+QWidget* CSearchPage::FirstBox() const { return m_pExpression; }
+
+QWidget* CFullTextPage::FirstBox() const { return m_pCriteria; }
+
+std::string CFullTextPage::TypedTerm() const { return m_pCriteria->text().toStdString(); }
+
+bool CFullTextPage::CheckTyping(const QString& text) {
     // A whole expression shown in the box (from the history or Apply) is not a term.
     if (text.contains(QStringLiteral("FullText("))) return true;
-    const int cursor = m_pCriteria->cursorPosition();
-    if (refuseQuote && cursor > 0 && cursor <= text.size() && text[cursor - 1] == QLatin1Char('"')) {
-        Prompt().Show(SearchInputMessage(SearchInputError::DoubleQuote));
-        SetGuarded(m_pCriteria, QString(text).remove(cursor - 1, 1));
-        m_pCriteria->setCursorPosition(cursor - 1);
-        return false;
-    }
     if (text.toStdString().size() > static_cast<size_t>(kMaxTermLength)) {
         Prompt().Show(SearchInputMessage(SearchInputError::TooLong));
         // A pasted text is cut back to the limit as a typed character is.
@@ -169,8 +168,14 @@ void CFullTextPage::AutoSpellCheck() {
 }
 
 void CFullTextPage::OnSynonyms() {
-    const QString selection = m_pCriteria->selectedText();
-    const int start = m_pCriteria->selectionStart();
+    QString selection = m_pCriteria->selectedText();
+    int start = m_pCriteria->selectionStart();
+    // Nothing selected and a single word in the box: that word.
+    const QString typed = m_pCriteria->text().trimmed();
+    if (selection.isEmpty() && !typed.isEmpty() && !typed.contains(QLatin1Char(' '))) {
+        selection = typed;
+        start = static_cast<int>(m_pCriteria->text().indexOf(typed));
+    }
     QString result;
     if (!RunSynonymsDialog(Prompt(), UserSpelling(), selection, result, this)) return;
     const bool was = Sheet().m_bTypingGuard;
@@ -181,11 +186,11 @@ void CFullTextPage::OnSynonyms() {
 }
 
 bool CFullTextPage::CriteriaForOK(std::string& fullText) {
-    const std::string text = m_pCriteria->text().toStdString();
-    if (text.find("FullText(") != std::string::npos) {
-        fullText = text;
+    if (m_pCriteria->text().contains(QStringLiteral("FullText("))) {
+        fullText = m_pCriteria->text().toStdString();
         return true;
     }
+    const std::string text = TypedTerm();
     if (text.empty()) {
         Prompt().Ask(fullText.empty() ? "You are exiting without entering any Search criteria."
                                       : "You are exiting with incomplete Search criteria.",
@@ -202,7 +207,7 @@ bool CFullTextPage::CriteriaForOK(std::string& fullText) {
         return false;
     }
     AutoSpellCheck();
-    fullText = CloseWithTerm(m_pCriteria->text().toStdString());
+    fullText = CloseWithTerm(TypedTerm());
     return true;
 }
 

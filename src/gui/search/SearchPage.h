@@ -47,6 +47,8 @@ public:
     // A history entry chosen in the expression box (or the most recent one at creation).
     virtual void ChooseHistory(const std::string& entry) = 0;
     QComboBox* ExpressionBox() const { return m_pExpression; }
+    // The box the keyboard goes to when the page comes up.
+    virtual QWidget* FirstBox() const;
 
 protected:
     CTallowfinApp& App() const;
@@ -90,12 +92,16 @@ class CFullTextPage : public CSearchPage {
 public:
     CFullTextPage(CSearchSetupSheet& sheet, int number);
     QLineEdit* CriteriaBox() const { return m_pCriteria; }
+    QWidget* FirstBox() const override;
     bool OnOK() override;
 
 protected:
-    // The typing rules both pages share: the double quote (simple page only) and the
-    // 65-character limit. False when the text was cut back.
-    bool CheckTyping(const QString& text, bool refuseQuote);
+    // The typing rule both pages share: the 65-character limit. False when the text was
+    // cut back.
+    bool CheckTyping(const QString& text);
+    // The term the criteria box holds; the simple page reads a phrase typed in double
+    // quotes as the phrase.
+    virtual std::string TypedTerm() const;
     // The term checks of Apply and OK; false after their message.
     bool CheckTerm(const std::string& term);
     void OnCheckSpelling();

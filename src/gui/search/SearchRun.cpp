@@ -81,9 +81,7 @@ void RunPageSearch(CSearchContext& context, int page, const std::string& fullTex
         CPageFront(CSearchContext& context, const std::string& expression, QWidget* owner)
             : m_Context(context), m_strExpression(expression), m_pOwner(owner) {}
         void FilesClosed() override {
-            // Stale results are not shown while the search runs.
-            CMainFrame* frame = m_Context.m_pFrame;
-            if (frame && frame->CurrentView() == frame->FilesView()) frame->ShowView(frame->DocView());
+            // The shown result stays in view until this search replaces it.
             m_Context.m_App.m_Search.m_strExpression = m_strExpression;
         }
         int RunEngine(CSearchEngine& engine, SearchMode mode) override { return gui::RunEngine(engine, mode); }

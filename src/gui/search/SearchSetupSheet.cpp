@@ -117,6 +117,9 @@ void CSearchSetupSheet::Activate(int n) {
     if (!page->Created()) page->Create();
     App().m_Search.m_nActivePage = n;
     page->OnSetActive();
+    // The page switch may have asked for another page; the shown one takes the keys.
+    if (m_pTabs->currentWidget() == page)
+        if (QWidget* box = page->FirstBox()) box->setFocus(Qt::OtherFocusReason);
 }
 
 void CSearchSetupSheet::OnTabChanged(int n) {

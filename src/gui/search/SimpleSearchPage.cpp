@@ -68,7 +68,7 @@ void CSimpleSearchPage::OnTextEdited(const QString& text) {
         s.m_strFullText.clear();
         s.m_bExpressionComplete = false;
     }
-    if (!CheckTyping(text, true)) return;
+    if (!CheckTyping(text)) return;
     const int length = static_cast<int>(m_pCriteria->text().toStdString().size());
     if (length >= 3)
         for (QPushButton* b : {m_pApply, m_pSynonyms, m_pSpelling}) b->setEnabled(true);
@@ -76,8 +76,16 @@ void CSimpleSearchPage::OnTextEdited(const QString& text) {
         for (QPushButton* b : {m_pClear, m_pSynonyms, m_pSpelling}) b->setEnabled(true);
 }
 
+std::string CSimpleSearchPage::TypedTerm() const {
+    // A term holds no double quote: typed around a phrase, they only say what the page
+    // searches anyway, the words in that order.
+    QString text = m_pCriteria->text();
+    if (text.contains(QStringLiteral("FullText("))) return text.toStdString();
+    return text.remove(QLatin1Char('"')).trimmed().toStdString();
+}
+
 void CSimpleSearchPage::OnApply() {
-    const std::string text = m_pCriteria->text().toStdString();
+    const std::string text = TypedTerm();
     if (text.empty()) {
         ShowSearchInputError(Prompt(), SearchInputError::EmptyCriteria);
         return;

@@ -19,6 +19,7 @@ private:
     void OnApply();
     void OnClear(bool all);
     std::string CloseWithTerm(const std::string& term) override;
+    std::string TypedTerm() const override;
 
     QPushButton* m_pClear;
     QPushButton* m_pClearAll;
