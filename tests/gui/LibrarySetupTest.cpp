@@ -8,8 +8,14 @@
 #include "gui/library/DirectoryPage.h"
 #include "gui/library/FolderSources.h"
 #include "gui/library/LibrarySetupSheet.h"
+#include "gui/library/LibraryWatch.h"
+
+#include <signal.h>
+
+#include <cerrno>
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -276,6 +282,35 @@ private slots:
             QCOMPARE(CheckIndexFiles(home.App(), IndexLocation::Local, "Letters"), 0);
         }
         QVERIFY(home.Prompt().Unexpected().empty());
+    }
+
+    // The program's watcher: the build's tallowfin-cli beside the program's folder, the
+    // Library set to be watched brought up to date, the process ended with the object.
+    void watcherProcessIndexesAndEndsWithTheProgram() {
+        CLibraryHome home;
+        home.Write(QStringLiteral("notes.txt"), "a narwhal\n");
+        home.Add("Letters").m_strIndexUpdate = kUpdateWatched;
+        QVERIFY(home.App().SaveAllLibraries());
+        QVERIFY(home.App().SaveSettings());
+        QVERIFY(home.Index("Letters"));
+        const QString cli = QFileInfo(QStringLiteral(TALLOWFIN_GUI_EXE)).absolutePath() + QStringLiteral("/../cli/tallowfin-cli");
+        QString said;
+        qint64 pid = 0;
+        {
+            CLibraryWatch watch;
+            connect(&watch, &CLibraryWatch::Reported, this, [&said](const QString& lines) { said += lines; });
+            QVERIFY(watch.Start(cli));
+            pid = watch.ProcessId();
+            QTRY_VERIFY2_WITH_TIMEOUT(said.contains(QStringLiteral("Letters: incremental index, 1 documents")),
+                                      qPrintable(said), 30000);
+            home.Write(QStringLiteral("more.txt"), "a walrus\n");
+            QTRY_VERIFY2_WITH_TIMEOUT(said.contains(QStringLiteral("Letters: incremental index, 2 documents")),
+                                      qPrintable(said), 30000);
+            QVERIFY(watch.Running());
+        }
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(static_cast<pid_t>(pid), 0), -1);
+        QCOMPARE(errno, ESRCH);
     }
 
     void scopeChangeWithFoldersAsks() {

@@ -43,6 +43,10 @@ bool CLibraryWatch::Start(const QString& program) {
     return m_pProcess->waitForStarted(5000);
 }
 
+qint64 CLibraryWatch::ProcessId() const {
+    return m_pProcess->processId();
+}
+
 bool CLibraryWatch::Running() const {
     return m_pProcess->state() != QProcess::NotRunning;
 }

@@ -26,6 +26,7 @@ public:
     // watcher ends with the program even when the program is killed.
     bool Start(const QString& program);
     bool Running() const;
+    qint64 ProcessId() const;
 
 signals:
     // The watcher said something: a run began or ended, a folder came or went.
