@@ -9,6 +9,7 @@
 #include "core/app/LibraryEditing.h"
 #include "core/index/IncrementalIndex.h"
 #include "core/index/IndexFolder.h"
+#include "core/index/IndexRunChoice.h"
 #include "core/index/LibraryIndexer.h"
 #include "core/index/RefusedDocuments.h"
 #include "core/index/TextCache.h"
@@ -37,33 +38,18 @@ int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
     ctx.m_nDefaultYesNo = IDNO;  // the reorganisation question
     std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(o.m_strName);
     if (!app) return kExitFailure;
-    IPrompt& prompt = app->Prompt();
     CLibrary& lib = *app->m_pCurLibrary;
-    IndexLocation where = LocationOf(lib);
-    if (lib.m_Folders.empty()) {
-        prompt.Show(Format("There are no document folders assigned to the Library:\n      \"%s\"\n",
-                           lib.m_strName.c_str()) +
-                    "Correct the problem or delete the Library and recreate it.");
-        return kExitFailure;
-    }
-    if (NetworkActionDenied(*app, lib)) {
-        prompt.Show(NetworkDeniedMessage("index"));
-        return kExitFailure;
-    }
-    if (CheckIndexableFolder(*app, lib) < 0) return kExitFailure;
-    // An index run that was interrupted is recovered by a full index (preprocessing
-    // first), whatever files it left.
-    const bool unfinished = ReadIndexStatus(*app, lib).m_State == IndexState::Unfinished;
+    if (CheckIndexStart(*app, lib) != IndexStart::Ok) return kExitFailure;
     if (!CheckWritableLocations(ctx, *app, lib, true)) return kExitFailure;
-    if (!ControlFileAvailable(prompt, IndexFolderPath(*app, where, lib.m_strName))) return kExitFailure;
-
-    const bool complete = ReadIndexStatus(*app, lib).m_State == IndexState::Indexed;
-    if (o.m_bIncremental && !complete && !unfinished) {
+    // The options answer the questions: a Library without an index is indexed in full,
+    // one with an index incrementally unless --full.
+    const CIndexRunChoice choice = ChooseIndexRun(*app, lib, CIndexAnswers{IDYES, o.m_bFull ? IDYES : IDNO});
+    if (o.m_bIncremental && !choice.m_bExistingIndex && !choice.m_bUnfinished) {
         ctx.Err() << "The Library " << lib.m_strName
                   << " has no complete index to update; run a full index (--full).\n";
         return kExitFailure;
     }
-    bool full = o.m_bFull || !complete;
+    bool full = choice.m_Kind == IndexRunKind::Full;
     const bool draw = CTerminalProgress::StderrIsTerminal();
     int result = 0;
     if (!full) {

@@ -4,6 +4,7 @@
 #include "core/app/TallowfinApp.h"
 #include "core/index/IncrementalIndex.h"
 #include "core/index/IndexFolder.h"
+#include "core/index/IndexRunChoice.h"
 #include "core/index/LibraryChanges.h"
 #include "core/index/LibraryIndexer.h"
 #include "core/platform/Directory.h"
@@ -275,44 +276,22 @@ void CLibrarySelectDlg::OnTyping() {
 // ---- Index -----------------------------------------------------------------------------
 
 void CLibrarySelectDlg::OnIndexLibrary() {
-    IPrompt& prompt = m_App.Prompt();
     if (m_pList->topLevelItemCount() == 0 || !m_App.m_pCurLibrary) {
-        prompt.Show("No Library selected to index!!");
+        m_App.Prompt().Show("No Library selected to index!!");
         return;
     }
     CLibrary& lib = *m_App.m_pCurLibrary;
-    if (NetworkActionDenied(m_App, lib)) {
-        m_pIndex->setEnabled(false);
-        prompt.Show(NetworkDeniedMessage("index"));
-        return;
-    }
-    if (CheckIndexableFolder(m_App, lib) < 0) return;
+    const IndexStart start = CheckIndexStart(m_App, lib);
+    if (start == IndexStart::Denied) m_pIndex->setEnabled(false);
+    if (start != IndexStart::Ok) return;
     if (m_App.m_bIndexTips)
         ShowTip(m_App, this, QStringLiteral("Index"), 154, 3, QStringLiteral("Close"), false, m_App.m_bIndexTips);
 
     const std::string name = lib.m_strName;
-    // An interrupted run left the set unfinished: there is no index to keep or update,
-    // so nothing is asked; the full index says why it runs and rebuilds the set.
-    if (CheckIndexRun(m_App, LocationOf(lib), name) == kControlUnfinished) {
+    const CIndexRunChoice choice = ChooseIndexRun(m_App, lib);
+    if (choice.m_Kind == IndexRunKind::Full) {
         RunFullIndex();
-        return;
-    }
-    if (CheckIndexFiles(m_App, LocationOf(lib), name) != 0) {
-        const int answer = prompt.Ask(std::string("The Library is either a new library or one of its\n") +
-                                          "parameters have changed.\n\n" + "Select Yes to Index the Library at this time.\n" +
-                                          "Select No to continue without Indexing.\n",
-                                      Buttons::YesNo, Icon::Question, "Initializing Library");
-        if (answer == IDYES) RunFullIndex();
-        return;
-    }
-    const int answer = prompt.Ask(std::string("The Library has an existing Index.\n\n") +
-                                      "Select Yes to reindex the entire Library.\n" +
-                                      "Select No to index only changed or added files.\n" +
-                                      "Select Cancel to quit without indexing.",
-                                  Buttons::YesNoCancel, Icon::Question, "Index Update is Manual");
-    if (answer == IDYES) {
-        RunFullIndex();
-    } else if (answer == IDNO) {
+    } else if (choice.m_Kind == IndexRunKind::Incremental) {
         m_App.LogWrite("\nIncrementalIndex called from select OnIndexLibrary");
         int result;
         {
