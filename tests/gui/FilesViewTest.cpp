@@ -147,6 +147,12 @@ struct Results {
         return true;
     }
 
+    // Indexes the Library's folder again with the files written since.
+    bool Reindex() {
+        CSilentProgress progress;
+        return RunFullIndex(app, progress) == 0;
+    }
+
     int RowOf(const QString& name) const {
         for (int r = 0; r < view.topLevelItemCount(); ++r)
             if (view.CellText(r, kColPath).endsWith(QLatin1Char('/') + name)) return r;
@@ -260,29 +266,77 @@ private slots:
         QCOMPARE(r.view.CellText(r.RowOf("page.htm"), kColPath), r.docs + QStringLiteral("/page.htm"));
     }
 
-    void sortsAndTheirFirstDirections() {
-        Results r;
+    // A header click sorts by what the column shows, with the arrow on that column: Rank
+    // best first, the others ascending; a second click on the same column turns the order.
+    // Path sorts by the file names it shows, not by the folders.
+    void sortsByWhatTheColumnsShow() {
+        Results r(1);  // many/0000.txt beside the others
+        r.Write("zz/aardvark.txt", Records(1, "plan"));
+        QVERIFY(r.Reindex());
         QVERIFY(r.Search(kPlan));
         r.view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&r.view));
-        r.ClickHeader(kColRank);  // right after a rebuild: ascending
-        QCOMPARE(r.view.CellText(0, kColRank), QStringLiteral("33"));
-        r.ClickHeader(kColRank);
-        QCOMPARE(r.view.CellText(0, kColRank), QStringLiteral("100"));
-        r.ClickHeader(kColPath);  // first click: ascending by full path
-        QCOMPARE(r.Names(), QStringList({"big.txt", "literal.pdf", "page.htm", "ref.pdf", "report.final.txt",
-                                         "same.txt", "small.txt"}));
+        QHeaderView* header = r.view.header();
+        auto arrow = [header] { return std::pair{header->sortIndicatorSection(), header->sortIndicatorOrder()}; };
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(arrow(), std::pair(int(kColRank), Qt::DescendingOrder));  // as built: best first
+
+        r.ClickHeader(kColPath);
+        QCOMPARE(r.Names(), QStringList({"0000.txt", "aardvark.txt", "big.txt", "literal.pdf", "page.htm", "ref.pdf",
+                                         "report.final.txt", "same.txt", "small.txt"}));
+        QCOMPARE(arrow(), std::pair(int(kColPath), Qt::AscendingOrder));
         r.ClickHeader(kColPath);
         QCOMPARE(r.Names().first(), QStringLiteral("small.txt"));
-        r.ClickHeader(kColSize);  // first click: ascending
-        QCOMPARE(r.Names().first(), QStringLiteral("page.htm"));
-        QCOMPARE(r.Names().last().right(4), QStringLiteral(".txt"));
-        r.ClickHeader(kColModified);
-        r.ClickHeader(kColDummy);  // a column without a key only re-inserts the rows
-        QCOMPARE(r.view.topLevelItemCount(), 7);
-        r.view.Rebuild();  // the rank toggle starts again
+        QCOMPARE(r.Names().last(), QStringLiteral("0000.txt"));
+        QCOMPARE(arrow(), std::pair(int(kColPath), Qt::DescendingOrder));
+
+        r.ClickHeader(kColRank);  // from another column: best first
+        QCOMPARE(r.view.CellText(0, kColRank), QStringLiteral("100"));
+        QCOMPARE(arrow(), std::pair(int(kColRank), Qt::DescendingOrder));
         r.ClickHeader(kColRank);
-        QCOMPARE(r.view.CellText(0, kColRank), QStringLiteral("33"));
+        QVERIFY(r.view.CellText(0, kColRank).toInt() < 100);
+        QCOMPARE(arrow(), std::pair(int(kColRank), Qt::AscendingOrder));
+
+        r.ClickHeader(kColSize);
+        QCOMPARE(r.Names().first(), QStringLiteral("page.htm"));
+        QCOMPARE(arrow(), std::pair(int(kColSize), Qt::AscendingOrder));
+        r.ClickHeader(kColModified);
+        QCOMPARE(arrow(), std::pair(int(kColModified), Qt::AscendingOrder));
+        r.ClickHeader(kColDummy);  // a column without a key only re-inserts the rows
+        QCOMPARE(r.view.topLevelItemCount(), 9);
+        r.view.Rebuild();  // rank order again, best first
+        QCOMPARE(r.view.CellText(0, kColRank), QStringLiteral("100"));
+        QCOMPARE(arrow(), std::pair(int(kColRank), Qt::DescendingOrder));
+    }
+
+    // Every cell's text whole, and no width left over: the columns fit their texts and the
+    // Path column takes the rest of the window, at 1280 pixels as in a small window.
+    void columnsFitTheirTextsAndTheWindow_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280 px") << 1280;
+        QTest::newRow("700 px") << 700;
+    }
+    void columnsFitTheirTextsAndTheWindow() {
+        QFETCH(int, width);
+        Results r;
+        QVERIFY(r.Search(kPlan));
+        r.view.resize(width, 400);
+        r.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.view));
+        QHeaderView* header = r.view.header();
+        const QFontMetrics fm(r.view.font());
+        for (int row = 0; row < r.view.topLevelItemCount(); ++row)
+            for (int column : {int(kColSize), int(kColModified), int(kColPath)}) {
+                const QString text = column == kColPath ? r.Names()[row] : r.view.CellText(row, column);
+                QVERIFY2(FitTextToWidth(fm, text, header->sectionSize(column)) == text, qPrintable(text));
+            }
+        QCOMPARE(FitTextToWidth(fm, QString::fromStdString(StarsText(100)), header->sectionSize(kColRank)),
+                 QString::fromStdString(StarsText(100)));
+        int sum = 0;
+        for (int c = 0; c < header->count(); ++c) sum += r.view.isColumnHidden(c) ? 0 : header->sectionSize(c);
+        QCOMPARE(sum, r.view.viewport()->width());
+        r.view.resize(width + 200, 400);
+        QTRY_COMPARE(header->length(), r.view.viewport()->width());
     }
 
     void dateTextAndShortening() {
@@ -451,6 +505,7 @@ private slots:
     void formatFilesView() {
         Results r;
         QVERIFY(r.Search(kPlan));
+        const int fitted = r.view.header()->sectionSize(kColPath);
         r.view.header()->resizeSection(kColPath, 300);
         QCOMPARE(r.view.State().m_Widths[kColPath], 300);
         QCOMPARE(r.view.State().m_Widths[kColTitle], 300);
@@ -460,8 +515,8 @@ private slots:
         });
         r.view.OnFormat();
         QCOMPARE(r.app.m_strRank, std::string("Y"));  // Cancel keeps the settings ...
-        QCOMPARE(r.view.State().m_Widths[kColPath], 150);  // ... and still restores the widths
-        QCOMPARE(r.view.header()->sectionSize(kColPath), 150);
+        QCOMPARE(r.view.State().m_Widths[kColPath], 150);  // ... and still forgets the widths set
+        QCOMPARE(r.view.header()->sectionSize(kColPath), fitted);
 
         WhenModal(QStringLiteral("FilesViewFormatDlg"), [](QDialog* dlg) {
             QVERIFY(Find<QCheckBox>(dlg, "checkSize")->isChecked());
@@ -536,6 +591,11 @@ private slots:
         QTRY_COMPARE(view->topLevelItemCount(), 7);
         QVERIFY(frame.Action(32862)->isEnabled());  // Copy Files to Folder
         QCOMPARE(view->selectedItems(), QList<QTreeWidgetItem*>{view->topLevelItem(0)});  // the top file, at once
+        // Ctrl+A, the Edit menu's Select All, takes every row; a click takes one again.
+        QTest::keyClick(&frame, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(view->selectionModel()->selectedRows().size(), 7);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->topLevelItem(0)).center());
+        QCOMPARE(view->selectedItems(), QList<QTreeWidgetItem*>{view->topLevelItem(0)});
         const QString top = view->CellText(0, kColPath);
         frame.OnHits();  // given in the Files view: the view's own Hits command
         QVERIFY(view->HitsShown());

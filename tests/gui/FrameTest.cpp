@@ -385,7 +385,7 @@ private slots:
         s.app.m_bFirstRun = false;
         CMainFrame frame(s.app);
         QVERIFY(MenuTexts(frame, "menuFile").contains(QStringLiteral("Tallowfin &Setup...")));
-        QCOMPARE(MenuTexts(frame, "menuEdit").mid(4, 4),
+        QCOMPARE(MenuTexts(frame, "menuEdit").mid(5, 4),
                  (QStringList{"&Find...", "Find &Next", "&Beginning of File", "&End of File"}));
         QCOMPARE(MenuTexts(frame, "menuSearch"), (QStringList{"&Library...", "&Index...", "&Search...", "&Refine..."}));
         QVERIFY(MenuTexts(frame, "menuView").join('|').endsWith(QStringLiteral("&View Files|View &Hits|View &Document")));

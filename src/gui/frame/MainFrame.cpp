@@ -49,6 +49,7 @@ enum StandardId : int {
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
+    ID_EDIT_SELECT_ALL = 57642,
     ID_EDIT_UNDO = 57643,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
@@ -167,6 +168,14 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
         m_pDocView->addAction(a);
     }
     MakeAction(ID_DATE_TIME, QStringLiteral("&Date and Time..."), "actionDateTime");
+    // Select All of the Files view; the document's Ctrl+A is the editor's own.
+    QAction* selectAll = MakeAction(ID_EDIT_SELECT_ALL, QStringLiteral("Select &All"), "actionSelectAll", K::SelectAll);
+    selectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_pFilesView->addAction(selectAll);
+    connect(selectAll, &QAction::triggered, this, [this] {
+        if (CurrentView() == m_pFilesView) m_pFilesView->SelectAllRows();
+        else m_pDocView->selectAll();
+    });
     for (QAction* a : std::as_const(m_Actions))
         if (!a->shortcut().isEmpty() && a->shortcutContext() == Qt::WindowShortcut) addAction(a);
 
@@ -261,7 +270,7 @@ void CMainFrame::CreateMenus() {
     edit->setObjectName(QStringLiteral("menuEdit"));
     edit->addAction(Action(ID_EDIT_UNDO));
     edit->addSeparator();
-    edit->addActions({Action(ID_EDIT_CUT), Action(ID_EDIT_COPY), Action(ID_EDIT_PASTE)});
+    edit->addActions({Action(ID_EDIT_CUT), Action(ID_EDIT_COPY), Action(ID_EDIT_PASTE), Action(ID_EDIT_SELECT_ALL)});
     edit->addSeparator();
     edit->addActions({Action(ID_FIND), Action(ID_NEXT), Action(ID_TOP), Action(ID_BOTTOM)});
     edit->addSeparator();

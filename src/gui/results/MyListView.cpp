@@ -14,6 +14,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimerEvent>
 
 #include "core/app/TallowfinApp.h"
@@ -131,8 +132,11 @@ void CMyListView::Rebuild() {
     clear();
     BuildColumns(IsOn(m_App.m_strCombine) || m_State.m_bHitsShown);
     BuildEntries();  // in rank order, largest first
-    m_bRankAscending = false;
+    m_nSortColumn = kColRank;
+    m_bSortAscending = false;
+    ShowSortIndicator();
     InsertRows();
+    FitColumns();
     m_bBuilding = false;
     if (m_bNewResult) {
         m_bNewResult = false;
@@ -140,6 +144,64 @@ void CMyListView::Rebuild() {
         scrollToTop();
     }
     SelectFirstRowIfNone();
+}
+
+void CMyListView::ShowSortIndicator() {
+    const bool rankShown = Shown(kColRank);
+    header()->setSortIndicatorShown(m_nSortColumn != kColRank || rankShown);
+    header()->setSortIndicator(m_nSortColumn, m_bSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+QString CMyListView::ShownName(const FileEntry& entry) const {
+    if (m_App.m_strPathTitle != "P") return BytesToText(entry.m_strTitle);
+    const QString path = BytesToText(entry.m_strPath);
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void CMyListView::FitColumns() {
+    // Rank, File Size and Last Modified as wide as their widest text and heading; the
+    // Path or Title column as wide as its widest name and at least the rest of the
+    // window; with the hits, the text area takes what is left. A column the user has
+    // sized keeps its width. The widest texts are looked for in the first rows only.
+    constexpr size_t kMeasuredRows = 2000;
+    const QFontMetrics fm(font());
+    const int pad = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    const int arrow = style()->pixelMetric(QStyle::PM_HeaderMarkSize) + 4;
+    auto heading = [&](int column) { return fm.horizontalAdvance(headerItem()->text(column)) + pad + arrow; };
+    int widest[kColTextArea] = {};
+    widest[kColRank] = fm.horizontalAdvance(QString::fromStdString(StarsText(100)));
+    const size_t rows = std::min(m_Entries.size(), kMeasuredRows);
+    for (size_t i = 0; i < rows; ++i) {
+        const FileEntry& e = m_Entries[i];
+        widest[kColPath] = std::max(widest[kColPath], fm.horizontalAdvance(ShownName(e)));
+        widest[kColSize] = std::max(widest[kColSize], fm.horizontalAdvance(QString::number(e.m_nSize)));
+        widest[kColModified] = std::max(widest[kColModified], fm.horizontalAdvance(DateCellText(e.m_ftModified)));
+    }
+    const bool wasBuilding = m_bBuilding;
+    m_bBuilding = true;
+    const auto& defaults = CFilesViewState::kDefaultWidths;
+    int used = header()->sectionSize(kColDummy);
+    for (int column : {int(kColRank), int(kColSize), int(kColModified)}) {
+        if (!Shown(column)) continue;
+        if (m_State.m_Widths[static_cast<size_t>(column)] == defaults[static_cast<size_t>(column)])
+            header()->resizeSection(column, std::max(widest[column] + pad, heading(column)));
+        used += header()->sectionSize(column);
+    }
+    const int room = viewport()->width() - used;
+    const bool textArea = Shown(kColTextArea) && m_State.m_bHitsShown;
+    if (m_State.m_Widths[kColPath] == defaults[kColPath]) {
+        const int name = std::max(widest[kColPath] + pad, heading(kColPath));
+        header()->resizeSection(kColPath, textArea ? std::min(name, std::max(room / 3, heading(kColPath)))
+                                                   : std::max(name, room));
+    }
+    if (textArea && m_State.m_Widths[kColTextArea] == defaults[kColTextArea])
+        header()->resizeSection(kColTextArea, std::max(room - header()->sectionSize(kColPath), heading(kColTextArea)));
+    m_bBuilding = wasBuilding;
+}
+
+void CMyListView::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    if (m_pEngine && !m_bFindingHits) FitColumns();
 }
 
 void CMyListView::SelectFirstRowIfNone() {
@@ -395,20 +457,30 @@ void CMyListView::OnPrintPreview() { m_App.Prompt().Show("Print preview not supp
 
 void CMyListView::SortByColumn(int column) {
     const int key = column < 7 ? m_State.m_SortKeys[static_cast<size_t>(column)] : kSortNone;
-    bool ascending = false;
-    switch (key) {
-        case kSortRank: ascending = m_bRankAscending = !m_bRankAscending; break;
-        case kSortPath: ascending = m_bPathAscending = !m_bPathAscending; break;
-        case kSortTitle: ascending = m_bTitleAscending = !m_bTitleAscending; break;
-        case kSortSize: ascending = m_bSizeAscending = !m_bSizeAscending; break;
-        case kSortModified: ascending = m_bModifiedAscending = !m_bModifiedAscending; break;
-        case kSortTextArea: return;
-        default: break;
+    if (key == kSortTextArea) return;
+    if (key != kSortNone) {
+        // The column the list is sorted by: the other way round. Another column: Rank best
+        // first, the others ascending.
+        m_bSortAscending = column == m_nSortColumn ? !m_bSortAscending : key != kSortRank;
+        m_nSortColumn = column;
+        if (key == kSortPath) SortByShownName(m_bSortAscending);
+        else m_Entries.Sort(static_cast<FilesSortKey>(key), m_bSortAscending);
     }
-    if (key != kSortNone) m_Entries.Sort(static_cast<FilesSortKey>(key), ascending);
+    ShowSortIndicator();
     if (!m_pEngine) return;
     InsertRows();
     SelectFirstRowIfNone();
+}
+
+void CMyListView::SortByShownName(bool ascending) {
+    // The Path column shows file names: it sorts by what it shows, the full path between
+    // equal names.
+    std::stable_sort(m_Entries.begin(), m_Entries.end(), [this, ascending](const FileEntry& a, const FileEntry& b) {
+        const QString na = ShownName(a), nb = ShownName(b);
+        const int byName = QString::compare(na, nb, Qt::CaseInsensitive);
+        const int order = byName != 0 ? byName : a.m_strPath.compare(b.m_strPath);
+        return ascending ? order < 0 : order > 0;
+    });
 }
 
 void CMyListView::StoreColumnWidth(int logical, int width) {

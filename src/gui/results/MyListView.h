@@ -108,6 +108,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     CMainFrame* Frame() const;
@@ -118,6 +119,11 @@ private:
     void InsertFileRow(const FileEntry& entry);
     void AddRow(const QStringList& cells);
     void SelectFirstRowIfNone();
+    void ShowSortIndicator();
+    void FitColumns();
+    void SortByShownName(bool ascending);
+    // The file name (path form) or the document title that the Path column shows.
+    QString ShownName(const FileEntry& entry) const;
     void StoreColumnWidth(int logical, int width);
     bool Shown(int column) const;
     QStringList SelectedColumnTexts(int column) const;
@@ -129,8 +135,8 @@ private:
     tallowfin::CSearchEngine* m_pEngine = nullptr;
     CFilesViewState m_State;
     CResultList m_Entries;
-    bool m_bRankAscending = false, m_bPathAscending = false, m_bTitleAscending = false, m_bSizeAscending = false,
-         m_bModifiedAscending = false;
+    int m_nSortColumn = kColRank;  // the column the list is sorted by, and which way
+    bool m_bSortAscending = false;
     bool m_bBuilding = false;
     bool m_bFindingHits = false;  // the hits' progress is up; its event loop runs
     int m_nHitsProgressDelayMs = 500;
