@@ -586,6 +586,8 @@ private slots:
         QTest::mouseClick(frame.CommandBar()->Button(ID_HITS), Qt::LeftButton);
         QTRY_VERIFY(view->HitsShown());
         QTRY_VERIFY(view->topLevelItemCount() > 0);
+        view->header()->resizeSection(kColTextArea, 3000);  // the user widens the hits' text
+        QTRY_VERIFY(view->horizontalScrollBar()->maximum() > 0);
         view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
         QVERIFY(view->horizontalScrollBar()->value() > 0);
 
