@@ -125,6 +125,47 @@ private slots:
         QVERIFY(prompt.Unexpected().empty());
     }
 
+    // The folder tree shows dot-folders; a folder typed into Current Folder and Enter is
+    // chosen in the tree, and Add assigns it; a typed name that is no folder is refused.
+    void dotFoldersAndATypedFolder() {
+        CLibraryHome home;
+        home.Write(QStringLiteral(".notes/a.txt"), "lanterns\n");
+        home.Write(QStringLiteral("letters/deep/b.txt"), "rope\n");
+        home.App().ClearCurrentLibrary();
+        CLibrarySetupSheet sheet(home.App());
+        sheet.show();
+        Type(&sheet, "libraryName", QStringLiteral("Letters"));
+        sheet.Tabs()->setCurrentIndex(CLibrarySetupSheet::kFoldersPage);
+        QTreeWidgetItem* docs = sheet.DirectoryPage()->ItemOfPath(home.Docs());
+        QVERIFY(docs);
+        docs->setExpanded(true);
+        QStringList children;
+        for (int i = 0; i < docs->childCount(); ++i) children << docs->child(i)->text(0);
+        QVERIFY2(children.contains(QStringLiteral(".notes")), qPrintable(children.join(' ')));
+
+        auto* current = Find<QLineEdit>(&sheet, "currentFolder");
+        auto* tree = Find<QTreeWidget>(&sheet, "LibSelectTreeview");
+        const QString deep = home.Docs() + QStringLiteral("/letters/deep");
+        current->setFocus();
+        current->selectAll();
+        QTest::keyClicks(current, deep);
+        QTest::keyClick(current, Qt::Key_Return);
+        QVERIFY(sheet.isVisible());  // Enter chose the folder; the sheet stays
+        QVERIFY(tree->currentItem());
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("deep"));
+        QCOMPARE(current->text(), deep);
+        Click(&sheet, "addFolderButton");
+        QCOMPARE(Find<QListWidget>(&sheet, "assignedFolders")->item(0)->text(), deep);
+        QVERIFY(home.Prompt().Texts().empty());
+
+        current->selectAll();
+        QTest::keyClicks(current, home.Docs() + QStringLiteral("/none"));
+        QTest::keyClick(current, Qt::Key_Return);
+        QCOMPARE(home.Prompt().Texts(), std::vector<std::string>{(home.Docs() + QStringLiteral("/none")).toStdString() +
+                                                                 " is not an acceptable folder name!\n"
+                                                                 "Reselect the folder source."});
+    }
+
     void createPreprocessesAndSaves() {
         CLibraryHome home;
         home.Write(QStringLiteral("readme"), "no extension\n");

@@ -10,7 +10,10 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -42,14 +45,11 @@ CDirectoryPage::CDirectoryPage(CLibrarySetupSheet& sheet) : m_Sheet(sheet) {
             [this](QTreeWidgetItem* item) { m_pCurrent->setText(ItemPath(item)); });
 
     auto* currentLabel = NamedLabel(QStringLiteral("Current Folder"), "currentFolderLabel", this);
-    m_pCurrent = new CGuardedEdit(QStringLiteral("Current Folder"), "currentFolder", this, [this] {
-        m_Sheet.App().Prompt().Show(std::string("You cannot type directly into this box. You must select from\n") +
-                                    "the folders in the Folders Sources list box.\n\n" +
-                                    "If the Folders Sources list is empty you have an unresolvable\n" +
-                                    "problem preventing you from creating a Tallowfin Library.\n" +
-                                    "Please contact Tallowfin Support for assistance.");
-        m_pCurrent->setText(ItemPath(m_pTree->currentItem()));
-    });
+    // The folder chosen in the tree, or typed: Enter takes a typed folder into the tree.
+    m_pCurrent = new QLineEdit(this);
+    m_pCurrent->setObjectName(QStringLiteral("currentFolder"));
+    m_pCurrent->setAccessibleName(QStringLiteral("Current Folder"));
+    m_pCurrent->installEventFilter(this);  // Enter chooses the folder, and does not close the sheet
     currentLabel->setBuddy(m_pCurrent);
 
     m_pSubFolders = new QCheckBox(QStringLiteral("Include Sub-Folders"), this);
@@ -123,7 +123,7 @@ void CDirectoryPage::PopulateTreeNode(QTreeWidgetItem* item) {
     std::vector<std::string> subs;
     ListSubfolders(ItemPath(item).toStdString(), subs);
     for (const std::string& name : subs) {
-        if (name.empty() || name[0] == '.') continue;
+        if (name.empty() || name == "." || name == "..") continue;  // dot-folders are folders too
         auto* child = new QTreeWidgetItem(item, {QString::fromStdString(name)});
         child->setData(0, kPathRole, QString::fromStdString(JoinPath(ItemPath(item).toStdString(), name)));
         child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -152,6 +152,29 @@ QTreeWidgetItem* CDirectoryPage::ItemOfPath(const QString& wanted) {
         at = next;
     }
     return at;
+}
+
+bool CDirectoryPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pCurrent && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnFolderTyped();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CDirectoryPage::OnFolderTyped() {
+    const QString typed = m_pCurrent->text().trimmed();
+    QTreeWidgetItem* item = QFileInfo(typed).isDir() ? ItemOfPath(QFileInfo(typed).absoluteFilePath()) : nullptr;
+    if (!item) {
+        m_Sheet.App().Prompt().Show(typed.toStdString() + " is not an acceptable folder name!\n" +
+                                    "Reselect the folder source.");
+        return;
+    }
+    m_pTree->setCurrentItem(item);
+    m_pTree->scrollToItem(item);
 }
 
 void CDirectoryPage::FillAssigned(const std::string& select) {

@@ -28,6 +28,9 @@ public:
 
     void OnAdd();
     void OnRemove();
+    // Enter in the Current Folder box: the typed folder is chosen in the tree.
+    void OnFolderTyped();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void OnSubFoldersToggled(bool on);
 
     // The tree item of a path (its roots and parents expanded on the way), or null.
