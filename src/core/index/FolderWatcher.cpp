@@ -254,12 +254,25 @@ void CFolderWatcher::Handle(const std::vector<CInotifyEvent>& events) {
 }
 
 std::string CFolderWatcher::RootSignature(int library) const {
+    // The Library's folders, whether each holds anything, and the file system of every
+    // folder watched for it: a medium mounted on or below one changes it.
     std::string s;
-    for (const CLibraryFolder& f : m_Libraries[static_cast<size_t>(library)].m_Folders) {
+    auto device = [](const std::string& path) {
         struct stat st;
-        if (::stat(f.m_strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            s += std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + (FolderHasEntries(f.m_strPath) ? "+" : "-");
-        s += ";";
+        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+                   ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                   : std::string("-");
+    };
+    for (const CLibraryFolder& f : m_Libraries[static_cast<size_t>(library)].m_Folders)
+        s += device(f.m_strPath) + (FolderHasEntries(f.m_strPath) ? "+;" : "-;");
+    for (const auto& [path, wd] : m_ByPath) {
+        auto watch = m_Watches.find(wd);
+        if (watch == m_Watches.end()) continue;
+        for (const COwner& o : watch->second.m_Owners)
+            if (o.m_nLibrary == library) {
+                s += path + "=" + device(path) + ";";
+                break;
+            }
     }
     return s;
 }

@@ -22,8 +22,9 @@
 //  - A run is held while a folder of the Library, as the CFG file defines it, is missing
 //    or empty: a medium not inserted would otherwise have its documents voided. One note
 //    when a run is first held; when the mount table changes (a medium came or went) every
-//    folder is watched anew and a Library whose folders changed their presence or their
-//    file system gets a rescan.
+//    folder is watched anew and a Library whose folders changed their presence, or any of
+//    whose watched folders changed its file system (a medium mounted on or below one),
+//    gets a rescan.
 //  - A queue overflow (notices lost): one note, every folder watched anew, every Library
 //    rescanned. The user's watch limit: one note for the watcher's life, the Library
 //    rescanned; its unwatched folders are still compared by every run of the Library.

@@ -264,6 +264,26 @@ TEST_F(FolderWatcherTest, RunsWaitForAFolderThatIsMissingOrEmpty) {
     EXPECT_EQ(notes.size(), 2u);
 }
 
+TEST_F(FolderWatcherTest, AMountTableChangeRescansOnlyALibraryWhoseFoldersChanged) {
+    Start({CWatchLibrary{"Docs", {Folder(docs, true, {"*.TXT"})}},
+           CWatchLibrary{"Flat", {Folder(dir / "flat", false, {"*.TXT"})}}});
+    watcher.MountsChanged();  // someone else's mount
+    EXPECT_TRUE(Drain().empty());
+    // Another folder in the place of a watched one, as a medium mounted there shows
+    // (its notices are not those of the folder the watch was on).
+    fs::rename(docs + "/sub", dir / "outside-sub");
+    fs::create_directories(docs + "/sub");
+    std::vector<CInotifyEvent> lost;
+    watcher.Kernel().Read(lost);
+    watcher.MountsChanged();
+    std::vector<CWatchRun> runs = watcher.TakeDue(Clock::now() + 1h);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].m_strLibrary, "Docs");
+    EXPECT_TRUE(runs[0].m_bRescan);
+    dir.Write("docs/sub/on-the-medium.txt", "m");
+    EXPECT_EQ(Changes(), std::vector<std::string>{docs + "/sub/on-the-medium.txt"});
+}
+
 TEST_F(FolderWatcherTest, AWatchedFileWrittenAsideAndRenamedEndsTheLoop) {
     watcher.WatchFile(docs + "/lib.cfg");
     watcher.ExcludeFile(docs + "/lib.cfg");
