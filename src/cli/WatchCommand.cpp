@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <ostream>
+#include <set>
 #include <vector>
 
 #include "cli/Commands.h"
@@ -52,9 +52,11 @@ bool SameFolders(const std::vector<CLibraryFolder>& a, const std::vector<CLibrar
 }
 
 // The Libraries to watch, as the CFG files define them now, and their locks, taken once
-// for the life of the command. False after the message when a named Library is not defined.
+// for the life of the command; a Library another watcher holds is noted once. False after
+// the message when a named Library is not defined.
 bool ChooseLibraries(CCliContext& ctx, const CTallowfinApp& app, const std::vector<std::string>& named,
-                     std::map<std::string, CWatchLock>& locks, std::vector<CWatchLibrary>& out) {
+                     std::map<std::string, CWatchLock>& locks, std::set<std::string>& noted,
+                     std::vector<CWatchLibrary>& out) {
     std::vector<std::string> names = named;
     if (names.empty())
         for (const auto& lib : app.m_pLibraries)
@@ -72,7 +74,8 @@ bool ChooseLibraries(CCliContext& ctx, const CTallowfinApp& app, const std::vect
         if (!locks.count(name)) {
             CWatchLock lock;
             if (!lock.Take(IndexFolderPath(app, *lib))) {
-                ctx.Out() << name << ": watched by another process already" << std::endl;
+                if (noted.insert(name).second)
+                    ctx.Out() << name << ": watched by another process already" << std::endl;
                 continue;
             }
             locks.emplace(name, std::move(lock));
@@ -86,8 +89,9 @@ int RunWatch(CCliContext& ctx, const CWatchOptions& o) {
     std::unique_ptr<CTallowfinApp> app = ctx.LoadApp();
     if (!app) return kExitFailure;
     std::map<std::string, CWatchLock> locks;
+    std::set<std::string> noted;
     std::vector<CWatchLibrary> libraries;
-    if (!ChooseLibraries(ctx, *app, o.m_Names, locks, libraries)) return kExitFailure;
+    if (!ChooseLibraries(ctx, *app, o.m_Names, locks, noted, libraries)) return kExitFailure;
     std::ostream& out = ctx.Out();
     // Named Libraries that another process watches leave nothing to do; without names the
     // watcher waits for the CFG files to set a Library to be watched.
@@ -159,7 +163,7 @@ int RunWatch(CCliContext& ctx, const CWatchOptions& o) {
         std::unique_ptr<CTallowfinApp> fresh = ctx.LoadApp();
         if (!fresh) continue;  // caught half written: its next write comes
         std::vector<CWatchLibrary> now;
-        if (!ChooseLibraries(ctx, *fresh, o.m_Names, locks, now)) continue;
+        if (!ChooseLibraries(ctx, *fresh, o.m_Names, locks, noted, now)) continue;
         app = std::move(fresh);
         const bool same = std::equal(libraries.begin(), libraries.end(), now.begin(), now.end(),
                                      [](const CWatchLibrary& a, const CWatchLibrary& b) {
