@@ -21,6 +21,7 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
@@ -337,6 +338,29 @@ private slots:
         QCOMPARE(sum, r.view.viewport()->width());
         r.view.resize(width + 200, 400);
         QTRY_COMPARE(header->length(), r.view.viewport()->width());
+    }
+
+    // A screen reader reads a row as it is painted: the stars, the file name; the keyboard
+    // and the reader never stop on the carrier columns.
+    void rowsReadAsTheyArePainted() {
+        Results r;
+        QVERIFY(r.Search(kPlan));
+        r.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.view));
+        for (int column : {int(kColDummy), int(kColTitle)}) QVERIFY(r.view.isColumnHidden(column));
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&r.view);
+        QVERIFY(table && table->tableInterface());
+        QStringList first;
+        for (int c = 0; c < table->tableInterface()->columnCount(); ++c)
+            if (QAccessibleInterface* cell = table->tableInterface()->cellAt(0, c)) first << cell->text(QAccessible::Name);
+        QVERIFY2(first.contains(QStringLiteral("5 of 5 stars")), qPrintable(first.join('|')));
+        QVERIFY2(first.contains(r.Names()[0]), qPrintable(first.join('|')));
+        QVERIFY2(!first.contains(QStringLiteral("100")), qPrintable(first.join('|')));
+        // The keyboard's cell, which a reader announces, is the name, also after a move.
+        QCOMPARE(r.view.currentIndex(), r.view.model()->index(0, kColPath));
+        r.view.setFocus();
+        QTest::keyClick(&r.view, Qt::Key_Down);
+        QCOMPARE(r.view.currentIndex(), r.view.model()->index(1, kColPath));
     }
 
     void dateTextAndShortening() {

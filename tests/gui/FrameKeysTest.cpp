@@ -15,7 +15,10 @@
 #include "gui/frame/SplashWnd.h"
 #include "gui/results/wordproc/TallowfinView.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QToolBar>
+#include <QToolButton>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
@@ -139,6 +142,35 @@ private slots:
         QCOMPARE(doc->toPlainText(), QStringLiteral("harbour letters"));
         QTest::keyClick(doc, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(doc->toPlainText(), QString());
+    }
+
+    // The bars read as their commands: the command bar's buttons by their names with their
+    // prompts, its separators as separators; the toolbar's buttons without their keys.
+    void barsReadAsTheirCommands() {
+        Started s;
+        CMainFrame frame(s.app);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        int separators = 0;
+        for (CPictureButton* button : frame.CommandBar()->findChildren<CPictureButton*>()) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(a);
+            if (button->IsSeparator()) {
+                ++separators;
+                QCOMPARE(a->role(), QAccessible::Separator);
+                QCOMPARE(a->text(QAccessible::Name), QString());
+            } else {
+                QCOMPARE(a->role(), QAccessible::Button);
+                QCOMPARE(a->text(QAccessible::Name), button->toolTip());
+            }
+        }
+        QCOMPARE(separators, 3);
+        QCOMPARE(QAccessible::queryAccessibleInterface(frame.CommandBar()->Button(ID_SEARCH))->text(QAccessible::Name),
+                 QStringLiteral("Search"));
+        for (QToolButton* tool : Find<QToolBar>(&frame, "standardBar")->findChildren<QToolButton*>()) {
+            const QString name = QAccessible::queryAccessibleInterface(tool)->text(QAccessible::Name);
+            QVERIFY2(!name.contains(QLatin1Char('\t')) && !name.contains(QLatin1String("SEPARAT")), qPrintable(name));
+        }
     }
 
     void aboutPictureShowsItsWholeSubtitle() {

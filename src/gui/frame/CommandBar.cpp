@@ -2,6 +2,7 @@
 
 #include "gui/frame/CommandPictures.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QEnterEvent>
@@ -11,6 +12,21 @@
 #include <algorithm>
 
 namespace tallowfin::gui {
+namespace {
+
+// A separator of the command bar reads as a separator with no name, not as a button.
+class CSeparatorAccessible : public QAccessibleWidget {
+public:
+    explicit CSeparatorAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Separator) {}
+    QString text(QAccessible::Text) const override { return QString(); }
+};
+
+QAccessibleInterface* SeparatorAccessibleFactory(const QString&, QObject* object) {
+    auto* button = qobject_cast<CPictureButton*>(object);
+    return button && button->IsSeparator() ? new CSeparatorAccessible(button) : nullptr;
+}
+
+}  // namespace
 
 const std::array<CCommandBarEntry, 14> kCommandBarEntries = {{
     {ID_LIBRARY, "LIBRARY", 8, 2, 26, 24, "Select a Tallowfin Library.", "Library"},
@@ -36,6 +52,9 @@ CPictureButton::CPictureButton(const CCommandBarEntry& entry, QAction* action, i
     setText(QLatin1String(entry.m_szCaption));
     setFocusPolicy(action ? Qt::TabFocus : Qt::NoFocus);
     if (entry.m_szToolTip) setToolTip(QLatin1String(entry.m_szToolTip));
+    // A screen reader names the command as its tip does and reads its prompt after it.
+    if (entry.m_szToolTip) setAccessibleName(QLatin1String(entry.m_szToolTip));
+    if (entry.m_szPrompt) setAccessibleDescription(QLatin1String(entry.m_szPrompt));
     // Every button starts disabled; the command enabling switches them on.
     setEnabled(false);
     if (action) {
@@ -99,6 +118,8 @@ void CPictureButton::changeEvent(QEvent* event) {
 
 CCommandBar::CCommandBar(const std::function<QAction*(int)>& actionFor, int glyphSize, QWidget* parent)
     : QToolBar(QStringLiteral("Command Bar"), parent) {
+    static const bool factory = (QAccessible::installFactory(SeparatorAccessibleFactory), true);
+    Q_UNUSED(factory);
     setObjectName(QStringLiteral("commandBar"));
     setMovable(true);
     setFloatable(false);

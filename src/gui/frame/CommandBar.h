@@ -58,6 +58,8 @@ public:
     QSize sizeHint() const override;
     // The picture name of the state shown now (LIBRARYU, LIBRARYD, LIBRARYF, LIBRARYX).
     QString CurrentPictureName() const;
+    // A separator between the groups of commands: no command, read as a separator.
+    bool IsSeparator() const { return !m_pAction; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

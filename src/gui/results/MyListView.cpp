@@ -207,7 +207,8 @@ void CMyListView::resizeEvent(QResizeEvent* event) {
 void CMyListView::SelectFirstRowIfNone() {
     // HITS and DOC act on the selected row: a list always has one.
     if (topLevelItemCount() == 0 || selectionModel()->hasSelection()) return;
-    selectionModel()->setCurrentIndex(model()->index(0, 0),
+    // The keyboard's cell is the name: the reader starts there, never on a carrier.
+    selectionModel()->setCurrentIndex(model()->index(0, kColPath),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -230,7 +231,9 @@ void CMyListView::BuildColumns(bool textArea) {
                                            w[6], w[6], w[6]};
     for (int c = 0; c < columnCount(); ++c) {
         header()->resizeSection(c, widths[c]);
-        setColumnHidden(c, c >= kColHitPos);  // data carriers, never drawn
+        // The item text, the title and the hits' data are carriers, never drawn: hidden,
+        // so that neither the keyboard nor a screen reader stops on them.
+        setColumnHidden(c, c == kColDummy || c == kColTitle || c >= kColHitPos);
     }
     m_bBuilding = wasBuilding;
     m_State.m_SortKeys = {kSortNone, rank ? kSortRank : kSortNone, pathForm ? kSortPath : kSortTitle, kSortNone,
@@ -250,7 +253,24 @@ void CMyListView::BuildEntries() {
 
 void CMyListView::AddRow(const QStringList& cells) {
     auto* item = new QTreeWidgetItem(cells);
+    SetReadTexts(item);
     addTopLevelItem(item);
+}
+
+void CMyListView::SetReadTexts(QTreeWidgetItem* item) const {
+    // What a screen reader says: the stars as painted, the name as shown.
+    const QString rank = item->text(kColRank);
+    if (rank.toInt() < 0) {
+        item->setData(kColRank, Qt::AccessibleTextRole, QStringLiteral("more hits of the file above"));
+    } else if (!rank.isEmpty()) {
+        const std::string stars = StarsText(rank.toInt());
+        item->setData(kColRank, Qt::AccessibleTextRole,
+                      QStringLiteral("%1 of 5 stars").arg(std::count(stars.begin(), stars.end(), '*')));
+    }
+    const QString path = item->text(kColPath);
+    if (!path.isEmpty())
+        item->setData(kColPath, Qt::AccessibleTextRole,
+                      m_App.m_strPathTitle != "P" ? item->text(kColTitle) : path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
 void CMyListView::InsertFileRow(const FileEntry& e) {
@@ -298,11 +318,13 @@ void CMyListView::InsertRows() {
                           BytesToText(e.m_strTitle), QString::number(e.m_nSize), DateCellText(e.m_ftModified)};
         if (!e.m_bExpand) {
             rows.append(new QTreeWidgetItem(cells));
+            SetReadTexts(rows.back());
             continue;
         }
         do {
             cells << BytesToText(hit) << QString::number(position) << path;
             rows.append(new QTreeWidgetItem(cells));
+            SetReadTexts(rows.back());
             cells = QStringList{QStringLiteral("Dummy"), QStringLiteral("-1"), QString(), QString(), QString(),
                                 QString()};
         } while (m_pEngine->GetNextHitInFile(term, hit, position) == 0);

@@ -119,6 +119,7 @@ private:
     void InsertFileRow(const FileEntry& entry);
     void AddRow(const QStringList& cells);
     void SelectFirstRowIfNone();
+    void SetReadTexts(QTreeWidgetItem* item) const;
     void ShowSortIndicator();
     void FitColumns();
     void SortByShownName(bool ascending);
