@@ -12,6 +12,7 @@
 #include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
 #include "core/index/RefusedDocuments.h"
+#include "core/index/TextEncoding.h"
 #include "core/index/TextScanner.h"
 #include "core/index/Tokeniser.h"
 #include "core/index/WordPerfectFilter.h"
@@ -733,6 +734,12 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
         // A file of no known format is read as text unless it is empty or binary.
         char head[kBinaryProbeBytes];
         const int64_t n = m_Document.ReadAt(0, head, sizeof head);
+        // UTF-16 (whose ASCII letters come with NUL bytes) is converted, never binary.
+        if (n > 0 && EncodingOfHead(std::string_view(head, static_cast<size_t>(n))) != TextEncoding::Utf8) {
+            type = LoadConverted(fileNumber, fullPath);
+            if (type < 0) return -1;
+            break;
+        }
         // (A file that held bytes when the run found it and reads none now is one the
         // scanner cannot read.)
         const bool empty = n == 0 && item.m_nSize == 0;
@@ -746,6 +753,10 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
     }
     case kTypeNameOnly:
         type = IndexByNameOnly(fileNumber, std::string());
+        break;
+    case kTypeConvertedText:
+        type = LoadConverted(fileNumber, fullPath);
+        if (type < 0) return -1;
         break;
     case kTypeWord:
     case kTypeExcel:
@@ -806,7 +817,14 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
 
     m_nDocFirstRecord = m_nReccnt;
     int r = IndexDoc(type, fileNumber);
-    const bool filtered = m_Loader == Loader::Pdf || m_Loader == Loader::WordPerfect || m_Loader == Loader::Office;
+    if (r >= 0 && type == kTypeText && m_bDocInvalidUtf8 && RewindDocument()) {
+        // Not UTF-8: the file is read again as Windows-1252.
+        m_Postings.DropDocument();
+        type = LoadConverted(fileNumber, fullPath);
+        r = type < 0 ? -1 : IndexDoc(type, fileNumber);
+    }
+    const bool filtered = m_Loader == Loader::Pdf || m_Loader == Loader::WordPerfect || m_Loader == Loader::Office ||
+                          m_Loader == Loader::Converted;
     if (r >= 0 && !m_bPreprocessing && filtered)
         m_TextCache.Add({fileNumber, item.m_nSize, item.m_ftModified, TextCachePathHash(fullPath)}, m_strText);
     // Without postings the run goes on: the search then takes the rows alone.
@@ -823,6 +841,32 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
     m_App.LogFormat("\nAddOne %8d %8d %30s %8d", item.m_nFirstRecord, item.m_nLastRecord, item.m_strName.c_str(),
                     item.m_nLastRecord - item.m_nFirstRecord + 1);
     return 0;
+}
+
+int CLibraryIndexer::LoadConverted(int fileNumber, const std::string& fullPath) {
+    m_Document.Close();
+    if (LoadConvertedText(fullPath, m_strText) < 0) {
+        m_App.Prompt().Show(Format("Cannot read the document file:\n      \"%s\"\n",
+                                   m_Items[static_cast<size_t>(fileNumber)].m_strName.c_str()) +
+                            "File is possibly in use by another program.\n" + "Exit the program and resolve any file\n" +
+                            "problem(s) that may exist.");
+        return -1;
+    }
+    m_Loader = Loader::Converted;
+    m_Items[static_cast<size_t>(fileNumber)].m_cType = kTypeConvertedText;
+    return kTypeConvertedText;
+}
+
+bool CLibraryIndexer::RewindDocument() {
+    if (m_Counters.m_nBlkCount != m_nDocBlock || m_nRecPos < m_nDocFirstPos) return false;
+    for (int row = 0; row < kBlockRows; ++row) {
+        uint8_t* bits = m_Block.Row(row);
+        for (int pos = m_nDocFirstPos; pos < m_nRecPos && pos < kRecordsPerBlock; ++pos)
+            bits[pos >> 3] = static_cast<uint8_t>(bits[pos >> 3] & ~(0x80 >> (pos & 7)));
+    }
+    m_nReccnt = m_nDocFirstRecord;
+    m_nRecPos = m_nDocFirstPos;
+    return true;
 }
 
 int CLibraryIndexer::IndexByNameOnly(int fileNumber, const std::string& reason) {
@@ -878,7 +922,9 @@ int CLibraryIndexer::Scan(Sink& sink, bool stream) {
         CFileStreamCodes codes(m_Document.Fd(), m_pReadBuffer.get());
         if (codes.Prime() <= 0) return 1;  // nothing could be read
         CTextScanner<Sink> scanner(codes, TextRule::Stream, -1, m_pCodeWindow.get());
-        return scanner.Run(sink);
+        const int rc = scanner.Run(sink);
+        m_bDocInvalidUtf8 = codes.SawInvalidUtf8();
+        return rc;
     }
     CMemoryCodes codes(m_strText, TextRule::Memory);
     CTextScanner<Sink> scanner(codes, TextRule::Memory, static_cast<int64_t>(m_strText.size()), m_pCodeWindow.get());
@@ -899,6 +945,9 @@ int CLibraryIndexer::IndexDoc(int type, int fileNumber) {
         m_App.LogFormat("\nreccnt=%d\n", static_cast<int>(m_nReccnt));
     }
     m_nDocFirstRecord = m_nReccnt;
+    m_nDocFirstPos = m_nRecPos;
+    m_nDocBlock = m_Counters.m_nBlkCount;
+    m_bDocInvalidUtf8 = false;
 
     bool stream = type == kTypeText;
     if (!stream) m_App.LogFormat("\nWORDPOINT docSize=%d bp=%d", static_cast<int>(m_strText.size()), m_nRecPos);

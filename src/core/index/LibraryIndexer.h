@@ -132,6 +132,12 @@ private:
     // Makes the current document one indexed by its name only (no text); a reason makes
     // it a refused document of the run. Returns kTypeNameOnly.
     int IndexByNameOnly(int fileNumber, const std::string& reason);
+    // Makes the current document a text file converted to UTF-8 (TextEncoding.h).
+    // Returns kTypeConvertedText, or -1 after the message of an unreadable document.
+    int LoadConverted(int fileNumber, const std::string& fullPath);
+    // Takes back the records of the document just indexed, which is indexed again:
+    // false when a block was written since it began (it then stays as it was).
+    bool RewindDocument();
     int ProcessingError();
 
     CTallowfinApp& m_App;
@@ -159,7 +165,7 @@ private:
     std::unique_ptr<uint8_t[]> m_pReadBuffer;  // the read buffer beneath a stream document
 
     // Current document.
-    enum class Loader { None, Stream, File, WordPerfect, Pdf, Office };
+    enum class Loader { None, Stream, File, WordPerfect, Pdf, Office, Converted };
     Loader m_Loader = Loader::None;
     CFile m_Document;
     std::string m_strText;
@@ -180,6 +186,9 @@ private:
     int m_nBytesOnDisk = 0;      // E: bytes each row of the current block already has on disk
     int64_t m_nDocFirstRecord = 0;
     int64_t m_nDocLastRecord = 0;
+    int m_nDocFirstPos = 0;         // m_nRecPos of the document's first record
+    int32_t m_nDocBlock = 0;        // blkcount when the document began
+    bool m_bDocInvalidUtf8 = false;  // the streamed document held bytes that are not UTF-8
     int64_t m_nRunStartRecord = 0;  // reccnt when the index routine started
     bool m_bSomethingIndexed = false;
     bool m_bPreprocessing = false;

@@ -61,8 +61,9 @@ void ByteCodes(std::string_view text, size_t from, size_t to, TextRule rule, uin
 // fold, and by the stream rule ASCII punctuation before a multi-byte white-space
 // character becomes a separator. Characters that begin before from (up to three
 // bytes) and the character after each punctuation character are looked at; n must be
-// the end of the text or lie at least seven bytes past to.
-void Utf8Codes(const uint8_t* text, size_t n, size_t from, size_t to, TextRule rule, uint8_t* out);
+// the end of the text or lie at least seven bytes past to. True when a byte 0x80-0xFF
+// that is not valid UTF-8 was met.
+bool Utf8Codes(const uint8_t* text, size_t n, size_t from, size_t to, TextRule rule, uint8_t* out);
 
 // Codes of a text held in memory, by either rule.
 class CMemoryCodes : public ICodeSource {
@@ -89,6 +90,8 @@ public:
     int64_t Fill(uint8_t* out, int64_t max) override;
     // Bytes read from the file so far.
     int64_t BytesRead() const { return m_nRead; }
+    // True when the codes given so far met a byte that is not valid UTF-8.
+    bool SawInvalidUtf8() const { return m_bInvalidUtf8; }
 
 private:
     static constexpr size_t kLookBehind = 3;  // bytes of a character before the next code
@@ -101,6 +104,7 @@ private:
     size_t m_nStart = 0, m_nEnd = 0;  // unconsumed raw bytes
     bool m_bEof = false;
     bool m_bError = false;
+    bool m_bInvalidUtf8 = false;
     int64_t m_nRead = 0;
 };
 

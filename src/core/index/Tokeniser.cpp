@@ -65,8 +65,9 @@ void StreamCodes(const uint8_t* p, size_t n, uint8_t* out) {
 
 }  // namespace
 
-void Utf8Codes(const uint8_t* text, size_t n, size_t from, size_t to, TextRule rule, uint8_t* out) {
+bool Utf8Codes(const uint8_t* text, size_t n, size_t from, size_t to, TextRule rule, uint8_t* out) {
     const bool stream = rule == TextRule::Stream;
+    bool invalid = false;
     size_t i = charclass::CharStart(text, n, from);
     unsigned char folded[4];
     while (i < to) {
@@ -91,6 +92,7 @@ void Utf8Codes(const uint8_t* text, size_t n, size_t from, size_t to, TextRule r
         int length = 0;
         const uint8_t cls = charclass::ClassAt(text + i, n - i, length);
         if (length == 1) {  // not valid UTF-8: a letter, folded by the byte table
+            invalid = true;
             ++i;
             continue;
         }
@@ -110,6 +112,7 @@ void Utf8Codes(const uint8_t* text, size_t n, size_t from, size_t to, TextRule r
         }
         i += len;
     }
+    return invalid;
 }
 
 void TextCodes(std::string_view text, TextRule rule, uint8_t* out) {
@@ -196,7 +199,7 @@ int64_t CFileStreamCodes::Fill(uint8_t* out, int64_t max) {
         uint8_t* o = out + done;
         if (avail == 1) {  // the file's last byte
             o[0] = t.m_Alnum[raw[m_nStart]];
-            Utf8Codes(raw, m_nEnd, m_nStart, m_nStart + 1, TextRule::Stream, o);
+            if (Utf8Codes(raw, m_nEnd, m_nStart, m_nStart + 1, TextRule::Stream, o)) m_bInvalidUtf8 = true;
             ++m_nStart;
             ++done;
             continue;
@@ -204,7 +207,7 @@ int64_t CFileStreamCodes::Fill(uint8_t* out, int64_t max) {
         size_t n = std::min(avail - (m_bEof ? 1 : kLookAhead), static_cast<size_t>(max - done));
         const uint8_t* p = raw + m_nStart;
         StreamCodes(p, n, o);
-        Utf8Codes(raw, m_nEnd, m_nStart, m_nStart + n, TextRule::Stream, o);
+        if (Utf8Codes(raw, m_nEnd, m_nStart, m_nStart + n, TextRule::Stream, o)) m_bInvalidUtf8 = true;
         m_nStart += n;
         done += static_cast<int64_t>(n);
     }

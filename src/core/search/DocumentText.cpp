@@ -8,6 +8,7 @@
 #include "core/index/IndexFormat.h"
 #include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
+#include "core/index/TextEncoding.h"
 #include "core/index/WordPerfectFilter.h"
 #include "core/platform/Format.h"
 #include "core/platform/Prompt.h"
@@ -104,14 +105,16 @@ int CDocumentText::LoadText() {
     case kTypeWordPerfect:
     case kTypeOpenDocument:
     case kTypeOfficeXml:
+    case kTypeConvertedText:
         if (!LoadCachedText(text)) {
             if (RunFilter(text) < 0) return -1;
             ++m_nFilteredTexts;
         }
         scanned = static_cast<int64_t>(text.size());
-        kind = m_Doc.m_nType == kTypePdf           ? TextKind::Pdf
-               : m_Doc.m_nType == kTypeWordPerfect ? TextKind::WordPerfect
-                                                   : TextKind::Office;
+        kind = m_Doc.m_nType == kTypePdf             ? TextKind::Pdf
+               : m_Doc.m_nType == kTypeWordPerfect   ? TextKind::WordPerfect
+               : m_Doc.m_nType == kTypeConvertedText ? TextKind::Converted
+                                                     : TextKind::Office;
         break;
     case kTypeWord:
     case kTypeExcel:
@@ -145,6 +148,13 @@ int CDocumentText::LoadText() {
 
 int CDocumentText::RunFilter(std::string& text) {
     const std::string& path = m_Doc.m_strPath;
+    if (m_Doc.m_nType == kTypeConvertedText) {
+        if (LoadConvertedText(path, text) == 0) return 0;
+        if (m_bQuiet) return -1;
+        return AskContinue(m_App, Format("Some kind of problem accessing the file:\n\t%s\nhas been encountered.\n\n",
+                                         path.c_str()) +
+                                      kContinueOrAbort);
+    }
     if (!m_bQuiet) {
         switch (m_Doc.m_nType) {
         case kTypePdf: return LoadPdfText(m_App, path, text, false) < 0 ? -1 : 0;

@@ -46,7 +46,7 @@ public:
 };
 
 // What a loaded text is, which says how it is released.
-enum class TextKind { None, WholeFile, WordPerfect, Pdf, Office };
+enum class TextKind { None, WholeFile, WordPerfect, Pdf, Office, Converted };
 
 class CDocumentText {
 public:

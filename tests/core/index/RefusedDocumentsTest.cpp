@@ -90,7 +90,7 @@ TEST_F(RefusedDocumentsTest, EmptyAndBinaryFilesAreIndexedByNameOnly) {
         EXPECT_EQ(item->m_cType, kTypeNameOnly) << name;
         EXPECT_EQ(item->m_nFirstRecord, item->m_nLastRecord) << name;  // one record, no text
     }
-    EXPECT_EQ(Item(data, "wide.txt")->m_cType, kTypeText);
+    EXPECT_EQ(Item(data, "wide.txt")->m_cType, kTypeConvertedText);  // UTF-16, read as its UTF-8 text
     EXPECT_EQ(Item(data, "plain.txt")->m_cType, kTypeText);
 
     // Only the binary file lost text: it alone is refused.

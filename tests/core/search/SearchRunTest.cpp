@@ -48,7 +48,6 @@ TEST_P(SearchRunBuilt, WhatATermFinds) {
         {"bill", {"Bill paid", "bill paid", "billing"}, {"d0.txt", "d1.txt"}},
         {"foo* bar", {"football bar", "football barn", "foo bar"}, {"d0.txt", "d2.txt"}},
         {"of the people", {"government of the people", "the people", "of  the people"}, {"d0.txt", "d2.txt"}},
-        {"caf\x82", {"the CAF\x82 is open", "the CAFE is open"}, {"d0.txt"}},
     };
     for (const Case& c : cases) {
         CSearchTestLibrary lib;
@@ -60,6 +59,8 @@ TEST_P(SearchRunBuilt, WhatATermFinds) {
 
 TEST(SearchRun, FoldedBytesFindFoldedWords) {
     // 0x82 folds to 'E': the word "caf\x82" is indexed as CAFE and the search word folds alike.
+    // (The fixture indexes the bytes as they are; the indexer reads a text file that is
+    // not UTF-8 as Windows-1252, UnicodeTextEndToEndTest.)
     CSearchTestLibrary lib;
     AddTexts(lib, {"le caf\x82 noir", "un cafe noir", "la tasse"});
     lib.Build();

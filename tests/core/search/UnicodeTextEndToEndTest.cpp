@@ -2,7 +2,8 @@
 // each text as a plain text file (streamed) and as a Word document (filtered, scanned
 // in memory). Words next to quotes, dashes, emoji, no-break spaces and bidirectional
 // marks are found, "?" stands for one character, and Han, Hiragana and Katakana terms
-// are found inside runs of such characters.
+// are found inside runs of such characters. Text files in UTF-16 and Windows-1252 are
+// searched as their UTF-8 text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,10 +37,32 @@ const struct {
     {"cafe", "un caf\xC3\xA9 plain text"},
 };
 
+// The bytes of a UTF-16 text with its byte order mark.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : text) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
+// Text files in other encodings: name and bytes.
+const std::pair<const char*, std::string> kEncodedFiles[] = {
+    {"utf16le.txt", Utf16(u"Little \u201Cendian\u201D words, na\u00EFve \u5317\u4EAC\U0001F32E\n", false)},
+    {"utf16be.txt", Utf16(u"Big \u00ABendian\u00BB text, Z\u00FCrich\n", true)},
+    {"cp1252.txt", "\x93Smart\x94 quotes, na\xEFve caf\xE9 \x96 dash\r\n"},
+    // Not UTF-8 only past the first pieces the indexer reads.
+    {"late1252.txt", std::string(300000, 'x') + " na\xEFve ending\n"},
+    {"utf8bom.txt", "\xEF\xBB\xBF" "Marked words\n"},
+};
+
 class UnicodeTextEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_strDocs = m_Dir / "docs";
+        for (const auto& [name, bytes] : kEncodedFiles) m_Dir.Write(std::string("docs/") + name, bytes);
         for (const auto& t : kTexts) {
             m_Dir.Write(std::string("docs/") + t.m_pName + ".txt", std::string(t.m_pText) + "\n");
             m_Dir.Write(std::string("docs/") + t.m_pName + ".docx",
@@ -50,16 +73,21 @@ protected:
         ASSERT_TRUE(m_Prompt.Texts().empty());
     }
 
-    // The files a one-term search finds, sorted ("cafe.docx", "cafe.txt").
-    std::vector<std::string> Found(const std::string& term) {
+    // The files a one-term search finds, sorted ("cafe.docx", "cafe.txt"): of the UTF-8
+    // texts, or of the files in other encodings.
+    std::vector<std::string> Found(const std::string& term, bool encoded = false) {
         CSearchEngine engine(m_App);
         engine.SetVectorFilePath(m_Dir / "tfindex.###");
         EXPECT_EQ(engine.Create(), 1);
         EXPECT_TRUE(engine.ParseSearchExpression("FullText(\"" + term + "\")")) << term;
         EXPECT_EQ(engine.Run(SearchMode::Verify), 1);
         std::vector<std::string> names;
-        for (int i = 0; i < engine.ResultCount(); ++i)
-            names.push_back(std::filesystem::path(engine.ResultEntry(i).m_strPath).filename().string());
+        for (int i = 0; i < engine.ResultCount(); ++i) {
+            std::string name = std::filesystem::path(engine.ResultEntry(i).m_strPath).filename().string();
+            const bool isEncoded = std::any_of(std::begin(kEncodedFiles), std::end(kEncodedFiles),
+                                               [&](const auto& f) { return name == f.first; });
+            if (isEncoded == encoded) names.push_back(std::move(name));
+        }
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -98,6 +126,31 @@ TEST_F(UnicodeTextEndToEndTest, EveryWordIsFoundInPlainTextAndFilteredDocuments)
         {"said", both("quotes")},
     };
     for (const auto& c : cases) EXPECT_EQ(Found(c.m_pTerm), c.m_Found) << c.m_pTerm;
+    EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{});
+}
+
+TEST_F(UnicodeTextEndToEndTest, TextFilesInOtherEncodingsAreSearchedAsTheirUtf8Text) {
+    using V = std::vector<std::string>;
+    const struct {
+        const char* m_pTerm;
+        V m_Found;
+    } cases[] = {
+        {"little", {"utf16le.txt"}},
+        {"endian", {"utf16be.txt", "utf16le.txt"}},
+        {"words", {"utf16le.txt", "utf8bom.txt"}},
+        {"na\xC3\xAFve", {"cp1252.txt", "late1252.txt", "utf16le.txt"}},  // naïve
+        {"\xE5\x8C\x97\xE4\xBA\xAC", {"utf16le.txt"}},                   // 北京
+        {"text", {"utf16be.txt"}},
+        {"z\xC3\xBCrich", {"utf16be.txt"}},                                  // zürich
+        {"smart", {"cp1252.txt"}},
+        {"Smart", {"cp1252.txt"}},
+        {"quotes", {"cp1252.txt"}},
+        {"caf\xC3\xA9", {"cp1252.txt"}},                                     // café
+        {"dash", {"cp1252.txt"}},
+        {"ending", {"late1252.txt"}},
+        {"marked words", {"utf8bom.txt"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Found(c.m_pTerm, true), c.m_Found) << c.m_pTerm;
     EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{});
 }
 
