@@ -9,27 +9,65 @@
 // first record lies in [first record, end record). Full runs write it aside and rename
 // it into place; incremental runs append one segment per run (more when a run's lists
 // pass the memory budget) covering the records after the last segment. Little-endian,
-// like every file of the set. A segment:
+// like every file of the set. Each segment begins with its mark, which says how its
+// lists are coded: runs write "TFTGP02\0" segments; a reader also takes "TFTGP01\0"
+// segments (written by earlier versions, also in front of later segments that an
+// incremental run appended) and reads a file holding any other mark as absent.
+//
+// A "TFTGP02\0" segment:
 //
 //   offset  size    meaning
-//   0       8       magic "TFTGP01\0"
+//   0       8       mark "TFTGP02\0"
 //   8       4       int32   first record
 //   12      4       int32   end record (past the last), not below the first record
-//   16      4       uint32  n, the number of trigrams
+//   16      4       uint32  n, the number of trigrams in the directory
 //   20      4       uint32  P, bytes of the postings
 //   24      8       uint64  items stamp (TrigramItemsStamp) of the control file the run
 //                           wrote; 0 in a segment a run wrote before its last
-//   32      8       uint64  FNV-1a 64 of the directory and the postings
-//   40      8       uint64  FNV-1a 64 of bytes 0-39
-//   48      n x 8   directory, strictly ascending by code:
-//                   +0 uint32 code: c1 << 16 | c2 << 8 | c3 of the folded codes the
-//                          indexer cuts trigrams from (TextScanner.h)
-//                   +4 uint32 offset of its list in the postings; a list ends where the
-//                          next begins, the last at P
-//   48 + 8n P       postings: per trigram the ascending first records of its documents
-//                   as varints (seven bits a byte, low group first, 0x80 = more): the
-//                   first minus the segment's first record, each later one minus the one
-//                   before it (at least 1)
+//   32      8       uint64  FNV-1a 64 of the group table, the directory and the postings
+//   40      4       uint32  D, the number of the segment's documents
+//   44      4       uint32  L, bytes of the document list (the start of the postings)
+//   48      4       uint32  Y, bytes of the directory
+//   52      4       uint32  0
+//   56      8       uint64  FNV-1a 64 of bytes 0-55
+//   64      G x 12  group table, G = (n + 63) / 64: the directory's entries in groups of
+//                   64 (the last may hold fewer), per group:
+//                   +0 uint32 code of its first entry
+//                   +4 uint32 offset of its first entry in the directory
+//                   +8 uint32 offset of its first entry's list in the postings, at least L
+//   64 + 12G  Y     directory: per trigram, strictly ascending by code, two varints
+//                   (seven bits a byte, low group first, 0x80 = more): its code minus
+//                   the code before it (the first of a group: the code itself), then the
+//                   bytes of its list. Codes are c1 << 16 | c2 << 8 | c3 of the folded
+//                   codes the indexer cuts trigrams from (TextScanner.h); the lists lie
+//                   one after another in the order of the directory.
+//   64 + 12G + Y  P postings: first the document list, the ascending first records of
+//                   the segment's D documents as varints: the first minus the segment's
+//                   first record, each later one minus the one before it (at least 1).
+//                   Then per trigram the ascending numbers of its documents (their
+//                   places in the document list, from 0) as varints: the first as it is,
+//                   each later one minus the one before it (at least 1).
+//
+// Only the trigrams that can narrow a search are listed, by two rules:
+//   - a trigram is listed only when each of its three codes is a digit "0"-"9", a letter
+//     "A"-"Z", one of "'", "+", "-", or 0x80 and above (the codes a search term's
+//     trigrams are made of); no other trigram has an entry;
+//   - a trigram that more than 16 documents of the segment gave, and more than one in
+//     12 of them (count x 12 > D; one in 64, count x 64 > D, for a trigram with a code
+//     0x80 or above), has an empty list (0 bytes): every document of the segment may
+//     hold it. Such lists would take most of the file; the rows of a word made only of
+//     such trigrams pass most documents anyway, and a longer word has rarer trigrams.
+// So a code with an empty list, and one that the first rule leaves out, reads as given
+// by every document of the segment; a code of the listed kind without an entry as given
+// by none.
+//
+// A "TFTGP01\0" segment has a header of 48 bytes: offsets 0-39 as above (with its own
+// mark), then the FNV-1a 64 of bytes 0-39 at 40, the body checksum covering its
+// directory and postings. Its directory follows at 48: n entries of 8 bytes, strictly
+// ascending by code, +0 uint32 code, +4 uint32 offset of its list in the postings (a
+// list ends where the next begins, the last at P; none is empty). Its postings list per
+// trigram the ascending first records of its documents, coded as the document list
+// above. It lists every trigram the run saw.
 //
 // The postings are used only when the segments tile the records from 0 up to the
 // control file's last record + 1 exactly (no gap, no overlap, every header checksum
@@ -64,19 +102,39 @@ inline constexpr uint32_t TrigramCode(uint8_t c1, uint8_t c2, uint8_t c3) {
     return uint32_t{c1} << 16 | uint32_t{c2} << 8 | c3;
 }
 
+// Whether a code may be one of a listed trigram's three (the first rule above).
+inline constexpr bool ListedTrigramCode(uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '\'' || c == '+' || c == '-' || c >= 0x80;
+}
+
 // A segment as its header describes it.
 struct CPostingsSegment {
     int64_t m_nOffset = 0;  // of its header in the file
+    int m_nVersion = 2;     // 1 for a "TFTGP01" segment
     int32_t m_nFirstRecord = 0;
     int32_t m_nEndRecord = 0;
     uint32_t m_nTrigrams = 0;
     uint32_t m_nPostingsBytes = 0;
     uint64_t m_nItemsStamp = 0;
     uint64_t m_nBodyChecksum = 0;
+    uint32_t m_nDocuments = 0;        // version 2
+    uint32_t m_nDocListBytes = 0;     // version 2
+    uint32_t m_nDirectoryBytes = 0;   // version 2
+    uint32_t Groups() const { return (m_nTrigrams + 63) / 64; }
+    int64_t HeaderBytes() const;
     int64_t Length() const;
+    int64_t PostingsOffset() const;  // in the file
 };
 
-// Reads the postings of an index folder.
+// What the postings say of a trigram.
+enum class PostingsAnswer {
+    Listed,  // the documents that may hold it are the ones given
+    Every,   // every document may hold it: it narrows nothing
+    Broken,  // a list does not read back as drawn: the postings must be ignored
+};
+
+// Reads the postings of an index folder (from one thread at a time: what it has read
+// of a segment is kept for the next question).
 class CTrigramPostings {
 public:
     // False (and nothing is used) when the file is absent, its segments do not tile the
@@ -87,16 +145,28 @@ public:
     int64_t DiskBytes() const { return m_nDiskBytes; }
     const std::vector<CPostingsSegment>& Segments() const { return m_Segments; }
 
-    // Appends the ascending first records of the documents whose text gave the code (none
-    // when no segment lists it). False when a list does not read back as drawn above:
-    // the postings must then be ignored.
-    bool Documents(uint32_t code, std::vector<int32_t>& out) const;
+    // Listed: appends the ascending first records of the documents whose text may have
+    // given the code (every document of a segment that keeps no list of it; none when
+    // no segment holds it). Every: no segment lists it, nothing is appended.
+    PostingsAnswer Documents(uint32_t code, std::vector<int32_t>& out) const;
     // Checks every segment's body against its checksum.
     bool VerifyBodies() const;
 
 private:
+    // What a segment says of a code: false when broken; otherwise listed (when the
+    // segment has an entry) with the bytes of its list [from, to) in the postings.
+    bool FindEntry(size_t segment, uint32_t code, bool& found, uint32_t& from, uint32_t& to) const;
+    // The first records of a version 2 segment's documents and its group table, read
+    // once when first asked; null when they do not read back.
+    const std::vector<int32_t>* SegmentDocuments(size_t segment) const;
+    const std::vector<uint32_t>* SegmentGroups(size_t segment) const;
+
     CFile m_File;
     std::vector<CPostingsSegment> m_Segments;
+    mutable std::vector<std::vector<int32_t>> m_Documents;
+    mutable std::vector<uint8_t> m_DocumentsRead;  // per segment: 0 not yet, 1 read, 2 broken
+    mutable std::vector<std::vector<uint32_t>> m_Groups;  // three values a group
+    mutable std::vector<uint8_t> m_GroupsRead;
     int64_t m_nDiskBytes = 0;
 };
 
@@ -123,9 +193,11 @@ public:
     // Bytes of lists held before a segment is written (tests make it small).
     void SetBudget(size_t bytes) { m_nBudget = bytes; }
 
-    // A trigram of the current document. One bitmap over all codes keeps the test free
-    // of branches on the kind of trigram; the letter trigrams share a few kilobytes of it.
+    // A trigram of the current document; one of a kind that is never listed is passed
+    // over. One bitmap over all codes keeps the test of the rest free of branches on the
+    // kind of trigram; the letter trigrams share a few kilobytes of it.
     void Add(uint8_t c1, uint8_t c2, uint8_t c3) {
+        if (!(ListedTrigramCode(c1) && ListedTrigramCode(c2) && ListedTrigramCode(c3))) return;
         const uint32_t code = TrigramCode(c1, c2, c3);
         uint64_t& w = m_CodeSeen[code >> 6];
         const uint64_t bit = uint64_t{1} << (code & 63);
@@ -151,7 +223,8 @@ private:
     static constexpr uint32_t kChunkData = 28;
     struct CSlot {
         uint32_t m_nCodePlus1 = 0;  // 0: empty
-        int32_t m_nLast = 0;        // the last first record of the list
+        int32_t m_nLast = 0;        // the last document number of the list
+        uint32_t m_nCount = 0;      // documents in the list
         uint32_t m_nHead = 0;       // first chunk (0: none)
         uint32_t m_nTail = 0;       // last chunk
         uint32_t m_nBytes = 0;      // bytes of the list
@@ -159,7 +232,7 @@ private:
         uint8_t m_Buf[kChunkData];
     };
     uint8_t* Chunk(uint32_t n) { return m_Blocks[n >> 15].get() + (n & 32767u) * (4 + kChunkData); }
-    void Append(uint32_t code, int32_t record);
+    void Append(uint32_t code, uint32_t document);
     void Grow();
     bool WriteSegment(int32_t endRecord, uint64_t stamp);
     void ClearLists();
@@ -173,6 +246,7 @@ private:
     int64_t m_nOriginalLength = 0;  // incremental: the file before the run
     int64_t m_nLength = 0;          // bytes written so far
     int32_t m_nSegmentFirst = 0;    // first record of the segment being collected
+    std::vector<int32_t> m_SegmentDocuments;  // first records of its documents so far
 
     std::vector<uint64_t> m_CodeSeen;  // one bit per code: in the current document
     std::vector<uint32_t> m_Touched;   // the codes of the current document, in order

@@ -213,7 +213,8 @@ int CSearchEngine::TermToVector(const CSearchTerm& term, uint8_t* vector) {
 // A term confirmed in a document has every trigram of its words in the document's
 // indexed text, so the document's first record is in the postings of each: outside the
 // intersection of its lists a term's candidate bits are all bits that verification
-// would clear. They are cleared at once, but only where the run would clear them
+// would clear (a trigram the postings give to every document narrows nothing and is
+// passed over; a term with no other narrows nothing). They are cleared at once, but only where the run would clear them
 // anyway, so that the vectors after the run, and with them the results, hit counts and
 // hits, are the same as without the postings:
 //   - only in the records of live items (records of no item, or of voided and dropped
@@ -241,23 +242,26 @@ void CSearchEngine::ChooseTermDocuments() {
         std::sort(codes.begin(), codes.end());
         codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
         if (codes.empty()) continue;  // no trigram: every document may hold it
-        std::vector<int32_t> docs;
+        std::optional<std::vector<int32_t>> docs;  // none while no trigram narrowed
         for (size_t k = 0; k < codes.size(); ++k) {
             list.clear();
-            if (!m_Postings.Documents(codes[k], list)) {
+            const PostingsAnswer answer = m_Postings.Documents(codes[k], list);
+            if (answer == PostingsAnswer::Broken) {
                 // A list that does not read back: the postings are not used at all.
                 m_Postings.Close();
                 m_TermDocuments.assign(m_Terms.size(), std::nullopt);
                 return;
             }
-            if (k == 0) {
-                docs.swap(list);
+            if (answer == PostingsAnswer::Every) continue;
+            if (!docs) {
+                docs = std::move(list);
+                list = {};
             } else {
                 both.clear();
-                std::set_intersection(docs.begin(), docs.end(), list.begin(), list.end(), std::back_inserter(both));
-                docs.swap(both);
+                std::set_intersection(docs->begin(), docs->end(), list.begin(), list.end(), std::back_inserter(both));
+                docs->swap(both);
             }
-            if (docs.empty()) break;
+            if (docs->empty()) break;
         }
         own[static_cast<size_t>(t)] = std::move(docs);
     }

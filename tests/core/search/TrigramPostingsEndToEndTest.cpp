@@ -64,6 +64,12 @@ std::string CollidingTrigram() {
     return "";
 }
 
+// The filler's first word.
+std::string FillerWord() {
+    const std::string s = Filler(1);
+    return s.substr(0, s.find(' '));
+}
+
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(c | 0x20);
     return s;
@@ -86,7 +92,8 @@ protected:
         doc("e.txt", "prefix xfsprogs tools; suffix fooxfs here");
         doc("f.txt", "the xfs volume holds btrfs snapshots");
         doc("g.txt", "only btrfs in here");
-        for (int i = 0; i < 6; ++i) doc("h" + std::to_string(i) + ".txt", "nothing of note " + m_strOther);
+        // More than 16 documents: the filler's trigrams, in every one, keep empty lists.
+        for (int i = 0; i < 10; ++i) doc("h" + std::to_string(i) + ".txt", "nothing of note " + m_strOther);
         // Documents loaded whole, cut by the rule of filtered text.
         doc("c.doc", "btrfs and xfs side by side");
         doc("b.doc", "the same hash row: q" + m_strOther + "q, made with node.js");
@@ -182,6 +189,11 @@ protected:
         "FullText(\"note\")",
         "FullText(\"zzqq\")",
         "FullText(\"node.js\")",  // the filters' rule cuts "node.js" into two words
+        // A word of the filler, whose trigrams narrow nothing, alone and beside "xfs".
+        "FullText(\"" + FillerWord() + "\")",
+        "FullText(\"" + FillerWord() + " xfs\")",
+        "FullText(\"" + FillerWord() + "\" AND \"xfs\")",
+        "FullText(\"xfs\" OR \"" + FillerWord() + "\")",
     };
 
     TempDir m_Dir;
