@@ -2,7 +2,8 @@
 # End-to-end benchmark of tallowfin-cli on a tree of PDF manuals, beside recoll
 # (recollindex, recollq) and, when asked, ripgrep with pdftotext as its preprocessor.
 # Prints the indexing figures (index size with the text cache as a share of the
-# corpus) and a table of queries, all measured in one run. bench/e2e.sh runs it after
+# corpus) and the table of queries twice, on all cores and with every program pinned to
+# two of them (taskset -c 0,1; left out on two cores or fewer), all measured in one run. bench/e2e.sh runs it after
 # the source tree; it can also run alone:
 #
 #   bench/e2e-pdf.sh [FOLDER]
@@ -65,10 +66,13 @@ say "PDF corpus: $folder, $nfiles files, $mb MB"
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f\n", b - a}'; }
+pinned=()
+if have taskset && [ "$(nproc)" -gt 2 ]; then pinned=(taskset -c 0,1); fi
+pin=()  # the setting of the measurement under way
 timeit() {
     local t0 t1
     t0=$(now)
-    "$@" >/dev/null 2>&1 || true
+    "${pin[@]}" "$@" >/dev/null 2>&1 || true
     t1=$(now)
     elapsed "$t0" "$t1"
 }
@@ -84,7 +88,9 @@ tf library create Pdfs --folder "$folder" --subdirs --ext PDF >/dev/null 2>"$wor
 cores=$(nproc)
 t_one="-"
 have taskset && [ "$cores" -gt 1 ] && t_one=$(timeit taskset -c 0 "$cli" index Pdfs --full)
-t_full=$(timeit tf index Pdfs --full)
+t_two="-"
+[ ${#pinned[@]} -gt 0 ] && t_two=$(timeit "${pinned[@]}" "$cli" index Pdfs --full)
+t_full=$(timeit "$cli" index Pdfs --full)
 tf check Pdfs >"$work/check.out" 2>&1 || true
 cat "$work/check.out" >&2
 index_bytes=$(du -sb "$work/index/Pdfs" | cut -f1)
@@ -106,6 +112,7 @@ echo
 echo "| step | seconds | index size |"
 echo "|---|---:|---:|"
 [ "$t_one" != "-" ] && echo "| tallowfin full index, one core | $t_one | |"
+[ "$t_two" != "-" ] && echo "| tallowfin full index, 2 cores | $t_two | |"
 echo "| tallowfin full index, $cores cores | $t_full | $(share "$index_bytes") of the corpus (text cache $(share "$cache_bytes"), trigram postings $(share "$postings_bytes")) |"
 [ "$t_recoll" != "-" ] && echo "| recollindex, $cores cores | $t_recoll | $(share "$recoll_bytes") of the corpus |"
 echo
@@ -119,21 +126,16 @@ rgp() { xargs -0 rg -l --no-messages --pre "$pre" "$@" <"$files" || true; }
 export -f rgp
 export files pre
 set +e
-echo
-echo "## PDF queries: median of $runs runs in seconds (files found)"
-echo
-echo "| query | tallowfin | recollq | rg --pre pdftotext |"
-echo "|---|---:|---:|---:|"
 n=0
 query() {
     local name=$1 expr=$2 rq=$3 rgcmd=$4 found tft rct="-" rcn="" rgt="-" rgn=""
     n=$((n + 1))
     found=$(tf search Pdfs "$expr" --no-history 2>/dev/null | wc -l)
-    if [ -n "${HITS_DIR:-}" ]; then
+    if [ -n "${HITS_DIR:-}" ] && [ ${#pin[@]} -eq 0 ]; then
         mkdir -p "$HITS_DIR"
         tf search Pdfs "$expr" --no-history --hits >"$HITS_DIR/q$n.txt" 2>&1
     fi
-    tft=$(for _ in $(seq "$runs"); do timeit tf search Pdfs "$expr" --no-history; done | median)
+    tft=$(for _ in $(seq "$runs"); do timeit "$cli" search Pdfs "$expr" --no-history; done | median)
     if have recollq; then
         rcn=" ($(recollq -c "$rc" -b "$rq" 2>/dev/null | wc -l))"
         rct=$(for _ in $(seq "$runs"); do timeit recollq -c "$rc" -b "$rq"; done | median)
@@ -144,14 +146,28 @@ query() {
     fi
     echo "| $name: \`$expr\` | $tft ($found) | $rct$rcn | $rgt$rgn |"
 }
-query "rare word" 'FullText("ligature")' 'ligature' "rgp -i -w ligature"
-query "phrase" 'FullText("font size")' '"font size"' "rgp -i -U -w 'font\s+size'"
-query "common word" 'FullText("the")' 'the' "rgp -i -w the"
-query "AND" 'FullText("font" AND "table")' 'font table' "rgp -i -w font | tr '\n' '\0' | xargs -0 -r rg -l --pre \"\$pre\" -i -w table"
-query "OR" 'FullText("ligature" OR "kerning")' 'ligature OR kerning' "rgp -i -w -e ligature -e kerning"
-query "NOT" 'FullText("font" NOT "table")' 'font -table' "comm -23 <(rgp -i -w font | sort) <(rgp -i -w table | sort)"
-query "PROX" 'FullText("font" PROX[5] "size")' '"font size"o5' "rgp -i -U -P '\bfont\b(\W+\w+){0,5}?\W+size\b'"
-query "case-sensitive word" 'FullText("Unicode")' 'Unicode' "rgp -w Unicode"
+# One table of every query in the present setting.
+queries() {
+    echo
+    echo "## PDF queries on $1: median of $runs runs in seconds (files found)"
+    echo
+    echo "| query | tallowfin | recollq | rg --pre pdftotext |"
+    echo "|---|---:|---:|---:|"
+    query "rare word" 'FullText("ligature")' 'ligature' "rgp -i -w ligature"
+    query "phrase" 'FullText("font size")' '"font size"' "rgp -i -U -w 'font\s+size'"
+    query "common word" 'FullText("the")' 'the' "rgp -i -w the"
+    query "AND" 'FullText("font" AND "table")' 'font table' "rgp -i -w font | tr '\n' '\0' | xargs -0 -r rg -l --pre \"\$pre\" -i -w table"
+    query "OR" 'FullText("ligature" OR "kerning")' 'ligature OR kerning' "rgp -i -w -e ligature -e kerning"
+    query "NOT" 'FullText("font" NOT "table")' 'font -table' "comm -23 <(rgp -i -w font | sort) <(rgp -i -w table | sort)"
+    query "PROX" 'FullText("font" PROX[5] "size")' '"font size"o5' "rgp -i -U -P '\bfont\b(\W+\w+){0,5}?\W+size\b'"
+    query "case-sensitive word" 'FullText("Unicode")' 'Unicode' "rgp -w Unicode"
+}
+queries "$cores cores"
+if [ ${#pinned[@]} -gt 0 ]; then
+    pin=("${pinned[@]}")
+    queries "2 cores (every program pinned with ${pinned[*]})"
+    pin=()
+fi
 echo
 echo "Warm page cache. recollq answers from its Xapian index (stemming and its own word rules), tallowfin"
 echo "verifies each candidate in the document text (from the text cache when the document is unchanged);"

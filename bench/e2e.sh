@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end benchmark of tallowfin-cli: builds a Library over a corpus, runs a full
 # index, an incremental run without changes and one after touching 1 % of the files,
-# then a fixed query set, and prints one table with the figures beside cat, ripgrep,
-# codesearch and (on the prose) recoll, all measured in the same run.
+# then a fixed query set, and prints the tables with the figures beside cat, ripgrep,
+# codesearch and (on the prose) recoll, all measured in the same run: the full indexes
+# and the queries once on all of the machine's cores and once with every program pinned
+# to two of them (taskset -c 0,1; left out on a machine of two cores or fewer, or
+# without taskset).
 #
 #   bench/e2e.sh [kernel | slice | prose | FOLDER]
 #
@@ -28,7 +31,8 @@
 # leaves it out; it runs only after the default corpus).
 #
 # Environment: TALLOWFIN_CLI (a built tallowfin-cli; otherwise a Release build is made
-# in build-bench), RUNS (repetitions per query, default 5).
+# in build-bench), RUNS (repetitions per query, default 5), HITS_DIR (a folder: the
+# search --hits output of every query is written there, to compare builds).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -150,13 +154,20 @@ bytes=$(xargs -0 stat -c %s <"$files" | awk '{s+=$1} END {print s}')
 mb=$(awk -v b="$bytes" 'BEGIN {printf "%.1f", b / 1e6}')
 say "Corpus: $folder, $nfiles files, $mb MB"
 
+# The two settings every measurement below runs in: all cores, and pinned to two.
+cores=$(nproc)
+pinned=()
+if have taskset && [ "$cores" -gt 2 ]; then pinned=(taskset -c 0,1); fi
+pin=()  # the setting of the measurement under way
+
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f\n", b - a}'; }
-# Seconds one command takes (its output discarded; its exit status ignored).
+# Seconds one command takes in the present setting (its output discarded; its exit
+# status ignored).
 timeit() {
     local t0 t1
     t0=$(now)
-    "$@" >/dev/null 2>&1 || true
+    "${pin[@]}" "$@" >/dev/null 2>&1 || true
     t1=$(now)
     elapsed "$t0" "$t1"
 }
@@ -173,22 +184,34 @@ t0=$(now)
 tf library create Bench --folder "$folder" --subdirs --ext "$exts" >/dev/null 2>"$work/create.err"
 t1=$(now)
 t_pre=$(elapsed "$t0" "$t1")
-t_full=$(timeit tf index Bench --full)
+t_full=$(timeit "$cli" index Bench --full)
+t_full2="-"
+if [ ${#pinned[@]} -gt 0 ]; then
+    pin=("${pinned[@]}")
+    t_full2=$(timeit "$cli" index Bench --full)
+    pin=()
+fi
 tf check Bench >&2
-t_incr0=$(timeit tf index Bench --incremental)
+t_incr0=$(timeit "$cli" index Bench --incremental)
 # Touch every hundredth document (at least one).
 touched=$(tr '\0' '\n' <"$files" | awk -v n="$nfiles" 'BEGIN {s = n >= 100 ? 100 : n} NR % s == 0' |
     tee "$work/touched" | wc -l)
 tr '\n' '\0' <"$work/touched" | xargs -0 -r touch
-t_incr1=$(timeit tf index Bench --incremental)
+t_incr1=$(timeit "$cli" index Bench --incremental)
 tf check Bench >"$work/check.out" 2>&1 || true
 cat "$work/check.out" >&2
 index_bytes=$(du -sb "$work/index/Bench" | cut -f1)
 postings_bytes=$(sed -n 's/.*trigram postings, \([0-9]*\) bytes.*/\1/p' "$work/check.out")
 
-t_cindex="-"; cindex_bytes=""
+t_cindex="-"; t_cindex2="-"; cindex_bytes=""
 if have cindex; then
     export CSEARCHINDEX=$work/csearchindex
+    if [ ${#pinned[@]} -gt 0 ]; then
+        pin=("${pinned[@]}")
+        t_cindex2=$(timeit cindex "$folder")
+        pin=()
+        rm -f "$CSEARCHINDEX"
+    fi
     t_cindex=$(timeit cindex "$folder")
     cindex_bytes=$(stat -c %s "$CSEARCHINDEX" 2>/dev/null || echo "")
 fi
@@ -198,7 +221,7 @@ csf=""
 [ "$kind" = prose ] && csf="-f '(?i)\.(html?|txt|rst|pod)\$'"
 
 # recoll on the prose, over the same documents, on every core as it chooses.
-t_recoll="-"; recoll_bytes=""
+t_recoll="-"; t_recoll2="-"; recoll_bytes=""
 rc=$work/recoll
 use_recoll=0
 if [ "$kind" = prose ]; then
@@ -207,6 +230,12 @@ if [ "$kind" = prose ]; then
         mkdir -p "$rc"
         printf 'topdirs = %s\nonlyNames = *.html *.htm *.HTML *.HTM *.txt *.TXT *.rst *.RST *.pod *.POD\nskippedNames = .*\n' \
             "$folder" >"$rc/recoll.conf"
+        if [ ${#pinned[@]} -gt 0 ]; then
+            pin=("${pinned[@]}")
+            t_recoll2=$(timeit recollindex -c "$rc")
+            pin=()
+            rm -rf "$rc/xapiandb"
+        fi
         t_recoll=$(timeit recollindex -c "$rc")
         recoll_bytes=$(du -sb "$rc/xapiandb" | cut -f1)
     else
@@ -223,14 +252,17 @@ echo "| step | seconds | MB/s | index size |"
 echo "|---|---:|---:|---:|"
 echo "| cat of the same files (warm cache) | $t_cat | $(mbps "$t_cat") | |"
 echo "| tallowfin preprocessing (library create) | $t_pre | | |"
-echo "| tallowfin full index | $t_full | $(mbps "$t_full") | $(share "$index_bytes") of the corpus (trigram postings $(share "$postings_bytes")) |"
+echo "| tallowfin full index, $cores cores | $t_full | $(mbps "$t_full") | $(share "$index_bytes") of the corpus (trigram postings $(share "$postings_bytes")) |"
+[ "$t_full2" != "-" ] && echo "| tallowfin full index, 2 cores | $t_full2 | $(mbps "$t_full2") | |"
 echo "| tallowfin incremental, no change | $t_incr0 | | |"
 echo "| tallowfin incremental, $touched files touched (1 %) | $t_incr1 | | |"
 if have cindex; then
-    echo "| cindex (all files of the folder) | $t_cindex | $(mbps "$t_cindex") | $(share "$cindex_bytes") of the corpus |"
+    echo "| cindex (all files of the folder), $cores cores | $t_cindex | $(mbps "$t_cindex") | $(share "$cindex_bytes") of the corpus |"
+    [ "$t_cindex2" != "-" ] && echo "| cindex (all files of the folder), 2 cores | $t_cindex2 | $(mbps "$t_cindex2") | |"
 fi
 if [ "$use_recoll" = 1 ]; then
-    echo "| recollindex, $(nproc) cores | $t_recoll | $(mbps "$t_recoll") | $(share "$recoll_bytes") of the corpus |"
+    echo "| recollindex, $cores cores | $t_recoll | $(mbps "$t_recoll") | $(share "$recoll_bytes") of the corpus |"
+    [ "$t_recoll2" != "-" ] && echo "| recollindex, 2 cores | $t_recoll2 | $(mbps "$t_recoll2") | |"
 fi
 
 # ---- queries ------------------------------------------------------------------------
@@ -247,20 +279,16 @@ export files work
 
 # A query without a match exits non-zero: that is a figure here, not a failure.
 set +e
-echo
-echo "## Queries: median of $runs runs in seconds (files found)"
-echo
-if [ "$use_recoll" = 1 ]; then
-    echo "| query | tallowfin | rg | csearch | recollq |"
-    echo "|---|---:|---:|---:|---:|"
-else
-    echo "| query | tallowfin | rg | csearch |"
-    echo "|---|---:|---:|---:|"
-fi
+nquery=0
 query() {
     local name=$1 expr=$2 rgcmd=$3 cscmd=$4 rq=${5:-} found tft rgt="-" rgn="" cst="-" csn="" rct="-" rcn=""
+    nquery=$((nquery + 1))
     found=$(tf search Bench "$expr" --no-history 2>/dev/null | wc -l)
-    tft=$(for _ in $(seq "$runs"); do timeit tf search Bench "$expr" --no-history; done | median)
+    if [ -n "${HITS_DIR:-}" ] && [ ${#pin[@]} -eq 0 ]; then
+        mkdir -p "$HITS_DIR"
+        tf search Bench "$expr" --no-history --hits >"$HITS_DIR/q$nquery.txt" 2>&1
+    fi
+    tft=$(for _ in $(seq "$runs"); do timeit "$cli" search Bench "$expr" --no-history; done | median)
     if have rg; then
         rgn=" ($(bash -c "$rgcmd" 2>/dev/null | wc -l))"
         rgt=$(for _ in $(seq "$runs"); do timeit bash -c "$rgcmd"; done | median)
@@ -280,39 +308,58 @@ query() {
         echo "| $name: \`$expr\` | $tft ($found) | $rgt$rgn | $cst$csn |"
     fi
 }
-if [ "$kind" = prose ]; then
-    query "rare word" 'FullText("walrus")' "rgl -i -w walrus" "-i '\bwalrus\b'" 'walrus'
-    query "medium word" 'FullText("daemon")' "rgl -i -w daemon" "-i '\bdaemon\b'" 'daemon'
-    query "common word" 'FullText("the")' "rgl -i -w the" "-i '\bthe\b'" 'the'
-    query "phrase" 'FullText("regular expression")' "rgl -i -U -w 'regular\s+expression'" \
-        "-i 'regular\s+expression'" '"regular expression"'
-    query "AND" 'FullText("socket" AND "timeout")' \
-        "rgl -i -w socket | tr '\n' '\0' | xargs -0 -r rg -l -i -w timeout" "" 'socket timeout'
-    query "OR" 'FullText("daemon" OR "cron")' "rgl -i -w -e daemon -e cron" "-i '\b(daemon|cron)\b'" 'daemon OR cron'
-    query "NOT" 'FullText("kernel" NOT "module")' "comm -23 <(rgl -i -w kernel | sort) <(rgl -i -w module | sort)" "" \
-        'kernel -module'
-    query "prefix wildcard" 'FullText("configur*")' "rgl -i '\bconfigur'" "-i '\bconfigur'" 'configur*'
-    query "case-sensitive word" 'FullText("Debian")' "rgl -w Debian" "'\bDebian\b'" 'Debian'
-    query "PROX" 'FullText("error" PROX[5] "message")' "rgl -i -U -P '\berror\b(\W+\w+){0,5}?\W+message\b'" "" \
-        '"error message"o5'
-    query "name filter" 'FullText("daemon"), Document(Name="*.txt")' "rgl_from \"\$work/files.named\" -i -w daemon" \
-        "-i -f '(?i)\.txt\$' '\bdaemon\b'" ""
-    query "date filter" 'FullText("socket"), Document(Days <= 1)' "rgl_from \"\$work/files.touched\" -i -w socket" ""
-else
-    query "rare word" 'FullText("ocelot")' "rgl -i -w ocelot" "-i '\bocelot\b'"
-    query "medium word" 'FullText("jiffies")' "rgl -i -w jiffies" "-i '\bjiffies\b'"
-    query "common word" 'FullText("return")' "rgl -i -w return" "-i '\breturn\b'"
-    query "phrase" 'FullText("memory barrier")' "rgl -i -U -w 'memory\s+barrier'" "-i 'memory\s+barrier'"
-    query "AND" 'FullText("mutex" AND "interrupt")' "rgl -i -w mutex | tr '\n' '\0' | xargs -0 -r rg -l -i -w interrupt" ""
-    query "OR" 'FullText("btrfs" OR "xfs")' "rgl -i -w -e btrfs -e xfs" "-i '\b(btrfs|xfs)\b'"
-    query "NOT" 'FullText("spinlock" NOT "mutex")' "comm -23 <(rgl -i -w spinlock | sort) <(rgl -i -w mutex | sort)" ""
-    query "prefix wildcard" 'FullText("kmalloc*")' "rgl -i '\bkmalloc'" "-i '\bkmalloc'"
-    query "case-sensitive word" 'FullText("Torvalds")' "rgl -w Torvalds" "'\bTorvalds\b'"
-    query "case-sensitive short word" 'FullText("TODO")' "rgl -w TODO" "'\bTODO\b'"
-    query "PROX" 'FullText("page" PROX[5] "fault")' "rgl -i -U -P '\bpage\b(\W+\w+){0,5}?\W+fault\b'" ""
-    query "name filter" 'FullText("spinlock"), Document(Name="*.h")' "rgl_from \"\$work/files.named\" -i -w spinlock" \
-        "-i -f '\.[hH]\$' '\bspinlock\b'"
-    query "date filter" 'FullText("mutex"), Document(Days <= 1)' "rgl_from \"\$work/files.touched\" -i -w mutex" ""
+# One table of every query in the present setting.
+queries() {
+    echo
+    echo "## Queries on $1: median of $runs runs in seconds (files found)"
+    echo
+    if [ "$use_recoll" = 1 ]; then
+        echo "| query | tallowfin | rg | csearch | recollq |"
+        echo "|---|---:|---:|---:|---:|"
+    else
+        echo "| query | tallowfin | rg | csearch |"
+        echo "|---|---:|---:|---:|"
+    fi
+    if [ "$kind" = prose ]; then
+        query "rare word" 'FullText("walrus")' "rgl -i -w walrus" "-i '\bwalrus\b'" 'walrus'
+        query "medium word" 'FullText("daemon")' "rgl -i -w daemon" "-i '\bdaemon\b'" 'daemon'
+        query "common word" 'FullText("the")' "rgl -i -w the" "-i '\bthe\b'" 'the'
+        query "phrase" 'FullText("regular expression")' "rgl -i -U -w 'regular\s+expression'" \
+            "-i 'regular\s+expression'" '"regular expression"'
+        query "AND" 'FullText("socket" AND "timeout")' \
+            "rgl -i -w socket | tr '\n' '\0' | xargs -0 -r rg -l -i -w timeout" "" 'socket timeout'
+        query "OR" 'FullText("daemon" OR "cron")' "rgl -i -w -e daemon -e cron" "-i '\b(daemon|cron)\b'" 'daemon OR cron'
+        query "NOT" 'FullText("kernel" NOT "module")' "comm -23 <(rgl -i -w kernel | sort) <(rgl -i -w module | sort)" "" \
+            'kernel -module'
+        query "prefix wildcard" 'FullText("configur*")' "rgl -i '\bconfigur'" "-i '\bconfigur'" 'configur*'
+        query "case-sensitive word" 'FullText("Debian")' "rgl -w Debian" "'\bDebian\b'" 'Debian'
+        query "PROX" 'FullText("error" PROX[5] "message")' "rgl -i -U -P '\berror\b(\W+\w+){0,5}?\W+message\b'" "" \
+            '"error message"o5'
+        query "name filter" 'FullText("daemon"), Document(Name="*.txt")' "rgl_from \"\$work/files.named\" -i -w daemon" \
+            "-i -f '(?i)\.txt\$' '\bdaemon\b'" ""
+        query "date filter" 'FullText("socket"), Document(Days <= 1)' "rgl_from \"\$work/files.touched\" -i -w socket" ""
+    else
+        query "rare word" 'FullText("ocelot")' "rgl -i -w ocelot" "-i '\bocelot\b'"
+        query "medium word" 'FullText("jiffies")' "rgl -i -w jiffies" "-i '\bjiffies\b'"
+        query "common word" 'FullText("return")' "rgl -i -w return" "-i '\breturn\b'"
+        query "phrase" 'FullText("memory barrier")' "rgl -i -U -w 'memory\s+barrier'" "-i 'memory\s+barrier'"
+        query "AND" 'FullText("mutex" AND "interrupt")' "rgl -i -w mutex | tr '\n' '\0' | xargs -0 -r rg -l -i -w interrupt" ""
+        query "OR" 'FullText("btrfs" OR "xfs")' "rgl -i -w -e btrfs -e xfs" "-i '\b(btrfs|xfs)\b'"
+        query "NOT" 'FullText("spinlock" NOT "mutex")' "comm -23 <(rgl -i -w spinlock | sort) <(rgl -i -w mutex | sort)" ""
+        query "prefix wildcard" 'FullText("kmalloc*")' "rgl -i '\bkmalloc'" "-i '\bkmalloc'"
+        query "case-sensitive word" 'FullText("Torvalds")' "rgl -w Torvalds" "'\bTorvalds\b'"
+        query "case-sensitive short word" 'FullText("TODO")' "rgl -w TODO" "'\bTODO\b'"
+        query "PROX" 'FullText("page" PROX[5] "fault")' "rgl -i -U -P '\bpage\b(\W+\w+){0,5}?\W+fault\b'" ""
+        query "name filter" 'FullText("spinlock"), Document(Name="*.h")' "rgl_from \"\$work/files.named\" -i -w spinlock" \
+            "-i -f '\.[hH]\$' '\bspinlock\b'"
+        query "date filter" 'FullText("mutex"), Document(Days <= 1)' "rgl_from \"\$work/files.touched\" -i -w mutex" ""
+    fi
+}
+queries "$cores cores"
+if [ ${#pinned[@]} -gt 0 ]; then
+    pin=("${pinned[@]}")
+    queries "2 cores (every program pinned with ${pinned[*]})"
+    pin=()
 fi
 echo
 echo "Warm page cache throughout. The rg column runs over the same documents; csearch over its index of the"
