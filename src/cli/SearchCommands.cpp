@@ -13,6 +13,7 @@
 #include "core/platform/Time.h"
 #include "core/results/ResultList.h"
 #include "core/search/SearchEngine.h"
+#include "core/search/SearchExpression.h"
 #include "core/search/SearchFlow.h"
 #include "core/search/SearchStart.h"
 
@@ -79,7 +80,15 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     } front(ctx.Err());
     CSearchRequest request;
     request.m_strExpression = o.m_strExpression;
-    request.m_strFullTextPart = FullTextPartOf(o.m_strExpression);
+    {
+        // The part as the pages would keep it, however the expression was typed (a text
+        // that does not parse gets the flow's message).
+        std::string canonical;
+        SSearchParseError error;
+        request.m_strFullTextPart = CanonicalSearchText(o.m_strExpression, canonical, error)
+                                        ? FullTextPartOf(canonical)
+                                        : FullTextPartOf(o.m_strExpression);
+    }
     request.m_bRecordHistory = !o.m_bNoHistory;
     request.m_bCountOnly = o.m_bCount;
     request.m_bCountOnlyWhenNeeded = true;
@@ -88,7 +97,7 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     if (outcome.m_End == SearchRunEnd::Counted) {
         int matched = engine.MatchedCount();
         if (o.m_bJson)
-            ctx.Out() << nlohmann::json{{"library", o.m_strName}, {"expression", o.m_strExpression}, {"count", matched}}
+            ctx.Out() << nlohmann::json{{"library", o.m_strName}, {"expression", engine.CanonicalExpression()}, {"count", matched}}
                              .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                       << "\n";
         else
@@ -136,7 +145,7 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
             results.push_back(std::move(j));
         }
         nlohmann::json doc{{"library", o.m_strName},
-                           {"expression", o.m_strExpression},
+                           {"expression", engine.CanonicalExpression()},
                            {"count", count},
                            {"results", std::move(results)}};
         out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";

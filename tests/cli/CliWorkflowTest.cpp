@@ -157,7 +157,9 @@ TEST_F(CliWorkflowTest, ExitStatusesAndJson) {
     const Case cases[] = {
         {{"search", "Docs", "FullText(\"zebra\")"}, 1, "No files match the selection criteria!\nTry a new search."},
         {{"search", "Docs", "FullText(\"zebra\")", "--count"}, 1, ""},
-        {{"search", "Docs", "FullText(\"fox\""}, 2, "Improper search criteria.\nTry again."},
+        {{"search", "Docs", "FullText(\"fox\""}, 2,
+         "Improper search criteria.\nAt character 15: expected AND, OR, NOT, PROX[n] or \")\" after the term, found "
+         "the end of the expression."},
         {{"search", "Nope", "FullText(\"fox\")"}, 2, "No Library named \"Nope\""},
         {{"index", "Nope"}, 2, "No Library named \"Nope\""},
         {{"check", "Nope"}, 2, "No Library named \"Nope\""},

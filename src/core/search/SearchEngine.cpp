@@ -192,7 +192,9 @@ bool CSearchEngine::ParseSearchExpression(const std::string& expression) {
 bool CSearchEngine::ParseSearchExpression(const std::string& expression, double now) {
     // A parse replaces the terms of an earlier parse on the same engine.
     m_Terms.clear();
-    return ParseSearchText(expression, now, m_Terms, m_nProximity, m_Filter);
+    m_ParseError = {};
+    m_strCanonical.clear();
+    return ParseSearchText(expression, now, m_Terms, m_nProximity, m_Filter, &m_ParseError, &m_strCanonical);
 }
 
 void CSearchEngine::SortTermsByViewPosition(int count) { tallowfin::SortTermsByViewPosition(m_Terms, count); }

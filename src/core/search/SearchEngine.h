@@ -25,6 +25,7 @@
 #include "core/search/DocumentFilter.h"
 #include "core/search/DocumentText.h"
 #include "core/search/FileVerifier.h"
+#include "core/search/SearchExpression.h"
 #include "core/search/SearchTerm.h"
 
 namespace tallowfin {
@@ -67,6 +68,10 @@ public:
     bool ParseSearchExpression(const std::string& expression);
     // As above with a fixed "now" for the date items.
     bool ParseSearchExpression(const std::string& expression, double now);
+    // After a failed parse: "Improper search criteria." and a line saying where and why.
+    std::string ParseErrorText() const { return ImproperCriteriaText(m_ParseError); }
+    // After a successful parse: the expression in its canonical form (for the history).
+    const std::string& CanonicalExpression() const { return m_strCanonical; }
     int TermCount() const { return static_cast<int>(m_Terms.size()); }
     std::string TermText(int i) const { return m_Terms[static_cast<size_t>(i)].Text(); }
     CSearchTerm& Term(int i) { return m_Terms[static_cast<size_t>(i)]; }
@@ -247,6 +252,8 @@ private:
     std::vector<CSearchTerm> m_Terms;
     int m_nProximity = 0;
     CDocumentFilter m_Filter;
+    SSearchParseError m_ParseError;
+    std::string m_strCanonical;
 
     std::vector<uint8_t> m_ResultVector;
     CFile m_BlockFile;

@@ -3,7 +3,6 @@
 #include "core/search/SearchExpression.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "core/app/TallowfinApp.h"
 #include "core/platform/CharClass.h"
@@ -26,87 +25,6 @@ bool AllDigits(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return charclass::IsDigit(static_cast<unsigned char>(c)); });
 }
 
-bool IsBlank(char c) { return charclass::IsSpace(static_cast<unsigned char>(c)); }
-
-// Adds a term: short leading words stay in the text but the index filter skips them.
-bool AddTerm(const std::string& written, char letter, std::vector<CSearchTerm>& terms) {
-    size_t p = 0;
-    while (p < written.size() && IsBlank(written[p])) ++p;
-    bool removed = false;
-    for (;;) {
-        size_t blank = written.find(' ', p);
-        if (blank == std::string::npos) break;
-        size_t len = blank - p;
-        if (len > 2) break;
-        // A one- or two-character word followed by a blank (an empty word is a further blank).
-        p = blank + 1;
-        if (len > 0) removed = true;
-    }
-    size_t remaining = written.size() - p;
-    if (removed && remaining < 3) return false;
-    int skip = removed ? static_cast<int>(p) : 0;
-    terms.emplace_back(written, skip, letter);
-    return true;
-}
-
-bool ParseFullText(const std::string& part, std::vector<CSearchTerm>& terms, int& proximity) {
-    proximity = 0;
-    char pending = 'A';
-    std::string work = part.substr(9);  // after "FullText("; the part ends with its ")"
-    // A NOT before the first term ("FullText(NOT "x")") makes it a NOT term: the search
-    // then keeps the files that lack it. Any other text before the first quote is
-    // passed over, as before every term.
-    if (work.starts_with("NOT ")) pending = 'N';
-    for (;;) {
-        if (work.find("*?") != std::string::npos || work.find("?*") != std::string::npos) return false;
-        size_t q = work.find('"');
-        if (q == std::string::npos) return false;
-        work.erase(0, q + 1);
-        size_t e = work.find('"');
-        if (e == std::string::npos || e == 0) return false;
-        std::string term = work.substr(0, e);
-        if (e + 1 >= work.size()) return false;
-        char after = work[e + 1];
-        if (after == ')') return AddTerm(term, pending, terms);
-        if (after != ' ') return false;
-        work.erase(0, e + 2);
-        size_t blank = work.find(' ');
-        if (blank == std::string::npos) return false;
-        std::string word = work.substr(0, blank);
-        if (!word.empty() && word[0] == 'P') {
-            size_t open = work.find('[');
-            size_t close = open == std::string::npos ? std::string::npos : work.find(']', open + 1);
-            if (open != std::string::npos && close != std::string::npos) {
-                for (size_t i = open + 1; i < close; ++i) {
-                    unsigned char c = static_cast<unsigned char>(work[i]);
-                    if (!charclass::IsDigit(c)) return false;
-                    long long n = static_cast<long long>(proximity) * 10 + (c - '0');
-                    proximity = n > INT_MAX ? INT_MAX : static_cast<int>(n);
-                }
-            }
-            size_t cut = word.find('[');
-            if (cut != std::string::npos) word.erase(cut);
-        }
-        if (word != "AND" && word != "OR" && word != "NOT" && word != "PROX") return false;
-        if (!AddTerm(term, pending, terms)) return false;
-        pending = word[0];
-    }
-}
-
-// Takes the part that starts at keyword out of text: it runs to the first ")" after
-// the keyword; a ", " after that belongs to the separator. complete tells whether
-// a ")" was found.
-bool ExtractPart(std::string& text, const char* keyword, std::string& part, bool& complete) {
-    size_t k = text.find(keyword);
-    if (k == std::string::npos) return false;
-    size_t close = text.find(')', k);
-    complete = close != std::string::npos;
-    size_t len = complete ? close - k + 1 : text.size() - k;
-    part = text.substr(k, len);
-    text.erase(k, len);
-    if (k < text.size() && text[k] == ',') text.erase(k, 2);
-    return true;
-}
 
 }  // namespace
 
@@ -295,25 +213,6 @@ bool RememberSearch(CTallowfinApp& app, const std::string& expression) {
     if (!app.m_pCurLibrary) return false;
     PutInSearchHistory(app.m_pCurLibrary->m_SearchHistory, expression);
     return app.SaveAllLibraries();
-}
-
-bool ParseSearchText(const std::string& expression, double now, std::vector<CSearchTerm>& terms, int& proximity,
-                     CDocumentFilter& filter) {
-    std::string text = expression;
-    std::string fullText, document;
-    proximity = 0;
-    bool fullComplete = false, docComplete = false;
-    bool hasFull = ExtractPart(text, "FullText(", fullText, fullComplete);
-    bool hasDoc = ExtractPart(text, "Document(", document, docComplete);
-
-    bool fullOk = false;
-    if (hasFull) fullOk = fullComplete && ParseFullText(fullText, terms, proximity);
-    filter.Reset();
-    bool docOk = false;
-    if (hasDoc) docOk = docComplete && filter.Parse(document, now);
-
-    if (hasFull) return fullOk && (!hasDoc || docOk);
-    return hasDoc && docOk;
 }
 
 }  // namespace tallowfin

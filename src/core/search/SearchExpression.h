@@ -100,10 +100,50 @@ void PutInSearchHistory(std::vector<std::string>& history, const std::string& ex
 // files are saved. False when there is no current Library or saving failed.
 bool RememberSearch(CTallowfinApp& app, const std::string& expression);
 
-// Parses a whole expression. Terms are appended to terms (a failure keeps those added
-// before it), the PROX distance goes to proximity and the document items to filter
-// (which is reset first). now is the local date-time the date items count from.
+// Where and why a typed expression is not the language.
+struct SSearchParseError {
+    int m_nColumn = 0;        // 1-based character of the typed text (UTF-8 characters), 0 when none
+    std::string m_strDetail;  // what was expected there, or the rule the expression breaks
+};
+// "Improper search criteria.\n" + "At character N: " + detail + "." (the second line
+// in place of the dialog's "Try again."): the text both front ends show.
+std::string ImproperCriteriaText(const SSearchParseError& error);
+
+// Reads a typed expression and gives its canonical form, the text the search pages
+// would have written for it. The language as typed:
+//
+//   expression := blanks part blanks [ "," blanks part blanks ]   (each kind once, any order)
+//   part       := "FullText" blanks "(" blanks fulltext blanks ")"
+//               | "Document" blanks "(" blanks item { blanks "," blanks item } blanks ")"
+//   fulltext   := [ "NOT" blanks ] term { blanks operator blanks term }
+//   operator   := "AND" | "OR" | "NOT" | "AND" blanks "NOT" (the same as "NOT")
+//               | "PROX" blanks "[" blanks digits blanks "]"
+//   term       := '"' 1 to 65 characters, neither '"' nor ")" '"'
+//   item       := "Name" blanks "=" blanks '"' text, neither '"' nor ")" '"'
+//               | "Size" blanks ( "=>" | ">=" | "<=" | "=<" ) blanks digits
+//               | "Date" [ ":" ] blanks date blanks "-" blanks date
+//               | ( "Months" | "Days" ) blanks ( "<=" | "=<" | ">=" | "=>" ) blanks digits
+//   date       := month "/" day "/" yy   (1-2 digits 1-12, 1-2 digits 1-31, 2 digits 01-99)
+//
+// blanks are any run of white space, possibly none; keywords and operator words are
+// read in any case. The search pages' rules hold as well: each term passes CheckTermText
+// (65 characters, its characters, a run of 3 searchable ones) and holds neither "*?"
+// nor "?*"; OR is not mixed with AND or NOT; PROX stands alone between exactly two
+// terms; each document item appears once, at most one of Date, Months and Days; a
+// "Size <=" above 0 is not below "Size =>"; a Date range does not end before it starts.
+// The canonical form writes keywords as "FullText(", "Document(", " AND ", " OR ",
+// " NOT ", " PROX[n] ", "Name=\"...\"", "Size => n", "Size <= n", "Date: a - b",
+// "Months <= n" (or >=), "Days <= n" (or >=), items in the order Name, Size =>, Size <=,
+// date item, and the full-text part first, joined by ", ". Terms, names, numbers and
+// dates keep their text as typed.
+bool CanonicalSearchText(const std::string& typed, std::string& canonical, SSearchParseError& error);
+
+// Parses a whole expression (as CanonicalSearchText reads it). Terms are appended to
+// terms, the PROX distance goes to proximity and the document items to filter (which is
+// reset first). now is the local date-time the date items count from. On failure error
+// (when given) says where and why; on success canonical (when given) is the expression's
+// canonical form, the form to keep in the history.
 bool ParseSearchText(const std::string& expression, double now, std::vector<CSearchTerm>& terms, int& proximity,
-                     CDocumentFilter& filter);
+                     CDocumentFilter& filter, SSearchParseError* error = nullptr, std::string* canonical = nullptr);
 
 }  // namespace tallowfin

@@ -17,16 +17,18 @@ CSearchOutcome RunSearchFlow(CSearchEngine& engine, CLibrary& library, const CSe
     }
     front.FilesClosed();
     if (!engine.ParseSearchExpression(request.m_strExpression)) {
-        app.Prompt().Show(std::string("Improper search criteria.\n") + "Try again.");
+        app.Prompt().Show(engine.ParseErrorText());
         return outcome;
     }
+    // The history keeps the expression as the pages write it, however it was typed.
+    const std::string& expression = engine.CanonicalExpression();
     if (request.m_bRecordHistory) {
-        PutInSearchHistory(library.m_SearchHistory, request.m_strExpression);
+        PutInSearchHistory(library.m_SearchHistory, expression);
         outcome.m_bHistorySaved = app.SaveAllLibraries();
     }
 
     const bool checked = HasThreshold(library) &&
-                         (request.m_bAlwaysCheck || IsRefinable(request.m_strFullTextPart, request.m_strExpression));
+                         (request.m_bAlwaysCheck || IsRefinable(request.m_strFullTextPart, expression));
     if (request.m_bCountOnly || checked || !request.m_bCountOnlyWhenNeeded) {
         if (front.RunEngine(engine, SearchMode::Count) < 0) return outcome;
     }

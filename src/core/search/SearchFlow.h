@@ -8,7 +8,8 @@
 // Messages, each with an OK button:
 // - CloseFiles fails: "Problem closing Tallowfin work files.\n" + "Close the program and
 //   try again."; the run ends Fatal.
-// - the expression does not parse: "Improper search criteria.\n" + "Try again."; NotRun.
+// - the expression does not parse: "Improper search criteria.\n" + a line that says at
+//   which character and what was expected (CSearchEngine::ParseErrorText); NotRun.
 // - the verify run fails: "Could not access one or more of the document files.\n" +
 //   "Correct the problem and try again."; Fatal.
 // A count run that fails has shown its own message; the run ends NotRun. A history
@@ -28,7 +29,7 @@ class CLibrary;
 inline constexpr const char* kNoMatchText = "No files match the selection criteria!\nTry a new search.";
 
 struct CSearchRequest {
-    std::string m_strExpression;
+    std::string m_strExpression;  // as typed; the history gets its canonical form
     // The expression's full-text part as the page keeps it (FullTextPartOf for a typed
     // expression): only with an empty one, or without " OR " and " PROX[" in the
     // expression, is the count compared with the threshold, unless m_bAlwaysCheck.

@@ -124,66 +124,128 @@ TEST(SearchExpression, CanonicalFormRoundTrips) {
     EXPECT_EQ(DateRangeItem("12/31/99", "01/15/05"), "Date: 12/31/99 - 01/15/05");
 }
 
-TEST(SearchExpression, ParseValidity) {
-    struct Case { const char* expr; bool ok; size_t terms; } cases[] = {
-        {"Document(Days <= 7)", true, 0},
-        {"FullText(\"a*?b\")", false, 0},
-        {"FullText(\"a?*b\")", false, 0},
-        {"FullText(\"\")", false, 0},
-        {"FullText(budget)", false, 0},
-        {"FullText(\"f(x)\")", false, 0},
-        {"FullText(\"x\" AND \"y\"), Document(Months >= 3, Days <= 5)", false, 2},
-        {"FullText(\"x\" XOR \"y\")", false, 0},
-        {"FullText(\"x\" and \"y\")", false, 0},
-        {"FullText(\"x\" AND \"y\"", false, 0},
-        {"FullText(\"cat\" OR \"dog\" OR \"bird\")", true, 3},
-        {"Document(Size <= 0), FullText(\"cat\")", true, 1},
-        {"FullText(\"x\" AND \"y\" AND \"z)", false, 2},
-        {"FullText(\"cat\"AND \"dog\")", false, 0},
-        {"", false, 0},
-        {"cat", false, 0},
-        {"Document(Name=\"\")", false, 0},
-        {"Document(Name=abc)", false, 0},
-        {"Document(Size => 12k)", false, 0},
-        {"Document(Date: 01/01/99)", false, 0},
-        {"Document(Date: 01/01/99 - 02/01/99)", true, 0},
-        {"Document(Months => 3)", false, 0},
-        {"Document(Days <= x)", false, 0},
-        {"FullText(\"cat\"), Document(Size => 5", false, 1},
-        {"FullText(\"cat\" PROX[1x] \"dog\")", false, 0},
+// Each typed expression is accepted with its canonical form (what it means, as the
+// pages would write it) or refused at a character with what was expected there.
+TEST(SearchExpression, TypedExpressions) {
+    struct Case { std::string typed; std::string meaning; } cases[] = {
+        // The language as the pages write it.
+        {"FullText(\"New York\" PROX[5] \"lawyer\"), Document(Name=\"*.doc\", Size => 2000, Months <= 6)",
+         "= FullText(\"New York\" PROX[5] \"lawyer\"), Document(Name=\"*.doc\", Size => 2000, Months <= 6)"},
+        {"Document(Days <= 7)", "= Document(Days <= 7)"},
+        {"FullText(\"cat\" OR \"dog\" OR \"bird\")", "= FullText(\"cat\" OR \"dog\" OR \"bird\")"},
+        {"FullText(NOT \"cat\" AND \"dog\")", "= FullText(NOT \"cat\" AND \"dog\")"},
+        {"Document(Size <= 0), FullText(\"cat\")", "= FullText(\"cat\"), Document(Size <= 0)"},
+        {"Document(Size => 2000, Size <= 0)", "= Document(Size => 2000, Size <= 0)"},
+        {"Document(Date: 12/31/99 - 01/15/05)", "= Document(Date: 12/31/99 - 01/15/05)"},
+        {"FullText(\"b*cat\" AND \"of the people\")", "= FullText(\"b*cat\" AND \"of the people\")"},
+        // Plain spellings users type.
+        {"Document(Size >= 100000)", "= Document(Size => 100000)"},
+        {"Document(size => 100000)", "= Document(Size => 100000)"},
+        {"Document(Days<=1)", "= Document(Days <= 1)"},
+        {"Document(Months => 3)", "= Document(Months >= 3)"},
+        {"Document(name=\"zzz\")", "= Document(Name=\"zzz\")"},
+        {"fulltext(\"lynx\" and \"bobcat\")", "= FullText(\"lynx\" AND \"bobcat\")"},
+        {"FullText( \"lynx\" )", "= FullText(\"lynx\")"},
+        {"FullText(\"cat\"AND \"dog\")", "= FullText(\"cat\" AND \"dog\")"},
+        {"FullText(\"cat\" and not \"dog\")", "= FullText(\"cat\" NOT \"dog\")"},
+        {"FullText(\"lynx\" prox [ 3 ] \"bobcat\")", "= FullText(\"lynx\" PROX[3] \"bobcat\")"},
+        {"  Document( Size =< 10 ,  name = \"a\" ) , FullText(\"cat\")", "= FullText(\"cat\"), Document(Name=\"a\", Size <= 10)"},
+        {"Document(Date:12/31/99-01/15/05)", "= Document(Date: 12/31/99 - 01/15/05)"},
+        // Refused, with the place and the reason.
+        {"Document(Colour = red)",
+         "10: expected Name=, Size =>, Size <=, Date:, Months <= or >=, or Days <= or >=, found \"Colour\""},
+        {"FullText(\"lynx\"), Document(Name=\"*.txt\"), FullText(\"bob\")", "43: FullText may be given only once"},
+        {"FullText(\"lynx\" PROX \"bobcat\")", "22: expected \"[\" and a distance after PROX, found \"\"bobcat\")\""},
+        {"FullText(\"lynx\" AND \"bobcat\" OR \"bob\")",
+         "30: Illegal to mix OR operator with other search operations."},
+        {"FullText(\"cat\" PROX[1] \"dog\" PROX[2] \"cow\")", "30: Illegal to use more than one PROX operator!!"},
+        {"FullText(\"cat\" AND \"dog\" PROX[2] \"cow\")", "26: Illegal to mix PROX operator with other search operations."},
+        {"FullText(\"cat\" PROX[2] \"dog\" AND \"cow\")", "30: Illegal to mix PROX operator with other search operations."},
+        {"lynx", "1: expected FullText( or Document(, found \"lynx\""},
+        {"\"lynx\"", "1: expected FullText( or Document(, found \"\"lynx\"\""},
+        {"", "1: expected FullText( or Document(, found the end of the expression"},
+        {"FullText(\"lynx)", "10: the term has no closing double quote"},
+        {"FullText(\"cat\" and \"dog\"", "25: expected AND, OR, NOT, PROX[n] or \")\" after the term, found the end of the expression"},
+        {"FullText(\"a\")", "10: Search criteria must contain at least 1 word of at least 3 searachable characters!"},
+        {"FullText(\"to be\")", "10: Search criteria must contain at least 1 word of at least 3 searachable characters!"},
+        {"FullText(\"" + std::string(66, 'x') + "\")", "10: Search value exceeds size limits!!"},
+        {"FullText(\"ca\x01t\")", "10: Invalid character in search criteria!"},
+        {"FullText(\"a*?b\")", "10: a term may not hold \"*?\" or \"?*\""},
+        {"FullText(\"\")", "10: the term is empty"},
+        {"FullText(budget)", "10: expected a term in double quotes, found \"budget)\""},
+        {"FullText(\"f(x)\")", "10: a term may not hold \")\""},
+        {"FullText(\"cat\" XOR \"dog\")", "16: expected AND, OR, NOT, PROX[n] or \")\" after the term, found \"XOR\""},
+        {"FullText(\"cat\" AND)", "19: expected a term in double quotes, found \")\""},
+        {"FullText(\"caf\xc3\xa9\" XOR \"dog\")", "17: expected AND, OR, NOT, PROX[n] or \")\" after the term, found \"XOR\""},
+        {"FullText(\"cat\") Document(Days <= 1)",
+         "17: expected \",\" and a further part, or the end of the expression, found \"Document(Day\""},
+        {"FullText(\"cat\"), ", "18: expected FullText( or Document( after \",\", found the end of the expression"},
+        {"FullText(\"xxx\" AND \"yyy\"), Document(Months >= 3, Days <= 5)", "50: only one of Date, Months and Days may be given"},
+        {"Document()", "10: expected Name=, Size =>, Size <=, Date:, Months <= or >=, or Days <= or >=, found \")\""},
+        {"Document(Name=\"\")", "15: the name is empty"},
+        {"Document(Name=abc)", "15: expected the name in double quotes, found \"abc)\""},
+        {"Document(Name=\"a\", name=\"b\")", "20: Name may be given only once"},
+        {"Document(Size => 12k)", "20: expected \",\" or \")\" after the document item, found \"k)\""},
+        {"Document(Size >> 5)", "15: expected \"=>\" or \"<=\" after Size, found \">>\""},
+        {"Document(Size => 2000, Size <= 100)", "35: The Document size values do not include a valid range of numbers!!"},
+        {"Document(Days = 5)", "15: expected \"<=\" or \">=\" after Days, found \"=\""},
+        {"Document(Days <= x)", "18: expected the number of days, found \"x)\""},
+        {"Document(Date: 01/01/99)", "24: expected \"-\" and the end date, found \")\""},
+        {"Document(Date: 01/15/05 - 12/31/99)", "16: Incorrect Date Between range!!"},
+        {"Document(Date: 01/01/00 - 01/15/05)",
+         "16: expected a date mm/dd/yy (month 1-12, day 1-31, year 01-99), found \"01/01/00\""},
     };
     for (const Case& c : cases) {
-        Parsed p = Parse(c.expr);
-        EXPECT_EQ(p.ok, c.ok) << c.expr;
-        EXPECT_EQ(p.terms.size(), c.terms) << c.expr;
+        std::string canonical;
+        SSearchParseError error;
+        const bool ok = CanonicalSearchText(c.typed, canonical, error);
+        const std::string got = ok ? "= " + canonical : std::to_string(error.m_nColumn) + ": " + error.m_strDetail;
+        EXPECT_EQ(got, c.meaning) << c.typed;
+        if (!ok) continue;
+        // The canonical form is the language as written: it reads back as itself.
+        std::string again;
+        EXPECT_TRUE(CanonicalSearchText(canonical, again, error) && again == canonical) << canonical;
     }
 }
 
-TEST(SearchExpression, OperatorLettersAndProximity) {
-    Parsed p = Parse("FullText(\"cat\" OR \"dog\" NOT \"bird\" AND \"fish\")");
+TEST(SearchExpression, ImproperCriteriaText) {
+    Parsed p;
+    SSearchParseError error;
+    p.ok = ParseSearchText("FullText(\"cat\" XOR \"dog\")", 0, p.terms, p.prox, p.filter, &error);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(ImproperCriteriaText(error),
+              "Improper search criteria.\nAt character 16: expected AND, OR, NOT, PROX[n] or \")\" after the term, "
+              "found \"XOR\".");
+    error = {30, SearchInputMessage(SearchInputError::SecondProx)};
+    EXPECT_EQ(ImproperCriteriaText(error), "Improper search criteria.\nAt character 30: Illegal to use more than one PROX operator!!");
+}
+
+TEST(SearchExpression, ParseGivesTermsAndFilters) {
+    // A failure keeps the terms read before it; nothing of the document part is set.
+    Parsed p = Parse("FullText(\"aaa\" AND \"bbb\" AND \"c\"), Document(Size => 5)");
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.terms.size(), 2u);
+    EXPECT_FALSE(p.filter.HasSize());
+    // Typed spellings give the same filter as the canonical ones.
+    p = Parse("document( size >= 100 , DAYS=<3 ), FULLTEXT( \"cat\" )");
     ASSERT_TRUE(p.ok);
-    ASSERT_EQ(p.terms.size(), 4u);
-    EXPECT_EQ(p.terms[0].Operator(), 'A');
-    EXPECT_EQ(p.terms[1].Operator(), 'O');
-    EXPECT_EQ(p.terms[2].Operator(), 'N');
-    EXPECT_EQ(p.terms[3].Operator(), 'A');
-    EXPECT_EQ(p.prox, 0);
-    // A NOT before the first term governs it; the terms after it keep their own words.
-    p = Parse("FullText(NOT \"cat\" AND \"dog\")");
-    ASSERT_TRUE(p.ok);
-    ASSERT_EQ(p.terms.size(), 2u);
-    EXPECT_EQ(p.terms[0].Operator(), 'N');
-    EXPECT_EQ(p.terms[1].Operator(), 'A');
-    EXPECT_EQ(Parse("FullText(AND \"cat\")").terms.at(0).Operator(), 'A');
-    EXPECT_EQ(Parse("FullText(\"a1c\" PROX[15] \"b2d\")").prox, 15);
-    EXPECT_EQ(Parse("FullText(\"a1c\" PROX[0] \"b2d\")").prox, 0);
-    // The parser accepts what the pages never produce: two PROX digits run together.
-    EXPECT_EQ(Parse("FullText(\"a1c\" PROX[1] \"b2d\" PROX[2] \"e3f\")").prox, 12);
+    ASSERT_EQ(p.terms.size(), 1u);
+    EXPECT_EQ(p.terms[0].Text(), "cat");
+    EXPECT_EQ(p.filter.m_nSizeMin, 100);
+    EXPECT_EQ(p.filter.m_nSizeMax, INT32_MAX);
+    EXPECT_EQ(p.filter.m_nDays, 3);
+    EXPECT_EQ(p.filter.m_cDateDirection, '<');
+    std::string canonical;
+    p = Parsed{};
+    p.ok = ParseSearchText("Document(Name=\"a*b\")", 0, p.terms, p.prox, p.filter, nullptr, &canonical);
+    EXPECT_TRUE(p.ok);
+    EXPECT_EQ(canonical, "Document(Name=\"a*b\")");
+    EXPECT_EQ(p.filter.m_strNamePattern, "a*b");
 }
 
 TEST(SearchExpression, ShortLeadingWords) {
     struct Case { const char* term; bool ok; int skip; } cases[] = {
-        {"of the people", true, 3}, {"to be", false, 0}, {"ab", true, 0}, {"a an and", true, 5},
+        {"of the people", true, 3}, {"to be", false, 0}, {"abc", true, 0}, {"a an and", true, 5},
         {"of  the", true, 4}, {"a b c", false, 0}, {"people of", true, 0}, {"a bcd", true, 2},
     };
     for (const Case& c : cases) {

@@ -90,12 +90,18 @@ TEST_F(SearchFlowTest, TheThresholdAsksOnlyForExpressionsItCanRefine) {
     // Each expression once, most recent first.
     EXPECT_EQ(library().m_SearchHistory.size(), 4u);
     EXPECT_EQ(library().m_SearchHistory[1], "FullText(\"only\")");
+    // A typed spelling is kept as the pages write it.
+    front.m_Log.clear();
+    EXPECT_EQ(Run("Document( name = \"g.txt\" )", true).m_End, SearchRunEnd::Performed);
+    EXPECT_EQ(library().m_SearchHistory.front(), "Document(Name=\"g.txt\")");
 }
 
 TEST_F(SearchFlowTest, FailuresShowTheirMessageAndEndTheRun) {
     CSearchOutcome outcome = Run("FullText(\"fox\"");
     EXPECT_EQ(outcome.m_End, SearchRunEnd::NotRun);
-    EXPECT_EQ(lib.m_Prompt.Texts(), std::vector<std::string>{"Improper search criteria.\nTry again."});
+    EXPECT_EQ(lib.m_Prompt.Texts(),
+              std::vector<std::string>{"Improper search criteria.\nAt character 15: expected AND, OR, NOT, PROX[n] or "
+                                       "\")\" after the term, found the end of the expression."});
     EXPECT_TRUE(library().m_SearchHistory.empty());  // only expressions that parse are kept
     EXPECT_EQ(front.m_Log, "closed ");
 

@@ -41,7 +41,7 @@ TEST_P(SearchRunBuilt, WhatATermFinds) {
         {"cat*", {"a catalog", "bobcat", "cat"}, {"d0.txt", "d2.txt"}},
         {"*cat", {"a catalog", "bobcat", "cat"}, {"d1.txt", "d2.txt"}},
         {"*cat*", {"concatenate", "dog"}, {"d0.txt"}},
-        {"c?t", {"cut here", "a cat", "ct scan"}, {"d0.txt", "d1.txt"}},
+        {"cou?t", {"count here", "a court", "cout scan"}, {"d0.txt", "d1.txt"}},
         {"new york", {"New\r\n   York", "new  \t york", "newyork", "new jersey york"}, {"d0.txt", "d1.txt"}},
         {"New York", {"New York", "new york", "NEW YORK"}, {"d0.txt"}},
         {"Bill", {"Bill paid", "bill paid"}, {"d0.txt"}},
