@@ -2,6 +2,7 @@
 // against them.
 #include "core/search/DocumentFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -31,7 +32,44 @@ std::string Upper(const std::string& s) {
     return u;
 }
 
+// Bytes of the UTF-8 character that begins with lead (1 for a byte that begins none).
+size_t CharLength(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
 }  // namespace
+
+bool GlobMatches(std::string_view pattern, std::string_view name) {
+    // One pass with a return to the last star: a star that stood for too little takes
+    // one more byte and the rest is tried again.
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = ++p;
+            starN = n;
+            continue;
+        }
+        if (p < pattern.size() && pattern[p] == '?') {
+            const size_t len = std::min(CharLength(static_cast<unsigned char>(name[n])), name.size() - n);
+            ++p;
+            n += len;
+            continue;
+        }
+        if (p < pattern.size() && pattern[p] == name[n]) {
+            ++p;
+            ++n;
+            continue;
+        }
+        if (starP == std::string_view::npos) return false;
+        p = starP;
+        n = ++starN;
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
 
 int FullYear(int y) { return y > 49 ? 1900 + y : 2000 + y; }
 
@@ -83,6 +121,7 @@ double DaysBackAt(double now, double days, int hour, int minute, int second) {
 void CDocumentFilter::Reset() {
     m_strNamePattern.clear();
     m_strNameUpper.clear();
+    m_bNameGlob = false;
     m_nSizeMin = m_nSizeMax = -1;
     m_dDateFrom = m_dDateTo = 0;
     m_nMonths = m_nDays = 0;
@@ -102,11 +141,8 @@ bool CDocumentFilter::Parse(const std::string& part, double now) {
         if (e == std::string::npos || e == q + 1) return false;
         m_strNamePattern = part.substr(q + 1, e - q - 1);
         itemsFrom = e + 1;
-        // One star at each end is ignored; the rest is a plain substring.
-        std::string p = m_strNamePattern;
-        if (!p.empty() && p.front() == '*') p.erase(0, 1);
-        if (!p.empty() && p.back() == '*') p.pop_back();
-        m_strNameUpper = Upper(p);
+        m_strNameUpper = Upper(m_strNamePattern);
+        m_bNameGlob = m_strNameUpper.find_first_of("*?") != std::string::npos;
     }
     for (int which = 0; which < 2; ++which) {
         at = part.find(which == 0 ? "Size =>" : "Size <=", itemsFrom);
@@ -188,7 +224,11 @@ bool CDocumentFilter::ParseDaysItem(const std::string& part, size_t at, double n
 }
 
 bool CDocumentFilter::Passes(const std::string& fileName, int64_t size, FileTime modified) const {
-    if (!m_strNameUpper.empty() && Upper(fileName).find(m_strNameUpper) == std::string::npos) return false;
+    if (!m_strNameUpper.empty()) {
+        const std::string name = Upper(fileName);
+        if (m_bNameGlob ? !GlobMatches(m_strNameUpper, name) : name.find(m_strNameUpper) == std::string::npos)
+            return false;
+    }
     if (m_nSizeMin != -1 && (size < m_nSizeMin || size > m_nSizeMax)) return false;
     if (m_bDateSet) {
         double t = DateTimeFromFileTime(modified);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/platform/Time.h"
 
@@ -21,6 +22,11 @@ struct SSearchDate {
 // character, a month outside 1-12 or a day outside 1-31 fails. On success *next
 // is the position of the character that ended the year.
 bool ReadSearchDate(const std::string& text, size_t pos, SSearchDate& date, size_t* next = nullptr);
+
+// The Name item's glob: "*" any run of characters, none included, "?" one character
+// (one UTF-8 sequence, or one byte that begins none), every other byte itself; the
+// whole name must match. The filter compares both in upper case (ASCII letters).
+bool GlobMatches(std::string_view pattern, std::string_view name);
 
 // Century rule of two-digit years.
 int FullYear(int twoDigitYear);
@@ -64,7 +70,10 @@ private:
     bool ParseMonthsItem(const std::string& part, size_t at, double now);
     bool ParseDaysItem(const std::string& part, size_t at, double now);
 
-    std::string m_strNameUpper;        // the pattern without its outer stars, upper case
+    // The name test: a pattern with "*" or "?" is a glob over the whole file name; one
+    // without is a substring of it. Both ignore the case of ASCII letters.
+    std::string m_strNameUpper;        // the pattern in upper case
+    bool m_bNameGlob = false;
     bool m_bDateSet = false;
 };
 

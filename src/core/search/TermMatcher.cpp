@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_set>
 
 #include "core/index/CaseFold.h"
 #include "core/platform/CharClass.h"
@@ -49,17 +50,22 @@ public:
     // True when the whole term matches with its first text character at s.
     bool At(int64_t s) {
         m_nStart = s;
-        int64_t q = s;
-        bool bStarted = false, bEnded = false, bUsed = false;
+        if (!m_Failed.empty()) m_Failed.clear();
+        return From(0, s, false);
+    }
+
+private:
+    // Matches the term from its character i on at text position q; bStarted tells that a
+    // leading star lifted the start boundary of the current word.
+    bool From(size_t i, int64_t q, bool bStarted) {
         const size_t n = m_strTerm.size();
-        size_t i = 0;
         for (;;) {
             if (i == n || m_strTerm[i] == ' ') {
                 // The word is complete: it must stand alone unless a star lifts a side.
                 if (!bStarted && IsWordCharAt(m_nStart - 1)) return false;
-                if (!bEnded && IsWordCharAt(q)) return false;
+                if (IsWordCharAt(q)) return false;
                 if (i == n) return true;
-                bStarted = bEnded = bUsed = false;
+                bStarted = false;
                 if (!CompareNext(' ', q)) return false;
                 ++i;
                 continue;
@@ -78,24 +84,39 @@ public:
                     }
                     if (ch <= 0) return false;
                     if (!bStarted && IsWordCharAt(m_nStart - 1)) return false;
-                    bStarted = bEnded = bUsed = false;
+                    bStarted = false;
                     if (ch != ' ') return false;
                     i += 2;
                     continue;
                 }
-                if (!bUsed) {
-                    bUsed = true;
-                    if (i == 0 || m_strTerm[i - 1] == ' ') bStarted = true;
+                if (i == 0 || m_strTerm[i - 1] == ' ') {
+                    bStarted = true;
                     ++i;
                     continue;
                 }
+                return InnerStar(i + 1, q, bStarted);
             }
             if (!CompareNext(c, q)) return false;
             ++i;
         }
     }
 
-private:
+    // A star inside a word stands for any run of word characters, none included: the
+    // rest of the term is tried after each length of run, the shortest first. A position
+    // that failed once fails again, which keeps several stars from trying every split.
+    bool InnerStar(size_t i, int64_t q, bool bStarted) {
+        for (;;) {
+            const uint64_t key = (static_cast<uint64_t>(i) << 32) | static_cast<uint64_t>(q - m_nStart);
+            if (!m_Failed.insert(key).second) return false;
+            if (From(i, q, bStarted)) return true;
+            while (q < m_nLimit && m_pText[q] == kInvisibleChar) ++q;
+            if (!IsWordCharAt(q)) return false;
+            const int64_t at = q;
+            if (NextTextChar(m_pText, q, m_nLimit, m_nAvailable, m_cCaseRule) <= 0) return false;
+            if (q == at + 1) q = at + CharLengthAt(m_pText, at, m_nAvailable);
+        }
+    }
+
     bool IsWordCharAt(int64_t q) const { return IsWordCharIn(m_pText, q, m_nAvailable); }
 
     bool CompareNext(char termChar, int64_t& q) const {
@@ -119,6 +140,7 @@ private:
     int64_t m_nLimit;
     char m_cCaseRule;
     int64_t m_nStart = 0;
+    std::unordered_set<uint64_t> m_Failed;  // (term character, text position) pairs after an inner star
 };
 
 // The bytes a candidate can begin with: every text character, or, when the term

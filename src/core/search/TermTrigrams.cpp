@@ -16,10 +16,10 @@ std::vector<std::vector<uint32_t>> TermWordTrigrams(const std::string& text, boo
     while (i < n && charclass::IsSpace(static_cast<unsigned char>(text[i]))) ++i;
     while (i < n) {
         size_t j = i;
-        while (j < n && text[j] != ' ' && text[j] != '?') ++j;
+        // A star stands for a run of characters wherever it is, so it splits the word as
+        // "?" does.
+        while (j < n && text[j] != ' ' && text[j] != '?' && text[j] != '*') ++j;
         std::string word = text.substr(i, j - i);
-        if (!word.empty() && word.front() == '*') word.erase(0, 1);
-        if (!word.empty() && word.back() == '*') word.pop_back();
         if (word.size() >= 3) {
             // The word's codes as a stream document gives them, up to its first separator.
             std::vector<uint8_t> stream(word.size()), memory(word.size());

@@ -9,8 +9,8 @@
 
 namespace tallowfin {
 
-// Per word of the term's first 65 characters (words split at blanks and "?", a star
-// at either end dropped) that keeps three or more characters, the codes of its
+// Per word of the term's first 65 characters (words split at blanks, "?" and "*")
+// that keeps three or more characters, the codes of its
 // trigrams in order (TrigramCode), possibly none. On an index of an earlier version
 // (currentIndex false) non-ASCII bytes had other codes (unfolded, or every one a
 // letter), so trigrams with a non-ASCII byte are left out there.

@@ -22,10 +22,16 @@ bool PassesAt(const CDocumentFilter& f, double when) { return f.Passes("x.txt", 
 
 }  // namespace
 
-TEST(DocumentFilter, NameIsASubstringIgnoringCaseAndOuterStars) {
+// A name without "*" or "?" is a substring of the file name (as every stored search
+// meant it); one with them is a glob over the whole name. Both ignore case.
+TEST(DocumentFilter, NameIsASubstringOrAGlob) {
     struct Case { const char* pattern; const char* name; bool pass; } cases[] = {
-        {"*.txt", "report.txt.bak", true}, {"*.txt", "REPORT.TXT", true}, {"*.txt", "report.doc", false},
-        {"rep*", "Report.doc", true}, {"r?p", "rep.doc", false}, {"r?p", "r?p.doc", true}, {"*", "any", true},
+        {"report", "Annual-REPORT.doc", true}, {"an", "bananas.txt", true}, {"xyz", "report.doc", false},
+        {"an*", "bananas.txt", false}, {"an*", "Annual.txt", true}, {"*an*", "bananas.txt", true},
+        {"*.txt", "REPORT.TXT", true}, {"*.txt", "report.txt.bak", false}, {"*.txt", ".txt", true},
+        {"r?p.doc", "rep.doc", true}, {"r?p.doc", "rp.doc", false}, {"r?p.doc", "r\xc3\xa9p.doc", true},
+        {"*", "any", true}, {"*a*b*c", "aXbYc", true}, {"*a*b*c", "aXbYcd", false}, {"a**", "a", true},
+        {"*s.t?t", "bananas.txt", true}, {"?", "", false},
     };
     for (const Case& c : cases) {
         CDocumentFilter f = Filter(std::string("Name=\"") + c.pattern + "\"", At(2025, 1, 1));

@@ -41,6 +41,7 @@ TEST_P(SearchRunBuilt, WhatATermFinds) {
         {"cat*", {"a catalog", "bobcat", "cat"}, {"d0.txt", "d2.txt"}},
         {"*cat", {"a catalog", "bobcat", "cat"}, {"d1.txt", "d2.txt"}},
         {"*cat*", {"concatenate", "dog"}, {"d0.txt"}},
+        {"b*cat", {"a bobcat", "bcat", "bob cat", "bobcats", "wildcat"}, {"d0.txt", "d1.txt"}},
         {"cou?t", {"count here", "a court", "cout scan"}, {"d0.txt", "d1.txt"}},
         {"new york", {"New\r\n   York", "new  \t york", "newyork", "new jersey york"}, {"d0.txt", "d1.txt"}},
         {"New York", {"New York", "new york", "NEW YORK"}, {"d0.txt"}},
@@ -144,7 +145,8 @@ TEST(SearchRun, DocumentPartOnlyRegistersEveryLiveFileThatPasses) {
     lib.Add("image.png", std::string(3000, 'y'));
     lib.Build();
     for (const auto& d : lib.m_Docs) RemoveFile(lib.DocPath(d));  // no document is read
-    EXPECT_EQ(lib.Search("Document(Name=\"*.txt\")"), (Names{"report.txt", "notes.txt.bak"}));
+    EXPECT_EQ(lib.Search("Document(Name=\".txt\")"), (Names{"report.txt", "notes.txt.bak"}));
+    EXPECT_EQ(lib.Search("Document(Name=\"*.txt\")"), (Names{"report.txt"}));
     EXPECT_EQ(lib.Search("Document(Size => 2000)"), (Names{"image.png"}));
     EXPECT_EQ(lib.Search("Document(Days <= 7)").size(), 3u);
     EXPECT_TRUE(lib.m_Prompt.Messages().empty());
