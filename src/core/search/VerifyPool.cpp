@@ -70,7 +70,11 @@ void CVerifyPool::Finish(const std::shared_ptr<CVerifyJob>& job) {
             } else if (!m_Queue.empty()) {
                 Take(m_Queue.begin(), Share(), *m_pCallerJudge);
             } else {
-                m_Finished.wait(lock, [&] { return job->m_bDone || !m_Queue.empty(); });
+                // Only the queue's owner adds to it, so nothing but this job's end can end
+                // the wait; the worker that judges it wakes this thread, no other.
+                m_pAwaited = job.get();
+                m_Finished.wait(lock, [&] { return job->m_bDone; });
+                m_pAwaited = nullptr;
                 continue;
             }
         }
@@ -103,10 +107,7 @@ void CVerifyPool::Run(CJudge& judge) {
     for (const auto& j : judge.m_Taken)
         if (j->m_Piece.m_nLength > 0) judge.m_Pieces.push_back(&j->m_Piece);
     if (!judge.m_Pieces.empty()) judge.m_Batch.Read(judge.m_Pieces);
-    for (const auto& j : judge.m_Taken) {
-        Judge(*j, judge);
-        m_Finished.notify_all();
-    }
+    for (const auto& j : judge.m_Taken) Judge(*j, judge);
     // What a job costs, the latest groups weighing most (threads updating it at once may
     // lose a sample).
     const auto judged = static_cast<int64_t>(judge.m_Taken.size());
@@ -139,8 +140,13 @@ void CVerifyPool::Judge(CVerifyJob& job, CJudge& judge) {
     job.m_Piece.m_Bytes = {};
     job.m_nCachedTexts = text.CachedTexts() - cached;
     job.m_nFilteredTexts = text.FilteredTexts() - filtered;
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    job.m_bDone = true;
+    bool awaited = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        job.m_bDone = true;
+        awaited = m_pAwaited == &job;
+    }
+    if (awaited) m_Finished.notify_one();
 }
 
 void CVerifyPool::Work(CJudge& judge) {

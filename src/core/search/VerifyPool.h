@@ -126,7 +126,8 @@ private:
     int m_nProximity;
     std::mutex m_Mutex;
     std::condition_variable m_Ready;     // a job was queued, or stop
-    std::condition_variable m_Finished;  // a job was judged
+    std::condition_variable m_Finished;  // the awaited job was judged
+    const CVerifyJob* m_pAwaited = nullptr;  // under the lock: the job the caller waits for
     CQueue m_Queue;
     bool m_bStop = false;
     std::atomic<int64_t> m_nJobNs{5000};  // what judging a job costs, about (an estimate)
