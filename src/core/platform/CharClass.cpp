@@ -1,11 +1,15 @@
-// The Unicode side of the character classes: general categories from utf8proc.
+// The Unicode side of the character classes: general categories from utf8proc, the
+// two-byte code points (Latin, Greek, Cyrillic, Hebrew, Arabic and their neighbours)
+// through a table drawn from it once.
 #include "core/platform/CharClass.h"
 
 #include <utf8proc.h>
 
 namespace tallowfin::charclass {
 
-uint8_t CodePointClass(char32_t cp) {
+namespace {
+
+uint8_t ClassOfCategory(char32_t cp) {
     switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
         case UTF8PROC_CATEGORY_LU:
         case UTF8PROC_CATEGORY_LL:
@@ -26,6 +30,23 @@ uint8_t CodePointClass(char32_t cp) {
         default:
             return kPunct;
     }
+}
+
+struct CTwoByteClasses {
+    std::array<uint8_t, 0x800> m_Class{};
+    CTwoByteClasses() {
+        for (char32_t cp = 0x80; cp < 0x800; ++cp) m_Class[cp] = ClassOfCategory(cp);
+    }
+};
+
+}  // namespace
+
+uint8_t CodePointClass(char32_t cp) {
+    if (cp < 0x800) {
+        static const CTwoByteClasses table;
+        return table.m_Class[cp];
+    }
+    return ClassOfCategory(cp);
 }
 
 }  // namespace tallowfin::charclass
