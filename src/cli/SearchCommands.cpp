@@ -4,14 +4,19 @@
 #include <cstdlib>
 #include <ctime>
 #include <ostream>
+#include <string_view>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "core/platform/CharClass.h"
 #include "core/platform/Format.h"
 #include "core/platform/Time.h"
 #include "core/results/ResultList.h"
+#include "core/search/Occurrences.h"
 #include "core/search/SearchEngine.h"
 #include "core/search/SearchExpression.h"
 #include "core/search/SearchFlow.h"
@@ -23,14 +28,84 @@ namespace {
 
 struct CSearchOptions {
     std::string m_strName, m_strExpression;
-    bool m_bCount = false, m_bHits = false, m_bJson = false, m_bNoHistory = false;
+    bool m_bCount = false, m_bHits = false, m_bJson = false, m_bNoHistory = false, m_bNull = false;
+    std::string m_strColor = "auto";
 };
 
-struct CHit {
-    int m_nTerm = 0;
-    int64_t m_nPosition = 0;
+// A file's text and every occurrence of the terms in it.
+struct CFileMatches {
     std::string m_strText;
+    std::vector<COccurrence> m_Occurrences;
 };
+
+bool IsValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const int n = charclass::DecodeUtf8(reinterpret_cast<const unsigned char*>(s.data()) + i, s.size() - i, cp);
+        if (n == 0) return false;
+        i += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// RFC 4648 base64 with padding.
+std::string Base64(std::string_view s) {
+    static const char* const kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < s.size(); i += 3) {
+        uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(s[i])) << 16;
+        if (i + 1 < s.size()) v |= static_cast<uint32_t>(static_cast<unsigned char>(s[i + 1])) << 8;
+        if (i + 2 < s.size()) v |= static_cast<unsigned char>(s[i + 2]);
+        out += kDigits[(v >> 18) & 63];
+        out += kDigits[(v >> 12) & 63];
+        out += i + 1 < s.size() ? kDigits[(v >> 6) & 63] : '=';
+        out += i + 2 < s.size() ? kDigits[v & 63] : '=';
+    }
+    return out;
+}
+
+// A text in JSON: the string itself, and beside it name + "_base64" with the exact
+// bytes when they are not valid UTF-8 (the string then has U+FFFD in their place).
+void PutText(nlohmann::json& j, const std::string& name, std::string_view text) {
+    j[name] = std::string(text);
+    if (!IsValidUtf8(text)) j[name + "_base64"] = Base64(text);
+}
+
+// Colours as grep gives them: file name, separators, line number, match.
+struct CColors {
+    bool on = false;
+    std::string Wrap(const char* sgr, std::string_view s) const {
+        return on ? std::string("\x1b[") + sgr + "m" + std::string(s) + "\x1b[0m" : std::string(s);
+    }
+    std::string Path(std::string_view s) const { return Wrap("35", s); }
+    std::string Sep(std::string_view s) const { return Wrap("36", s); }
+    std::string Number(int64_t n) const { return Wrap("32", std::to_string(n)); }
+    std::string Match(std::string_view s) const { return Wrap("01;31", s); }
+};
+
+// The line of an occurrence with every occurrence in it marked.
+std::string MarkedLine(const CFileMatches& m, const COccurrence& o, const CColors& colors) {
+    const std::string_view text = m.m_strText;
+    const std::string_view line = LineAt(text, o.m_nOffset);
+    if (!colors.on) return std::string(line);
+    const int64_t begin = line.data() - text.data(), end = begin + static_cast<int64_t>(line.size());
+    std::string out;
+    int64_t at = begin;
+    for (const COccurrence& x : m.m_Occurrences) {
+        if (x.m_nOffset < at || x.m_nOffset >= end) continue;
+        const int64_t stop = std::min(end, x.m_nOffset + x.m_nLength);
+        out += text.substr(static_cast<size_t>(at), static_cast<size_t>(x.m_nOffset - at));
+        out += colors.Match(text.substr(static_cast<size_t>(x.m_nOffset), static_cast<size_t>(stop - x.m_nOffset)));
+        at = stop;
+    }
+    out += text.substr(static_cast<size_t>(at), static_cast<size_t>(end - at));
+    return out;
+}
 
 // A last-write time in ISO 8601, local time with its offset.
 std::string IsoLocalTime(FileTime ft) {
@@ -42,14 +117,6 @@ std::string IsoLocalTime(FileTime ft) {
     std::string s(buf, n);
     // +hhmm -> +hh:mm
     if (s.size() >= 5) s.insert(s.size() - 2, ":");
-    return s;
-}
-
-// A hit string on one line of the text output, without the blanks it ends with.
-std::string OneLine(std::string s) {
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }
 
@@ -108,20 +175,16 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
     const int count = engine.ResultCount();
     app->LogFormat("\n\nSelected file count = %d", count);
 
-    // The Files view's list and order; each file's hits under it with --hits.
+    // The Files view's list and order; with --hits every occurrence of each file.
     const CResultList list = ReadResultList(engine, false);
     const bool fullText = engine.TermCount() > 0;
-    std::vector<std::vector<CHit>> hitsOf(list.size());
+    std::vector<CFileMatches> matchesOf(list.size());
+    std::vector<CSearchTerm> terms;
+    for (int t = 0; t < engine.TermCount(); ++t) terms.push_back(engine.Term(t));
     for (size_t i = 0; o.m_bHits && fullText && i < list.size(); ++i) {
-        if (engine.PrepareHits(list[i].m_strPath) >= 0) {
-            CHit hit;
-            std::string text;
-            while (engine.GetNextHitInFile(hit.m_nTerm, text, hit.m_nPosition) == 0) {
-                hit.m_strText = text;
-                hitsOf[i].push_back(hit);
-            }
-        }
-        engine.ReleaseDocument();
+        CFileMatches& m = matchesOf[i];
+        if (ResultDocumentText(engine, list[i].m_strPath, m.m_strText))
+            m.m_Occurrences = FindOccurrences(m.m_strText, terms);
     }
 
     std::ostream& out = ctx.Out();
@@ -130,16 +193,25 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
         for (size_t i = 0; i < list.size(); ++i) {
             const FileEntry& e = list[i];
             const int rank = list.Rank(i);
-            nlohmann::json j{{"path", e.m_strPath},
-                             {"size", e.m_nSize},
-                             {"modified", IsoLocalTime(e.m_ftModified)},
-                             {"hit_count", e.m_nHitCount},
-                             {"rank", rank < 0 ? nlohmann::json(nullptr) : nlohmann::json(rank)}};
+            nlohmann::json j = nlohmann::json::object();
+            PutText(j, "path", e.m_strPath);
+            j["size"] = e.m_nSize;
+            j["modified"] = IsoLocalTime(e.m_ftModified);
+            j["hit_count"] = e.m_nHitCount;
+            j["rank"] = rank < 0 ? nlohmann::json(nullptr) : nlohmann::json(rank);
             if (o.m_bHits) {
+                const CFileMatches& m = matchesOf[i];
                 nlohmann::json hits = nlohmann::json::array();
-                for (const CHit& h : hitsOf[i])
-                    hits.push_back({{"term", engine.TermText(h.m_nTerm)}, {"position", h.m_nPosition},
-                                    {"text", h.m_strText}});
+                for (const COccurrence& x : m.m_Occurrences) {
+                    nlohmann::json h{{"term", engine.TermText(x.m_nTerm)},
+                                     {"line", x.m_nLine},
+                                     {"column", x.m_nColumn},
+                                     {"offset", x.m_nOffset},
+                                     {"length", x.m_nLength}};
+                    PutText(h, "text", LineAt(m.m_strText, x.m_nOffset));
+                    hits.push_back(std::move(h));
+                }
+                j["match_count"] = m.m_Occurrences.size();
                 j["hits"] = std::move(hits);
             }
             results.push_back(std::move(j));
@@ -150,9 +222,21 @@ int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
                            {"results", std::move(results)}};
         out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     } else {
+        CColors colors;
+        colors.on = o.m_strColor == "always" ||
+                    (o.m_strColor == "auto" && isatty(STDOUT_FILENO) == 1 && !std::getenv("NO_COLOR") &&
+                     std::string_view(std::getenv("TERM") ? std::getenv("TERM") : "dumb") != "dumb");
+        const std::string afterPath = o.m_bNull ? std::string(1, '\0') : colors.Sep(":");
         for (size_t i = 0; i < list.size(); ++i) {
-            out << list[i].m_strPath << "\n";
-            for (const CHit& h : hitsOf[i]) out << "\t" << h.m_nPosition << "\t" << OneLine(h.m_strText) << "\n";
+            const std::string path = colors.Path(list[i].m_strPath);
+            if (!o.m_bHits || !fullText) {
+                out << path << (o.m_bNull ? '\0' : '\n');
+                continue;
+            }
+            // path:line:column:text, one row per occurrence, as grep -n and rg --vimgrep.
+            for (const COccurrence& x : matchesOf[i].m_Occurrences)
+                out << path << afterPath << colors.Number(x.m_nLine) << colors.Sep(":") << x.m_nColumn
+                    << colors.Sep(":") << MarkedLine(matchesOf[i], x, colors) << "\n";
         }
     }
     if (count == 0) {
@@ -182,8 +266,15 @@ void AddSearchCommands(CLI::App& parser, CCliContext& ctx) {
     cmd->add_option("NAME", search.m_strName, "Library name")->required();
     cmd->add_option("EXPRESSION", search.m_strExpression, "Search expression")->required();
     cmd->add_flag("--count", search.m_bCount, "Stop after the count run and print the candidate file count");
-    cmd->add_flag("--hits", search.m_bHits, "Print each file's hits (position, hit string) under it");
-    cmd->add_flag("--json", search.m_bJson, "Print the results as one JSON document");
+    cmd->add_flag("--hits", search.m_bHits,
+                  "Print every occurrence of the terms as PATH:LINE:COLUMN:TEXT (the line of the match)");
+    cmd->add_option("--color", search.m_strColor, "Highlight on a terminal: auto (the default), always or never")
+        ->check(CLI::IsMember({"auto", "always", "never"}));
+    cmd->add_flag("--null", search.m_bNull,
+                  "End each path with a NUL byte instead of a new line (with --hits: instead of the first \":\")");
+    cmd->add_flag("--json", search.m_bJson,
+                  "Print the results as one JSON document (with --hits each match's line, column, byte offset and "
+                  "length; a path or line that is not UTF-8 also as base64 in path_base64 / text_base64)");
     cmd->add_flag("--no-history", search.m_bNoHistory, "Leave the Library's search history as it is");
     cmd->callback([&ctx] { ctx.m_Action = [&ctx] { return RunSearch(ctx, search); }; });
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,22 @@ std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
     size_t at = 0;
     for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) out.push_back(text.substr(at, nl - at));
+    return out;
+}
+
+std::string FromBase64(const std::string& s) {
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : s) {
+        if (c == '=') break;
+        bits = (bits << 6) | static_cast<uint32_t>(digits.find(c));
+        if ((count += 6) >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
     return out;
 }
 
@@ -104,8 +121,8 @@ TEST_F(CliWorkflowTest, CreateListShowIndexSearch) {
 
     r = Run({"search", "Docs", "FullText(\"lynx\")", "--hits"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{docs + "/README", "\t0\tA lynx without an extension.",
-                                                      docs + "/sub/deep.txt", "\t0\tDeep down a lynx and a fox."}));
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{docs + "/README:1:3:A lynx without an extension.",
+                                                      docs + "/sub/deep.txt:1:13:Deep down a lynx and a fox."}));
 
     r = Run({"search", "Docs", "FullText(\"bobcat\" OR \"lynx\"), Document(Name=\"*.doc\")", "--count"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -182,9 +199,15 @@ TEST_F(CliWorkflowTest, ExitStatusesAndJson) {
     EXPECT_EQ(first["hit_count"], 3);
     EXPECT_EQ(first["rank"], 100);
     EXPECT_EQ(first["size"], fs::file_size(docs + "/many.txt"));
-    EXPECT_EQ(first["hits"].size(), 3u);
-    EXPECT_EQ(first["hits"][1]["text"].get<std::string>().substr(0, 8), "fox two.");
+    // Every occurrence with its line, column and byte offset; the line is its text.
+    EXPECT_EQ(first["match_count"], 3);
+    ASSERT_EQ(first["hits"].size(), 3u);
+    EXPECT_EQ(first["hits"][1]["offset"], 308);
+    EXPECT_EQ(first["hits"][1]["line"], 1);
+    EXPECT_EQ(first["hits"][1]["column"], 309);
+    EXPECT_EQ(first["hits"][1]["length"], 3);
     EXPECT_EQ(first["hits"][1]["term"], "fox");
+    EXPECT_EQ(first["hits"][1]["text"].get<std::string>().substr(0, 8), "fox one.");
     EXPECT_EQ(doc["results"][1]["rank"], 33);  // 1 of 3 hits
     // ISO 8601 local time with its offset.
     std::string modified = first["modified"];
@@ -580,6 +603,67 @@ TEST_F(CliWorkflowTest, LogFileOnlyWithTheOption) {
     log = testing::TempDir::Read(dir / "logfile.txt");
     EXPECT_TRUE(Has(log, "SEARCHSCREEN")) << log;
     EXPECT_TRUE(Has(log, "Selected file count = 3")) << log;
+}
+
+// The --hits rows against grep -n -i -w on the same tree: the same lines, one row per
+// occurrence; odd file names through --null and the JSON's base64.
+TEST_F(CliWorkflowTest, HitsListEveryOccurrenceAsGrepDoes) {
+    dir.Write("tree/a.txt", "The lynx and the LYNX.\nno cat here\nbobcat, lynx; lynx\n");
+    dir.Write("tree/sub/b.txt", "lynxes are not lynx\r\nLynx\n");
+    dir.Write("tree/c.txt", "nothing\n");
+    ASSERT_EQ(Run({"library", "create", "T", "--folder", dir / "tree", "--subdirs", "--ext", "txt"}).status, 0);
+    ASSERT_EQ(Run({"index", "T"}).status, 0);
+    CliResult r = Run({"search", "T", "FullText(\"lynx\")", "--hits"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> rows = Lines(r.out);
+    EXPECT_EQ(rows.size(), 6u) << r.out;
+    EXPECT_TRUE(Has(r.out, dir / "tree/a.txt" + ":3:15:bobcat, lynx; lynx\n")) << r.out;
+    std::set<std::string> ours;
+    for (const std::string& row : rows) {
+        const size_t first = row.find(':', dir.Path().size());
+        ours.insert(row.substr(0, row.find(':', first + 1)));
+    }
+    const std::string grep = "grep -r -n -i -w lynx " + ShellQuote(dir / "tree") + " > " + ShellQuote(dir / "grep.out");
+    ASSERT_EQ(std::system(grep.c_str()), 0);
+    std::set<std::string> theirs;
+    for (const std::string& row : Lines(testing::TempDir::Read(dir / "grep.out"))) {
+        const size_t first = row.find(':', dir.Path().size());
+        theirs.insert(row.substr(0, row.find(':', first + 1)));
+    }
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ours.size(), 4u);
+
+    // Colour only when asked (stdout is a file here); the match is marked, not the line.
+    r = Run({"search", "T", "FullText(\"lynx\")", "--hits", "--color=always"});
+    EXPECT_TRUE(Has(r.out, "\x1b[01;31mlynx\x1b[0m; \x1b[01;31mlynx\x1b[0m\n")) << r.out;
+    EXPECT_FALSE(Has(Run({"search", "T", "FullText(\"lynx\")", "--hits"}).out, "\x1b["));
+    EXPECT_EQ(Run({"search", "T", "FullText(\"lynx\")", "--color=sometimes"}).status, 2);
+
+    // A name with a new line and one that is not UTF-8.
+    dir.Write("tree/new\nline.txt", "x lynx\n");
+    dir.Write("tree/bad\xff.txt", "lynx\n");
+    ASSERT_EQ(Run({"index", "T"}).status, 0);
+    r = Run({"search", "T", "FullText(\"lynx\")", "--null"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, std::string(dir / "tree/new\nline.txt") + '\0')) << r.out;
+    EXPECT_TRUE(Has(r.out, std::string(dir / "tree/bad\xff.txt") + '\0'));
+    r = Run({"search", "T", "FullText(\"lynx\")", "--null", "--hits"});
+    EXPECT_TRUE(Has(r.out, std::string(dir / "tree/new\nline.txt") + '\0' + "1:3:x lynx\n")) << r.out;
+    r = Run({"search", "T", "FullText(\"lynx\")", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    bool sawBad = false, sawNewLine = false;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    for (const auto& result : doc["results"]) {
+        const std::string path = result["path"];
+        if (result.contains("path_base64")) {
+            EXPECT_EQ(FromBase64(result["path_base64"]), dir / "tree/bad\xff.txt");
+            EXPECT_NE(path.find("\xef\xbf\xbd"), std::string::npos);
+            sawBad = true;
+        }
+        if (path == dir / "tree/new\nline.txt") sawNewLine = !result.contains("path_base64");
+    }
+    EXPECT_TRUE(sawBad);
+    EXPECT_TRUE(sawNewLine);
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ public:
     const std::string& IndexFolder() const { return m_strIndexFolder; }
     // folder path + "/" + file name of file item i.
     std::string FilePath(int item) const;
+    // How the document of a file item is read (its path, type and records).
+    CDocumentRef DocumentRefOf(const CFileItem& item) const;
     // The first live file item whose folder and name give this path, or -1; it becomes
     // the current file item.
     int FindFileItemOfPath(const std::string& path);
@@ -215,7 +217,6 @@ private:
     // block b, from its slots when this run has prepared it already, else from the rows
     // of index block file b. 0, or -1 after the index-file message.
     int SwitchBlock(int block);
-    CDocumentRef DocumentRefOf(const CFileItem& item) const;
     CFileVerifier Verifier();
     int PrepareBlock(int block);
     int TermToVector(const CSearchTerm& term, uint8_t* vector);

@@ -64,7 +64,10 @@ private:
                 // The word is complete: it must stand alone unless a star lifts a side.
                 if (!bStarted && IsWordCharAt(m_nStart - 1)) return false;
                 if (IsWordCharAt(q)) return false;
-                if (i == n) return true;
+                if (i == n) {
+                    m_nEnd = q;
+                    return true;
+                }
                 bStarted = false;
                 if (!CompareNext(' ', q)) return false;
                 ++i;
@@ -72,7 +75,17 @@ private:
             }
             const char c = m_strTerm[i];
             if (c == '*') {
-                if (i + 1 == n) return bStarted || !IsWordCharAt(m_nStart - 1);
+                if (i + 1 == n) {
+                    if (!bStarted && IsWordCharAt(m_nStart - 1)) return false;
+                    // The match takes the rest of the text word.
+                    for (;;) {
+                        while (q < m_nLimit && m_pText[q] == kInvisibleChar) ++q;
+                        if (q >= m_nLimit || !IsWordCharAt(q)) break;
+                        q += CharLengthAt(m_pText, q, m_nAvailable);
+                    }
+                    m_nEnd = std::min(q, m_nLimit);
+                    return true;
+                }
                 if (m_strTerm[i + 1] == ' ') {
                     // The rest of the text word belongs to the star.
                     int ch;
@@ -139,6 +152,10 @@ private:
     int64_t m_nAvailable;
     int64_t m_nLimit;
     char m_cCaseRule;
+public:
+    int64_t m_nEnd = 0;  // past the text of the last match
+
+private:
     int64_t m_nStart = 0;
     std::unordered_set<uint64_t> m_Failed;  // (term character, text position) pairs after an inner star
 };
@@ -216,7 +233,7 @@ int64_t MatchLimit(int64_t end, int64_t available) {
 }
 
 int MatchTermAt(std::string_view term, int skipOffset, const unsigned char* text, int64_t available,
-                int64_t start, int64_t end, int64_t& matchPos) {
+                int64_t start, int64_t end, int64_t& matchPos, int64_t* matchEnd) {
     const int64_t limit = MatchLimit(end, available);
     const int64_t last = std::min(end - skipOffset, limit);
     const char caseRule = CaseRuleFor(term);
@@ -238,6 +255,7 @@ int MatchTermAt(std::string_view term, int skipOffset, const unsigned char* text
             continue;
         if (match.At(s)) {
             matchPos = s;
+            if (matchEnd) *matchEnd = match.m_nEnd;
             return 1;
         }
     }

@@ -58,7 +58,8 @@ int64_t MatchLimit(int64_t end, int64_t available);
 // see no character outside 0..available. A candidate that meets a character that is
 // no text character fails, and the search goes on at the next candidate. Returns 1
 // and the start of the first match in matchPos, or 0.
+// matchEnd, when given, receives the position past the matched text.
 int MatchTermAt(std::string_view term, int skipOffset, const unsigned char* text, int64_t available,
-                int64_t start, int64_t end, int64_t& matchPos);
+                int64_t start, int64_t end, int64_t& matchPos, int64_t* matchEnd = nullptr);
 
 }  // namespace tallowfin

@@ -1,6 +1,7 @@
 // The term matcher over texts held in memory: wildcards, case, word boundaries,
 // white-space runs, invisible and non-text characters, candidate ranges and limits.
 #include "core/search/TermMatcher.h"
+#include "core/search/Occurrences.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,27 @@ TEST(NextTextChar, ReadsWhiteSpaceRunsAsOneBlankAndSkipsCharacter16) {
     EXPECT_EQ(NextTextChar(Bytes(text), p, n, n, 'Y'), kTextEnd);
     p = 0;
     EXPECT_EQ(NextTextChar(Bytes(text), p, n, n, 'Y'), 'a');
+}
+
+// The end of a match, and every occurrence of the terms with its line and column.
+TEST(Occurrences, EveryMatchWithItsLineAndColumn) {
+    const std::string text = "catalog cat\r\nbobcat CAT\nno\ncat";
+    std::vector<CSearchTerm> terms{{"cat*", 0, 'A'}, {"dog", 0, 'N'}, {"b*cat", 0, 'A'}};
+    const std::vector<COccurrence> found = FindOccurrences(text, terms);
+    struct Want { int term; int64_t offset, length, line, column; } want[] = {
+        {0, 0, 7, 1, 1}, {0, 8, 3, 1, 9}, {2, 13, 6, 2, 1}, {0, 20, 3, 2, 8}, {0, 27, 3, 4, 1},
+    };
+    ASSERT_EQ(found.size(), std::size(want));
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].m_nTerm, want[i].term) << i;
+        EXPECT_EQ(found[i].m_nOffset, want[i].offset) << i;
+        EXPECT_EQ(found[i].m_nLength, want[i].length) << i;
+        EXPECT_EQ(found[i].m_nLine, want[i].line) << i;
+        EXPECT_EQ(found[i].m_nColumn, want[i].column) << i;
+    }
+    EXPECT_EQ(LineAt(text, 9), "catalog cat");
+    EXPECT_EQ(LineAt(text, 27), "cat");
+    EXPECT_EQ(LineAt(text, 25), "no");
 }
 
 }  // namespace
