@@ -191,17 +191,20 @@ if [ ${#pinned[@]} -gt 0 ]; then
     t_full2=$(timeit "$cli" index Bench --full)
     pin=()
 fi
-tf check Bench >&2
+# The index as a full run leaves it, then as it has grown after the incremental runs
+# (whose changed documents are indexed again at the end of the block files).
+tf check Bench >"$work/check.out" 2>&1 || true
+cat "$work/check.out" >&2
+index_bytes=$(du -sb "$work/index/Bench" | cut -f1)
+postings_bytes=$(sed -n 's/.*trigram postings, \([0-9]*\) bytes.*/\1/p' "$work/check.out")
 t_incr0=$(timeit "$cli" index Bench --incremental)
 # Touch every hundredth document (at least one).
 touched=$(tr '\0' '\n' <"$files" | awk -v n="$nfiles" 'BEGIN {s = n >= 100 ? 100 : n} NR % s == 0' |
     tee "$work/touched" | wc -l)
 tr '\n' '\0' <"$work/touched" | xargs -0 -r touch
 t_incr1=$(timeit "$cli" index Bench --incremental)
-tf check Bench >"$work/check.out" 2>&1 || true
-cat "$work/check.out" >&2
-index_bytes=$(du -sb "$work/index/Bench" | cut -f1)
-postings_bytes=$(sed -n 's/.*trigram postings, \([0-9]*\) bytes.*/\1/p' "$work/check.out")
+tf check Bench >&2
+grown_bytes=$(du -sb "$work/index/Bench" | cut -f1)
 
 t_cindex="-"; t_cindex2="-"; cindex_bytes=""
 if have cindex; then
@@ -255,7 +258,7 @@ echo "| tallowfin preprocessing (library create) | $t_pre | | |"
 echo "| tallowfin full index, $cores cores | $t_full | $(mbps "$t_full") | $(share "$index_bytes") of the corpus (trigram postings $(share "$postings_bytes")) |"
 [ "$t_full2" != "-" ] && echo "| tallowfin full index, 2 cores | $t_full2 | $(mbps "$t_full2") | |"
 echo "| tallowfin incremental, no change | $t_incr0 | | |"
-echo "| tallowfin incremental, $touched files touched (1 %) | $t_incr1 | | |"
+echo "| tallowfin incremental, $touched files touched (1 %) | $t_incr1 | | $(share "$grown_bytes") of the corpus after it |"
 if have cindex; then
     echo "| cindex (all files of the folder), $cores cores | $t_cindex | $(mbps "$t_cindex") | $(share "$cindex_bytes") of the corpus |"
     [ "$t_cindex2" != "-" ] && echo "| cindex (all files of the folder), 2 cores | $t_cindex2 | $(mbps "$t_cindex2") | |"
