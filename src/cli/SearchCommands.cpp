@@ -1,6 +1,7 @@
 // tallowfin-cli search and history: the search run of the search pages' OK without
 // the pages, printing the result files in the Files view's order.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <ostream>
@@ -28,6 +29,9 @@ namespace {
 
 struct CSearchOptions {
     std::string m_strName, m_strExpression;
+    std::vector<std::string> m_Words, m_NotWords;
+    std::string m_strNameGlob, m_strDays, m_strSizeMin, m_strSizeMax;
+    bool m_bOr = false;
     bool m_bCount = false, m_bHits = false, m_bJson = false, m_bNoHistory = false, m_bNull = false;
     std::string m_strColor = "auto";
 };
@@ -120,7 +124,51 @@ std::string IsoLocalTime(FileTime ft) {
     return s;
 }
 
-int RunSearch(CCliContext& ctx, const CSearchOptions& o) {
+// True when the text is written in the search language (its first word is FullText or
+// Document, in any case, before a "(").
+bool IsExpression(const std::string& text) {
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos) return false;
+    size_t j = i;
+    while (j < text.size() && std::isalpha(static_cast<unsigned char>(text[j]))) ++j;
+    std::string word = text.substr(i, j - i);
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    j = text.find_first_not_of(" \t", j);
+    return (word == "FULLTEXT" || word == "DOCUMENT") && j != std::string::npos && text[j] == '(';
+}
+
+// The expression of the words and options: every word or quoted phrase a term, joined by
+// AND (OR with --or), the --not words as NOT terms after them, then the document items.
+std::string ExpressionOfWords(const CSearchOptions& o) {
+    std::string full;
+    for (size_t i = 0; i < o.m_Words.size(); ++i)
+        full += (i ? (o.m_bOr ? " OR " : " AND ") : "") + QuotedTerm(o.m_Words[i]);
+    for (const std::string& w : o.m_NotWords) full += (full.empty() ? "NOT " : " NOT ") + QuotedTerm(w);
+    if (!full.empty()) full = "FullText(" + full + ")";
+    std::vector<std::string> items;
+    if (!o.m_strNameGlob.empty()) items.push_back(NameItem(o.m_strNameGlob));
+    if (!o.m_strSizeMin.empty()) items.push_back(SizeAtLeastItem(o.m_strSizeMin));
+    if (!o.m_strSizeMax.empty()) items.push_back(SizeAtMostItem(o.m_strSizeMax));
+    if (!o.m_strDays.empty()) items.push_back(DaysItem(true, o.m_strDays));
+    return JoinExpressionParts(full, DocumentPart(items));
+}
+
+int RunSearch(CCliContext& ctx, CSearchOptions o) {
+    const bool filters = !o.m_NotWords.empty() || !o.m_strNameGlob.empty() || !o.m_strDays.empty() ||
+                         !o.m_strSizeMin.empty() || !o.m_strSizeMax.empty() || o.m_bOr;
+    if (o.m_Words.size() == 1 && IsExpression(o.m_Words[0])) {
+        if (filters) {
+            ctx.Err() << "--or, --not, --name, --days, --size-min and --size-max go with words, not with an expression\n";
+            return kExitFailure;
+        }
+        o.m_strExpression = o.m_Words[0];
+    } else {
+        o.m_strExpression = ExpressionOfWords(o);
+        if (o.m_strExpression.empty()) {
+            ctx.Err() << "Give words to search for, an expression, or --name, --days, --size-min or --size-max\n";
+            return kExitFailure;
+        }
+    }
     std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(o.m_strName);
     if (!app) return kExitFailure;
     IPrompt& prompt = app->Prompt();
@@ -260,11 +308,23 @@ void AddSearchCommands(CLI::App& parser, CCliContext& ctx) {
     CLI::App* cmd = parser.add_subcommand(
         "search",
         "Search a Library and print the matching files, most hits first.\n"
-        "EXPRESSION is a search expression, for example\n"
+        "WORD... are words or quoted phrases that must all occur (any one with --or), for example\n"
+        "  tallowfin-cli search Letters lynx 'new york' --not bobcat --name '*.txt' --days 30\n"
+        "or one search expression, for example\n"
         "  'FullText(\"lynx\" AND \"bobcat\"), Document(Name=\"*.txt\", Days <= 30)'\n"
+        "A * inside or at either end of a word is a wildcard for any run of word characters, ? one character.\n"
         "Exit status: 0 files found, 1 none, 2 failure");
     cmd->add_option("NAME", search.m_strName, "Library name")->required();
-    cmd->add_option("EXPRESSION", search.m_strExpression, "Search expression")->required();
+    cmd->add_option("WORD", search.m_Words, "Words or phrases, or one search expression");
+    cmd->add_flag("--or", search.m_bOr, "Files with any one of the words, not all of them");
+    cmd->add_option("--not", search.m_NotWords, "A word or phrase the files must not hold (may be repeated)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cmd->add_option("--name", search.m_strNameGlob,
+                    "File names matching the glob (* and ?, ignoring case); without a wildcard, names holding it");
+    cmd->add_option("--days", search.m_strDays, "Files changed within the last N days");
+    cmd->add_option("--size-min", search.m_strSizeMin, "Files of at least N bytes");
+    cmd->add_option("--size-max", search.m_strSizeMax, "Files of at most N bytes");
     cmd->add_flag("--count", search.m_bCount, "Stop after the count run and print the candidate file count");
     cmd->add_flag("--hits", search.m_bHits,
                   "Print every occurrence of the terms as PATH:LINE:COLUMN:TEXT (the line of the match)");

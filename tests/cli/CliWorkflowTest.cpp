@@ -560,7 +560,7 @@ TEST_F(CliWorkflowTest, BadInputChangesNothing) {
         {{"library", "rename", "Nope", "Other"}, "No Library named \"Nope\""},
         {{"library", "delete", "Nope"}, "No Library named \"Nope\""},
         {{"search", "Docs", "FullText(\"fox\" AND)"}, "Improper search criteria."},
-        {{"search", "Docs", "fox"}, "Improper search criteria."},
+        {{"search", "Docs", "fo"}, "Search criteria must contain at least 1 word of at least 3 searachable characters!"},
         {{"index", "Docs", "--index-root", dir / "missing"}, "is missing from the Tallowfin Index folder"},
     };
     fs::create_directories(dir / "sub-empty");
@@ -603,6 +603,46 @@ TEST_F(CliWorkflowTest, LogFileOnlyWithTheOption) {
     log = testing::TempDir::Read(dir / "logfile.txt");
     EXPECT_TRUE(Has(log, "SEARCHSCREEN")) << log;
     EXPECT_TRUE(Has(log, "Selected file count = 3")) << log;
+}
+
+// Words and options build the expression; the history shows what they built.
+TEST_F(CliWorkflowTest, WordsAndOptionsBuildTheExpression) {
+    ASSERT_EQ(Create("Docs").status, 0);
+    ASSERT_EQ(Run({"index", "Docs"}).status, 0);
+    const std::string deep = docs + "/sub/deep.txt", fox = docs + "/fox.txt", many = docs + "/many.txt",
+                      readme = docs + "/README", notes = dir / "notes/n.doc";
+    struct Case { std::vector<std::string> args; std::vector<std::string> found; const char* expression; } cases[] = {
+        {{"lynx", "fox"}, {deep}, "FullText(\"lynx\" AND \"fox\")"},
+        {{"LYNX", "fox"}, {}, "FullText(\"LYNX\" AND \"fox\")"},
+        {{"a lynx and"}, {deep}, "FullText(\"a lynx and\")"},
+        {{"lynx", "bobcat", "--or"}, {readme, deep, notes}, "FullText(\"lynx\" OR \"bobcat\")"},
+        {{"fox", "--not", "lynx", "--not", "lazy"}, {many}, "FullText(\"fox\" NOT \"lynx\" NOT \"lazy\")"},
+        {{"--not", "fox", "--name", "*.doc"}, {notes}, "FullText(NOT \"fox\"), Document(Name=\"*.doc\")"},
+        {{"f*x", "--name", "f*"}, {fox}, "FullText(\"f*x\"), Document(Name=\"f*\")"},
+        {{"--size-min", "100", "--days", "2"}, {many}, "Document(Size => 100, Days <= 2)"},
+        {{"fox", "--size-max", "50"}, {fox, deep}, "FullText(\"fox\"), Document(Size <= 50)"},
+        {{"fulltext( \"lynx\" )"}, {readme, deep}, "FullText(\"lynx\")"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"search", "Docs"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CliResult r = Run(args);
+        EXPECT_EQ(r.status, c.found.empty() ? 1 : 0) << c.expression << "\n" << r.err;
+        std::vector<std::string> got = Lines(r.out), want = c.found;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << c.expression;
+        EXPECT_EQ(Lines(Run({"history", "Docs"}).out).front(), c.expression);
+    }
+    CliResult r = Run({"search", "Docs", "FullText(\"fox\")", "--not", "lynx"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "go with words, not with an expression")) << r.err;
+    r = Run({"search", "Docs"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "Give words to search for")) << r.err;
+    r = Run({"search", "Docs", "lynx", "fox", "--or", "--not", "dog"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "Illegal to mix OR operator with other search operations.")) << r.err;
 }
 
 // The --hits rows against grep -n -i -w on the same tree: the same lines, one row per
