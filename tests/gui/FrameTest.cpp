@@ -16,6 +16,7 @@
 #include "gui/frame/SplashWnd.h"
 #include "gui/results/MyListView.h"
 #include "gui/results/wordproc/TallowfinView.h"
+#include "support/TestLibrary.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -194,6 +195,42 @@ private slots:
         frame.UpdateCommandStates();
         QCOMPARE(frame.FilesPane()->text(), QStringLiteral("FILES: 12 of 340"));
         s.app.m_pCurLibrary = nullptr;
+    }
+
+    // The Library chosen when the program ended is chosen again at its next start, with
+    // SEARCH and INDEX on; a Library no longer defined is not.
+    void currentLibraryIsChosenAgainAfterARestart() {
+        const QString docs = m_pHome->Path(QStringLiteral("docs"));
+        QDir().mkpath(docs);
+        {
+            Started s;
+            s.app.m_bFirstRun = false;
+            s.app.m_strLocalCFGLocation = m_pHome->Path(QStringLiteral("tallowfin.cfg")).toStdString();
+            s.app.m_strLocalIndexRoot = m_pHome->Path(QStringLiteral("index")).toStdString();
+            s.app.m_pLibraries.push_back(testing::MakeTestLibrary("Letters", docs.toStdString(), {"*.TXT"}));
+            QVERIFY(s.app.SaveAllLibraries());
+            s.app.SelectCurrentLibrary("Letters");
+            CMainFrame frame(s.app);
+            s.app.ExitInstance();
+            frame.SaveCurrentLibrary();
+        }
+        {
+            Started s;
+            QVERIFY(!s.app.m_bFirstRun);
+            CMainFrame frame(s.app);
+            QVERIFY(frame.RestoreCurrentLibrary());
+            QCOMPARE(s.app.m_strCurLibraryName, std::string("Letters"));
+            QVERIFY(frame.Action(ID_SEARCH)->isEnabled());
+            QVERIFY(frame.Action(ID_INDEX)->isEnabled());
+            QVERIFY(frame.LibraryPane()->text().contains(QStringLiteral("Letters")));
+            s.app.ClearCurrentLibrary();
+            s.app.ExitInstance();
+            frame.SaveCurrentLibrary();
+        }
+        Started s;
+        CMainFrame frame(s.app);
+        QVERIFY(!frame.RestoreCurrentLibrary());
+        QVERIFY(!frame.Action(ID_SEARCH)->isEnabled());
     }
 
     void frameRectRule_data() {

@@ -110,6 +110,7 @@ bool CDesktopStartUp::InitInstance(const QStringList& args) {
     InstallFrameHooks(*m_pFrame);
     m_pFrame->DocView()->m_bForcePlainText = m_CommandLine.m_bPlainText;
     m_pFrame->DocView()->NewDocument();
+    m_pFrame->RestoreCurrentLibrary();
     m_pFrame->PlaceFromSettings();
     // Step 13: maximised when it was.
     if (m_pApp->m_bMaximized) m_pFrame->showMaximized();
@@ -172,7 +173,10 @@ void CDesktopStartUp::ExitInstance() {
     m_pApp->ExitInstance();
     // Then the recent-file list, as the platform saves it last (only after a start
     // that loaded the settings, as the main window exists only then).
-    if (m_pFrame && m_pApp->SettingsLoaded()) m_pFrame->SaveRecentFiles();
+    if (m_pFrame && m_pApp->SettingsLoaded()) {
+        m_pFrame->SaveRecentFiles();
+        m_pFrame->SaveCurrentLibrary();
+    }
 }
 
 }  // namespace tallowfin::gui

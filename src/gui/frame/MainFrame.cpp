@@ -704,6 +704,28 @@ void CMainFrame::SaveRecentFiles() {
     m_App.Settings().EndBatch();
 }
 
+namespace {
+const char* const kCurrentLibrarySection = "Current Library";
+}  // namespace
+
+void CMainFrame::SaveCurrentLibrary() {
+    const std::string name = m_App.m_pCurLibrary ? m_App.m_pCurLibrary->m_strName : std::string();
+    m_App.Settings().WriteString(kCurrentLibrarySection, "Name", name);
+}
+
+bool CMainFrame::RestoreCurrentLibrary() {
+    const std::string name = m_App.Settings().GetString(kCurrentLibrarySection, "Name");
+    if (name.empty() || m_App.m_bFirstRun) return false;
+    if (!m_App.FindLibrary(name) && !m_App.ReloadLibraries()) return false;
+    const CLibrary* lib = m_App.FindLibrary(name);
+    if (!lib || lib->m_Folders.empty()) return false;
+    m_App.SelectCurrentLibrary(name);
+    m_Flags.m_bSearch = true;
+    m_Flags.m_bIndex = !(lib->IsNetwork() && m_App.m_nNetworkAccess == 1);
+    UpdateCommandStates();
+    return true;
+}
+
 void CMainFrame::AddRecentFile(const QString& path) {
     m_RecentFiles.removeAll(path);
     m_RecentFiles.prepend(path);

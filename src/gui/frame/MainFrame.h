@@ -122,6 +122,12 @@ public:
     const QStringList& RecentFiles() const { return m_RecentFiles; }
     // Writes the recent-file list to the settings store (at shutdown).
     void SaveRecentFiles();
+    // The current Library is remembered in the settings store at shutdown (section
+    // "Current Library", key "Name": the Library's name, empty for none) and chosen again
+    // at the next start when a Library of that name is still defined; SEARCH and INDEX
+    // then apply to it as after its selection in Library Select.
+    void SaveCurrentLibrary();
+    bool RestoreCurrentLibrary();
 
     // Places the window by the remembered rectangle, or leaves the default place.
     void PlaceFromSettings();
