@@ -35,6 +35,7 @@ void OnStopSignal(int) {
 }
 
 constexpr size_t kListedChanges = 20;
+constexpr int kRunTries = 10;
 
 // Whether another process is indexing the Library: its run then comes later.
 bool IndexRunInProgress(const CTallowfinApp& app, const std::string& name) {
@@ -121,7 +122,8 @@ int RunWatch(CCliContext& ctx, const CWatchOptions& o) {
     if (!started()) return kExitFailure;
 
     // Each run is the index command's own, on the Library as the CFG files hold it then.
-    std::set<std::string> busyNoted, failedOnce;
+    std::set<std::string> busyNoted;
+    std::map<std::string, int> failures;  // runs failed in a row, per Library
     auto runner = [&](const CWatchRun& run) {
         if (IndexRunInProgress(*app, run.m_strLibrary)) {
             if (busyNoted.insert(run.m_strLibrary).second)
@@ -141,13 +143,16 @@ int RunWatch(CCliContext& ctx, const CWatchOptions& o) {
         const int result = RunIndex(ctx, index);
         out.flush();
         ctx.Err().flush();
-        // A search or a run that held the index for a moment makes a run fail: it is
-        // tried once more after the quiet time; a second failure waits for the next change.
-        if (result != kExitOk && failedOnce.insert(run.m_strLibrary).second) {
-            out << run.m_strLibrary << ": the run failed; it is tried once more" << std::endl;
-            return WatchRunResult::Busy;
+        // A search or a run that held the index for a moment makes a run fail, and searches
+        // may come one after the other: the run is tried again after the quiet time, noted
+        // once, up to kRunTries runs in a row; then it waits for the next change.
+        if (result != kExitOk) {
+            const int failed = ++failures[run.m_strLibrary];
+            if (failed == 1) out << run.m_strLibrary << ": the run failed; it is tried again" << std::endl;
+            if (failed < kRunTries) return WatchRunResult::Busy;
+            out << run.m_strLibrary << ": the run failed " << failed << " times; it waits for the next change" << std::endl;
         }
-        failedOnce.erase(run.m_strLibrary);
+        failures.erase(run.m_strLibrary);
         return WatchRunResult::Done;
     };
 
