@@ -1,6 +1,10 @@
 // The shared context of the commands.
 #include "cli/CliContext.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 
@@ -71,7 +75,20 @@ std::unique_ptr<CTallowfinApp> CCliContext::LoadApp() {
         m_Err << "No local CFG file is set up: run \"tallowfin-cli setup\" or give --cfg.\n";
         return nullptr;
     }
+    // The reminder that no local Library is defined is shown once a login session: a
+    // mark in the runtime folder remembers it was.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string mark = runtime && runtime[0] == '/' ? JoinPath(JoinPath(runtime, "tallowfin"), "no-libraries-reminded") : "";
+    std::error_code ec;
+    if (!mark.empty() && std::filesystem::exists(mark, ec)) app->m_bNoLibrariesReminder = false;
+    const bool remind = app->m_bNoLibrariesReminder;
     if (!app->ReloadLibraries()) return nullptr;
+    if (remind && !app->m_bNoLibrariesReminder && !mark.empty()) {
+        std::filesystem::create_directories(std::filesystem::path(mark).parent_path(), ec);
+        std::filesystem::permissions(std::filesystem::path(mark).parent_path(), std::filesystem::perms::owner_all, ec);
+        const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     return app;
 }
 

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "cli/CliFixture.h"
+#include "core/platform/Prompt.h"
 
 namespace tallowfin {
 namespace {
@@ -54,6 +55,22 @@ TEST_F(CliTest, SetupWithoutOptionsCreatesTheDefaults) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Currently there are no local Libraries defined."), std::string::npos);
+    // Once a session (the runtime folder): the next run says nothing.
+    r = Run({"library", "list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+// Lines that name the OK button go from a message; questions keep every word.
+TEST(TerminalSentence, DialogOnlyLinesGo) {
+    EXPECT_EQ(TerminalSentence("The CFG file is missing.\nSelect OK to Exit and then select the menu item:\n"
+                               "File | Tallowfin Setup.\n\n",
+                               Buttons::Ok),
+              "The CFG file is missing.\nFile | Tallowfin Setup.\n");
+    EXPECT_EQ(TerminalSentence("Improper search criteria.\nAt character 3: x.", Buttons::Ok),
+              "Improper search criteria.\nAt character 3: x.");
+    const std::string question = "Could not read it.\nSelect OK to continue the search.\nSelect Cancel to abort the search.";
+    EXPECT_EQ(TerminalSentence(question, Buttons::OkCancel), question);
 }
 
 TEST_F(CliTest, SetupWithARelativeCfgPutsTheIndexFolderBesideIt) {

@@ -33,6 +33,11 @@ int AffirmativeAnswer(Buttons buttons);
 
 // Prints every text to a stream (stderr for the command-line tool) and answers
 // questions through a decider; without one it answers with the affirmative button.
+// A message as a terminal prints it: a message with only an OK button loses its lines
+// beginning "Select OK" (they name a button the terminal does not show); questions
+// keep every word.
+std::string TerminalSentence(const std::string& text, Buttons buttons);
+
 class CConsolePrompt : public IPrompt {
 public:
     using Decider = std::function<int(const std::string& text, Buttons buttons)>;
