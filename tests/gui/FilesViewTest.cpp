@@ -506,6 +506,7 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), r.docs + QStringLiteral("/big.txt\n\n"));
+        QCOMPARE(r.prompt.Texts().back(), "The list has been written to " + file.toStdString() + "\n");
     }
 
     void copyThroughTheFolderPicker() {

@@ -442,7 +442,10 @@ void CMyListView::OnExportList() {
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
     std::vector<std::string> lines;
     for (const QString& t : texts) lines.push_back(QFile::encodeName(t).toStdString());
-    ExportListToFile(m_App.Prompt(), lines, QFile::encodeName(dlg.selectedFiles().first()).toStdString());
+    const std::string file = QFile::encodeName(dlg.selectedFiles().first()).toStdString();
+    // Written: the user is told where, as after a copy.
+    if (ExportListToFile(m_App.Prompt(), lines, file) == 1)
+        m_App.Prompt().Show("The list has been written to " + file + "\n");
 }
 
 void CMyListView::OnCopyFiles() {
