@@ -14,6 +14,7 @@
 #include "core/index/ControlFile.h"
 #include "core/index/IndexFolder.h"
 #include "core/index/IndexFormat.h"
+#include "core/index/LegacyOfficeFilter.h"
 #include "core/index/LibraryIndexer.h"
 #include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
@@ -280,6 +281,14 @@ int FuzzOffice(const uint8_t* data, size_t size) {
     return 0;
 }
 
+int FuzzLegacyOffice(const uint8_t* data, size_t size) {
+    std::string text, reason;
+    if (ExtractLegacyOfficeText(std::string_view(reinterpret_cast<const char*>(data), size), text, reason) > 0 &&
+        static_cast<int64_t>(text.size()) > kMaxLegacyTextBytes)
+        std::abort();
+    return 0;
+}
+
 int FuzzRtf(const uint8_t* data, size_t size) {
     CRichDocument doc;
     if (ReadRtf(std::string_view(reinterpret_cast<const char*>(data), size), doc) != 1) return 0;
@@ -329,7 +338,7 @@ const std::vector<CFuzzTarget>& FuzzTargets() {
         {"profile", FuzzProfile},       {"settings", FuzzSettings},   {"wordperfect", FuzzWordPerfect},
         {"pdf", FuzzPdf},               {"expression", FuzzExpression}, {"history", FuzzHistoryDocument},
         {"office", FuzzOffice},         {"rtf", FuzzRtf},             {"title", FuzzTitle},
-        {"textcache", FuzzTextCache},
+        {"textcache", FuzzTextCache},   {"legacy", FuzzLegacyOffice},
     };
     return targets;
 }

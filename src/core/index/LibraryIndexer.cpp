@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/app/TallowfinApp.h"
+#include "core/index/LegacyOfficeFilter.h"
 #include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
 #include "core/index/RefusedDocuments.h"
@@ -580,6 +581,12 @@ void CLibraryIndexer::AssignTypes(int start, int end) {
             const std::string& folder = m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath;
             type = OfficeTypeOfFile(JoinPath(folder, item.m_strName), type);
         }
+        // So does a Word, Excel or PowerPoint 97-2003 name: a compound file is read by
+        // the legacy filter, anything else (rich text or text saved as .doc) as before.
+        if (!type && LegacyOfficeTypeOfName(item.m_strName)) {
+            const std::string& folder = m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath;
+            type = LegacyOfficeTypeOfFile(JoinPath(folder, item.m_strName));
+        }
         if (!type) {
             std::string ext = ExtensionOf(item.m_strName);
             type = kTypeText;
@@ -803,9 +810,12 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
         break;
     }
     case kTypeOpenDocument:
-    case kTypeOfficeXml: {
+    case kTypeOfficeXml:
+    case kTypeLegacyOffice: {
         std::string reason;
-        if (LoadOfficeDocument(m_App, fullPath, m_strText, &reason) < 0) {
+        const int loaded = type == kTypeLegacyOffice ? LoadLegacyOfficeDocument(m_App, fullPath, m_strText, &reason)
+                                                     : LoadOfficeDocument(m_App, fullPath, m_strText, &reason);
+        if (loaded < 0) {
             type = IndexByNameOnly(fileNumber, reason);
             break;
         }

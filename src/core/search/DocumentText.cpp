@@ -6,6 +6,7 @@
 
 #include "core/app/TallowfinApp.h"
 #include "core/index/IndexFormat.h"
+#include "core/index/LegacyOfficeFilter.h"
 #include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
 #include "core/index/TextEncoding.h"
@@ -106,6 +107,7 @@ int CDocumentText::LoadText() {
     case kTypeOpenDocument:
     case kTypeOfficeXml:
     case kTypeConvertedText:
+    case kTypeLegacyOffice:
         if (!LoadCachedText(text)) {
             if (RunFilter(text) < 0) return -1;
             ++m_nFilteredTexts;
@@ -159,6 +161,7 @@ int CDocumentText::RunFilter(std::string& text) {
         switch (m_Doc.m_nType) {
         case kTypePdf: return LoadPdfText(m_App, path, text, false) < 0 ? -1 : 0;
         case kTypeWordPerfect: return LoadWPDDocument(m_App, path, text) < 0 ? -1 : 0;
+        case kTypeLegacyOffice: return LoadLegacyOfficeDocument(m_App, path, text) < 0 ? -1 : 0;
         default: return LoadOfficeDocument(m_App, path, text) < 0 ? -1 : 0;
         }
     }
@@ -168,11 +171,12 @@ int CDocumentText::RunFilter(std::string& text) {
     CFile file;
     std::string bytes;
     const int64_t size = file.Open(path, OpenMode::Read, Share::Shared) ? file.Size() : -1;
-    if (size < 0 || size > kMaxOfficeFileBytes) return -1;
+    if (size < 0 || size > std::max(kMaxOfficeFileBytes, kMaxLegacyFileBytes)) return -1;
     bytes.resize(static_cast<size_t>(size));
     if (size > 0 && !file.ReadExact(bytes.data(), bytes.size())) return -1;
     if (m_Doc.m_nType == kTypeWordPerfect) return ExtractWPDTextQuietly(bytes, text) < 0 ? -1 : 0;
     std::string reason;
+    if (m_Doc.m_nType == kTypeLegacyOffice) return ExtractLegacyOfficeText(bytes, text, reason) > 0 ? 0 : -1;
     return ExtractOfficeText(bytes, text, reason) > 0 ? 0 : -1;
 }
 
