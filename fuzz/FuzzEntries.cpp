@@ -14,6 +14,7 @@
 #include "core/index/ControlFile.h"
 #include "core/index/IndexFolder.h"
 #include "core/index/IndexFormat.h"
+#include "core/index/HtmlFilter.h"
 #include "core/index/LegacyOfficeFilter.h"
 #include "core/index/LibraryIndexer.h"
 #include "core/index/OfficeXmlFilter.h"
@@ -289,6 +290,12 @@ int FuzzLegacyOffice(const uint8_t* data, size_t size) {
     return 0;
 }
 
+int FuzzHtml(const uint8_t* data, size_t size) {
+    std::string text, reason;
+    ExtractHtmlText(std::string_view(reinterpret_cast<const char*>(data), size), text, reason);
+    return 0;
+}
+
 int FuzzRtf(const uint8_t* data, size_t size) {
     CRichDocument doc;
     if (ReadRtf(std::string_view(reinterpret_cast<const char*>(data), size), doc) != 1) return 0;
@@ -339,6 +346,7 @@ const std::vector<CFuzzTarget>& FuzzTargets() {
         {"pdf", FuzzPdf},               {"expression", FuzzExpression}, {"history", FuzzHistoryDocument},
         {"office", FuzzOffice},         {"rtf", FuzzRtf},             {"title", FuzzTitle},
         {"textcache", FuzzTextCache},   {"legacy", FuzzLegacyOffice},
+        {"html", FuzzHtml},
     };
     return targets;
 }

@@ -6,6 +6,7 @@
 
 #include "core/app/TallowfinApp.h"
 #include "core/index/IndexFormat.h"
+#include "core/index/HtmlFilter.h"
 #include "core/index/LegacyOfficeFilter.h"
 #include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
@@ -108,6 +109,7 @@ int CDocumentText::LoadText() {
     case kTypeOfficeXml:
     case kTypeConvertedText:
     case kTypeLegacyOffice:
+    case kTypeHtml:
         if (!LoadCachedText(text)) {
             if (RunFilter(text) < 0) return -1;
             ++m_nFilteredTexts;
@@ -162,6 +164,7 @@ int CDocumentText::RunFilter(std::string& text) {
         case kTypePdf: return LoadPdfText(m_App, path, text, false) < 0 ? -1 : 0;
         case kTypeWordPerfect: return LoadWPDDocument(m_App, path, text) < 0 ? -1 : 0;
         case kTypeLegacyOffice: return LoadLegacyOfficeDocument(m_App, path, text) < 0 ? -1 : 0;
+        case kTypeHtml: return LoadHtmlDocument(m_App, path, text) < 0 ? -1 : 0;
         default: return LoadOfficeDocument(m_App, path, text) < 0 ? -1 : 0;
         }
     }
@@ -177,6 +180,7 @@ int CDocumentText::RunFilter(std::string& text) {
     if (m_Doc.m_nType == kTypeWordPerfect) return ExtractWPDTextQuietly(bytes, text) < 0 ? -1 : 0;
     std::string reason;
     if (m_Doc.m_nType == kTypeLegacyOffice) return ExtractLegacyOfficeText(bytes, text, reason) > 0 ? 0 : -1;
+    if (m_Doc.m_nType == kTypeHtml) return ExtractHtmlText(bytes, text, reason) > 0 ? 0 : -1;
     return ExtractOfficeText(bytes, text, reason) > 0 ? 0 : -1;
 }
 
