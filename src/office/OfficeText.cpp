@@ -291,7 +291,9 @@ public:
     // Reads the member; 1 read, 0 no such member, -1 refused with reason.
     int Read(const std::string& name, std::string& out, std::string& reason) {
         out.clear();
-        zip_int64_t index = zip_name_locate(m_pZip, name.c_str(), 0);
+        // Part names compare without case: a package may name xl/SharedStrings.xml a
+        // part its content types call /xl/sharedStrings.xml.
+        zip_int64_t index = zip_name_locate(m_pZip, name.c_str(), ZIP_FL_NOCASE);
         if (index < 0) return 0;
         zip_stat_t st;
         zip_stat_init(&st);

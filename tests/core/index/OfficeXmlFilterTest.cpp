@@ -70,6 +70,13 @@ TEST(OfficeXmlFilterTest, EachFormatGivesItsTextInReadingOrder) {
     }
 }
 
+TEST(OfficeXmlFilterTest, PartNamesCompareWithoutCase) {
+    std::vector<CZipMember> package =
+        testing::WordPackage(testing::WordDocumentXml("<w:p><w:r><w:t>found anyway</w:t></w:r></w:p>"));
+    package[1].m_strName = "Word/Document.XML";  // the content types say /word/document.xml
+    EXPECT_EQ(Text(testing::MakeZip(package)), "found anyway\n\n");
+}
+
 TEST(OfficeXmlFilterTest, MarkupBecomesWhiteSpaceAndLeftOutTextStaysOut) {
     std::string docx = testing::MakeZip(testing::WordPackage(testing::WordDocumentXml(
         "<w:p><w:r><w:t>one</w:t><w:tab/><w:t>two</w:t><w:br/><w:t>three&#x20AC;&#65;</w:t></w:r></w:p>"
