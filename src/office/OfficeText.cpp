@@ -162,6 +162,10 @@ private:
             else if (n.Is(kTextNs, "p") || n.Is(kTextNs, "h")) ++m_nText;
             else if (n.Is(kTextNs, "tab")) Append('\t');
             else if (n.Is(kTextNs, "line-break")) Append('\n');
+            // A note's citation and body and a comment stand apart from the word they
+            // follow ("citation" + "1" + "Footnote" would be one word).
+            else if (n.Is(kTextNs, "note-citation") || n.Is(kTextNs, "note-body") || n.Is(kOfficeNs, "annotation"))
+                Append(' ');
             else if (n.Is(kTextNs, "s") && m_nText > 0 && m_nSkip == 0) {
                 const XML_Char* c = Attribute(atts, "c");
                 long count = c ? std::strtol(c, nullptr, 10) : 1;
@@ -209,6 +213,8 @@ private:
                 Append('\n');
             } else if (n.Is(kTableNs, "table-cell") || n.Is(kDrawNs, "page")) {
                 Append('\n');
+            } else if (n.Is(kTextNs, "note") || n.Is(kOfficeNs, "annotation")) {
+                Append(' ');
             }
             break;
         case PartKind::WordText:

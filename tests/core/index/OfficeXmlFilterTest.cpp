@@ -90,6 +90,15 @@ TEST(OfficeXmlFilterTest, MarkupBecomesWhiteSpaceAndLeftOutTextStaysOut) {
         "<text:p>a<text:s text:c=\"3\"/>b<text:tab/>c<text:line-break/>d</text:p></office:text></office:body>"
         "</office:document>";
     EXPECT_EQ(Text(flat), "\na   b\tc\nd\n");
+
+    // A footnote and a comment are words of their own, not glued to their anchor word.
+    const std::string notes =
+        "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>"
+        "<text:p>citation<text:note><text:note-citation>1</text:note-citation><text:note-body><text:p>Footnote"
+        "</text:p></text:note-body></text:note>after remark<office:annotation><text:p>Comment</text:p>"
+        "</office:annotation>end</text:p></office:text></office:body></office:document>";
+    EXPECT_EQ(Text(notes), "citation 1 Footnote\n after remark Comment\n end\n");
 }
 
 // Every refusal: the filter gives -1, no text, and a reason naming the fault.
