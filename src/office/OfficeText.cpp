@@ -33,6 +33,7 @@ constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:of
 constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr std::string_view kDrawNs = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
+constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
 
 // A name as expat reports it with namespace processing: "uri\x01local", or "local".
 struct CName {
@@ -126,6 +127,15 @@ private:
     }
     void Append(char c) { Append(std::string_view(&c, 1)); }
 
+    // The headers and footers of a master page (styles.xml, or the master styles of a
+    // flat file) are text of the document as its body is.
+    template <class Name>
+    static bool HeaderOrFooter(const Name& n) {
+        for (const char* local : {"header", "footer", "header-left", "footer-left", "header-first", "footer-first"})
+            if (n.Is(kStyleNs, local)) return true;
+        return false;
+    }
+
     void Fail(std::string reason) {
         if (m_strFault.empty()) m_strFault = std::move(reason);
         Stop();
@@ -156,7 +166,7 @@ private:
             }
             break;
         case PartKind::OdfContent:
-            if (n.Is(kOfficeNs, "body")) ++m_nBody;
+            if (n.Is(kOfficeNs, "body") || HeaderOrFooter(n)) ++m_nBody;
             if (m_nBody == 0) break;
             if (n.Is(kTextNs, "tracked-changes") || n.Is(kOfficeNs, "binary-data")) ++m_nSkip;
             else if (n.Is(kTextNs, "p") || n.Is(kTextNs, "h")) ++m_nText;
@@ -204,7 +214,7 @@ private:
         case PartKind::RootOnly:
         case PartKind::ContentTypes: break;
         case PartKind::OdfContent:
-            if (n.Is(kOfficeNs, "body")) --m_nBody;
+            if (n.Is(kOfficeNs, "body") || HeaderOrFooter(n)) --m_nBody;
             if (m_nBody == 0) break;
             if (n.Is(kTextNs, "tracked-changes") || n.Is(kOfficeNs, "binary-data")) {
                 --m_nSkip;
@@ -516,7 +526,13 @@ int ExtractOpenDocument(CZipPackage& zip, std::string& text, std::string& reason
         return -1;
     }
     CXmlWalk walk(PartKind::OdfContent, text);
-    return walk.Parse(part, "content.xml", reason);
+    if (walk.Parse(part, "content.xml", reason) < 0) return -1;
+    // Then the headers and footers of the master pages.
+    r = zip.Read("styles.xml", part, reason);
+    if (r < 0) return -1;
+    if (r == 0) return 0;
+    CXmlWalk styles(PartKind::OdfContent, text);
+    return styles.Parse(part, "styles.xml", reason);
 }
 
 int ExtractOfficeXml(CZipPackage& zip, const std::vector<std::pair<std::string, std::string>>& overrides,

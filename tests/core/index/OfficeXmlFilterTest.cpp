@@ -99,6 +99,29 @@ TEST(OfficeXmlFilterTest, MarkupBecomesWhiteSpaceAndLeftOutTextStaysOut) {
         "</text:p></text:note-body></text:note>after remark<office:annotation><text:p>Comment</text:p>"
         "</office:annotation>end</text:p></office:text></office:body></office:document>";
     EXPECT_EQ(Text(notes), "citation 1 Footnote\n after remark Comment\n end\n");
+
+    // The header and footer of a master page; its other styles give nothing.
+    const std::string masters =
+        "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"><office:master-styles>"
+        "<style:master-page><style:header-style/><style:header><text:p>Running head</text:p></style:header>"
+        "<style:footer-left><text:p>Left foot</text:p></style:footer-left></style:master-page></office:master-styles>"
+        "<text:p>not a page</text:p><office:body><office:text><text:p>body</text:p></office:text></office:body>"
+        "</office:document>";
+    EXPECT_EQ(Text(masters), "Running head\nLeft foot\nbody\n");
+    // In a package they come from styles.xml, after the body.
+    const std::string ns = " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                           "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"";
+    const std::string odt = testing::MakeZip(
+        {{"mimetype", "application/vnd.oasis.opendocument.text"},
+         {"content.xml", "<office:document-content" + ns + "><office:body><office:text><text:p>body</text:p>"
+                         "</office:text></office:body></office:document-content>"},
+         {"styles.xml", "<office:document-styles" + ns + "><office:master-styles><style:master-page><style:footer>"
+                        "<text:p>Page footer</text:p></style:footer></style:master-page></office:master-styles>"
+                        "</office:document-styles>"}});
+    EXPECT_EQ(Text(odt), "body\nPage footer\n");
 }
 
 // Every refusal: the filter gives -1, no text, and a reason naming the fault.
