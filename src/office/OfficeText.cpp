@@ -34,6 +34,9 @@ constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text
 constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr std::string_view kDrawNs = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
 constexpr std::string_view kStyleNs = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+constexpr std::string_view kDcNs = "http://purl.org/dc/elements/1.1/";
+constexpr std::string_view kCoreNs = "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
+constexpr std::string_view kMetaNs = "urn:oasis:names:tc:opendocument:xmlns:meta:1.0";
 
 // A name as expat reports it with namespace processing: "uri\x01local", or "local".
 struct CName {
@@ -129,6 +132,14 @@ private:
 
     // The headers and footers of a master page (styles.xml, or the master styles of a
     // flat file) are text of the document as its body is.
+    // The title, subject, author and keywords of a metadata part (meta.xml or
+    // docProps/core.xml, or the office:meta of a flat file), each a line of the text.
+    template <class Name>
+    static bool MetadataField(const Name& n) {
+        return n.Is(kDcNs, "title") || n.Is(kDcNs, "subject") || n.Is(kDcNs, "creator") || n.Is(kCoreNs, "keywords") ||
+               n.Is(kMetaNs, "keyword") || n.Is(kMetaNs, "initial-creator");
+    }
+
     template <class Name>
     static bool HeaderOrFooter(const Name& n) {
         for (const char* local : {"header", "footer", "header-left", "footer-left", "header-first", "footer-first"})
@@ -166,6 +177,7 @@ private:
             }
             break;
         case PartKind::OdfContent:
+            if (MetadataField(n)) ++m_nText;
             if (n.Is(kOfficeNs, "body") || HeaderOrFooter(n)) ++m_nBody;
             if (m_nBody == 0) break;
             if (n.Is(kTextNs, "tracked-changes") || n.Is(kOfficeNs, "binary-data")) ++m_nSkip;
@@ -214,6 +226,10 @@ private:
         case PartKind::RootOnly:
         case PartKind::ContentTypes: break;
         case PartKind::OdfContent:
+            if (MetadataField(n)) {
+                --m_nText;
+                Append('\n');
+            }
             if (n.Is(kOfficeNs, "body") || HeaderOrFooter(n)) --m_nBody;
             if (m_nBody == 0) break;
             if (n.Is(kTextNs, "tracked-changes") || n.Is(kOfficeNs, "binary-data")) {
@@ -519,6 +535,13 @@ int ExtractOpenDocument(CZipPackage& zip, std::string& text, std::string& reason
         reason = "the document is encrypted with a password";
         return -1;
     }
+    // The metadata first.
+    r = zip.Read("meta.xml", part, reason);
+    if (r < 0) return -1;
+    if (r > 0) {
+        CXmlWalk meta(PartKind::OdfContent, text);
+        if (meta.Parse(part, "meta.xml", reason) < 0) return -1;
+    }
     r = zip.Read("content.xml", part, reason);
     if (r < 0) return -1;
     if (r == 0) {
@@ -541,6 +564,13 @@ int ExtractOfficeXml(CZipPackage& zip, const std::vector<std::pair<std::string, 
     char family = OoxmlParts(overrides, parts);
     std::vector<std::string> shared;
     std::string part;
+    // The metadata first (its fields are read as those of OpenDocument's meta.xml).
+    int meta = zip.Read("docProps/core.xml", part, reason);
+    if (meta < 0) return -1;
+    if (meta > 0) {
+        CXmlWalk walk(PartKind::OdfContent, text);
+        if (walk.Parse(part, "docProps/core.xml", reason) < 0) return -1;
+    }
     for (const COoxmlPart& p : parts) {
         int r = zip.Read(p.m_strName, part, reason);
         if (r < 0) return -1;

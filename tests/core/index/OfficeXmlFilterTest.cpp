@@ -124,6 +124,23 @@ TEST(OfficeXmlFilterTest, MarkupBecomesWhiteSpaceAndLeftOutTextStaysOut) {
     EXPECT_EQ(Text(odt), "body\nPage footer\n");
 }
 
+TEST(OfficeXmlFilterTest, TitleSubjectAuthorAndKeywordsComeFirst) {
+    std::vector<CZipMember> docx = testing::WordPackage(testing::WordDocumentXml("<w:p><w:r><w:t>body</w:t></w:r></w:p>"));
+    docx.push_back({"docProps/core.xml",
+                    "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+                    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Tide Tables</dc:title>"
+                    "<dc:subject>Harbour</dc:subject><dc:creator>Ann Keeper</dc:creator><cp:keywords>tides, moon"
+                    "</cp:keywords><cp:lastModifiedBy>not this</cp:lastModifiedBy></cp:coreProperties>"});
+    EXPECT_EQ(Text(testing::MakeZip(docx)), "Tide Tables\nHarbour\nAnn Keeper\ntides, moon\nbody\n\n");
+    const std::string flat =
+        "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\"><office:meta><dc:title>Log</dc:title>"
+        "<meta:keyword>fog</meta:keyword><meta:initial-creator>Ben</meta:initial-creator><meta:generator>no</meta:generator>"
+        "</office:meta><office:body><office:text><text:p>body</text:p></office:text></office:body></office:document>";
+    EXPECT_EQ(Text(flat), "Log\nfog\nBen\nbody\n");
+}
+
 // Every refusal: the filter gives -1, no text, and a reason naming the fault.
 TEST(OfficeXmlFilterTest, HostileAndDamagedArchivesAreRefused) {
     const std::string bombXml = testing::WordDocumentXml("<w:p><w:r><w:t>x</w:t></w:r></w:p>" + std::string(4 << 20, ' '));
