@@ -6,6 +6,7 @@
 #include "LibraryTestSupport.h"
 
 #include "core/index/IncrementalIndex.h"
+#include "core/index/IndexFolder.h"
 #include "core/index/RunMarker.h"
 #include "gui/app/FrameHooks.h"
 #include "gui/frame/CommandBar.h"
@@ -33,8 +34,12 @@ namespace {
 constexpr int kStepTimeoutMs = 30000;
 
 int g_nChangesLeft = -1;
+std::string g_strIndexFolder;
 
+// Counts only the changes made once the run has begun to put its files in place: the
+// set is unfinished only when the run dies then (before, it still holds the last index).
 void KillAtChange() {
+    if (!ReadRunMarker(g_strIndexFolder).m_bPublishing) return;
     if (g_nChangesLeft >= 0 && g_nChangesLeft-- == 0) ::raise(SIGKILL);
 }
 
@@ -52,11 +57,12 @@ void IndexThenChange(CLibraryHome& home) {
 }
 
 // Runs the incremental run in a child process that is killed (SIGKILL) at its
-// killAt-th change to the index folder; true when it was killed.
+// killAt-th change to the index folder after it began to publish; true when it was killed.
 bool KilledIncrementalRun(CTallowfinApp& app, int killAt) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         g_nChangesLeft = killAt;
+        g_strIndexFolder = IndexFolderPath(app, *app.m_pCurLibrary);
         SetChangeHook(KillAtChange);
         CSilentProgress progress;
         IncrementalIndex(app, progress);
@@ -90,7 +96,7 @@ private slots:
     void killedRunRefusedBySearchThenRecoveredByIndex() {
         CLibraryHome home;
         IndexThenChange(home);
-        QVERIFY(KilledIncrementalRun(home.App(), 6));
+        QVERIFY(KilledIncrementalRun(home.App(), 1));
         QCOMPARE(Marker(home), MarkerState::Unfinished);
 
         CMainFrame frame(home.App());

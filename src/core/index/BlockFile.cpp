@@ -3,10 +3,12 @@
 #include "core/index/BlockFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "core/index/IndexFolder.h"
+#include "core/index/RunMarker.h"
 #include "core/platform/Directory.h"
 #include "core/platform/File.h"
 #include "core/platform/Prompt.h"
@@ -76,55 +78,51 @@ int Outdex(IPrompt& prompt, const std::string& indexFolder, int block, CIndexBlo
 
     CFile work;
     if (!work.Open(workPath, OpenMode::Create, Share::Exclusive)) {
-        prompt.Show("Cannot create the Index work file.");
+        prompt.Show("Cannot create the Index work file.\n" + WriteFailureCause(errno));
         return -1;
     }
     CFile old;
     if (E > 0) {
         // The block file must hold 769 rows of exactly E bytes; anything else is not the
         // block this index continues.
-        if (!old.Open(blockPath, OpenMode::ReadWrite, Share::Exclusive) ||
-            old.Size() != int64_t{kBlockRows} * E) {
+        if (!old.Open(blockPath, OpenMode::Read, Share::Shared) || old.Size() != int64_t{kBlockRows} * E) {
             work.Close();
             RemoveFile(workPath);
             prompt.Show("Cannot open the index file.");
             return -1;
         }
     }
+    auto failed = [&](int err) {
+        work.Close();
+        old.Close();
+        RemoveFile(workPath);
+        prompt.Show("Error writing the index file.\n" + WriteFailureCause(err));
+        return -1;
+    };
 
     uint8_t* merge = memory.MergeBuffer();
     for (int j = 0; j < kBlockRows; ++j) {
         uint8_t* row = memory.Row(j);
-        bool ok = true;
         if (E > 0) {
             if (old.ReadAt(int64_t{j} * E, merge, static_cast<size_t>(E)) != E) {
-                ok = false;
-            } else {
-                if (keep > 0) ok = work.Write(merge, static_cast<size_t>(keep));
-                row[0] = static_cast<uint8_t>(row[0] | merge[E - 1]);
+                work.Close();
+                old.Close();
+                RemoveFile(workPath);
+                prompt.Show("Cannot open the index file.");
+                return -1;
             }
+            if (keep > 0 && !work.Write(merge, static_cast<size_t>(keep))) return failed(errno);
+            row[0] = static_cast<uint8_t>(row[0] | merge[E - 1]);
         }
-        if (ok && fresh > 0) ok = work.Write(row, static_cast<size_t>(fresh));
-        if (!ok) {
-            work.Close();
-            old.Close();
-            RemoveFile(workPath);
-            prompt.Show("Error writing the index file.");
-            return -1;
-        }
+        if (fresh > 0 && !work.Write(row, static_cast<size_t>(fresh))) return failed(errno);
     }
 
-    memory.Clear();
     old.Close();
-    // On disk before the rename publishes it (the run marker's rule 2).
-    const bool synced = work.Sync();
+    // On disk before the rename puts it aside for the run's publication (RunMarker.h).
+    if (!work.Sync()) return failed(errno);
     work.Close();
-    // rename replaces the old block file in one step.
-    if (!synced || !RenamePath(workPath, blockPath)) {
-        RemoveFile(workPath);
-        prompt.Show("Error writing the index file.");
-        return -1;
-    }
+    if (!RenamePath(workPath, AsidePath(blockPath))) return failed(errno);
+    memory.Clear();
     return 0;
 }
 

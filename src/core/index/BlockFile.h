@@ -86,14 +86,17 @@ struct CBlockContinuation {
 };
 CBlockContinuation ContinueAfter(int32_t lastrec);
 
-// Writes the in-memory block as block file `block` of indexFolder. bytesOnDisk is E
-// (0 for a block file that holds nothing yet); bitEnd is the in-memory bit position
-// one past the last record written, so each row gets ceil(bitEnd / 8) in-memory bytes
-// after the E - 1 bytes kept from the old file (never more than 8,192 bytes in all).
-// The new contents go into the work file, which then replaces the block file; the
-// in-memory rows are cleared. On failure shows "Cannot create the Index work file.",
-// "Cannot open the index file." or "Error writing the index file." and returns -1; 0 on
-// success. Preprocessing writes no block: its caller does not call this.
+// Writes the in-memory block as block file `block` of indexFolder, aside: under the
+// block file's name + "~" (RunMarker.h), which the run's publication renames into place.
+// bytesOnDisk is E (0 for a block file that holds nothing yet); bitEnd is the in-memory
+// bit position one past the last record written, so each row gets ceil(bitEnd / 8)
+// in-memory bytes after the E - 1 bytes kept from the block file in place (never more
+// than 8,192 bytes in all). The new contents go into the work file, which is fsynced and
+// renamed to the aside name; the in-memory rows are then cleared. On failure shows
+// "Cannot create the Index work file.", "Cannot open the index file." or "Error writing
+// the index file.", the first and the last followed by a line naming the cause
+// (WriteFailureCause), removes the work file and returns -1; 0 on success.
+// Preprocessing writes no block: its caller does not call this.
 int Outdex(IPrompt& prompt, const std::string& indexFolder, int block, CIndexBlock& memory, int bytesOnDisk,
            int64_t bitEnd);
 

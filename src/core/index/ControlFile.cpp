@@ -3,6 +3,7 @@
 #include "core/index/ControlFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -234,9 +235,11 @@ int ReadControlFile(const CFile& file, CControlFileData& data, bool nameRows) {
         offset = end;
     }
 
+    // The name rows must be there in full also when they are not wanted: a file cut
+    // short reads as damaged by every reader alike, not only by the next index run.
+    const size_t bytes = static_cast<size_t>(kNameRows) * static_cast<size_t>(RowBytesFor(c.m_nCtlCount));
+    if (rowOffset < offset || rowOffset + static_cast<int64_t>(bytes) > in.Size()) return -1;
     if (nameRows) {
-        const size_t bytes = static_cast<size_t>(kNameRows) * static_cast<size_t>(RowBytesFor(c.m_nCtlCount));
-        if (rowOffset < offset || rowOffset + static_cast<int64_t>(bytes) > in.Size()) return -1;
         if (!in.Get(rowOffset, bytes, p)) return -1;
         std::vector<uint8_t> rows(p, p + bytes);
         data.m_NameRows.Load(c.m_nCtlCount, std::move(rows));
@@ -394,8 +397,9 @@ int WriteControlFile(IPrompt& prompt, CFile& controlFile, const std::string& ind
         ok = controlFile.WriteAt(0, header.data(), header.size()) && controlFile.Truncate(end) && controlFile.Sync();
     }
     if (!ok || end > INT32_MAX) {
-        prompt.Show(std::string("Error writing the Library Control file.\n") + "Correct the problem and try again.");
-        DeleteIndexFiles(controlFile, indexFolder);
+        const int err = ok ? EFBIG : errno;
+        prompt.Show(std::string("Error writing the Library Control file.\n") + "Correct the problem and try again.\n" +
+                    WriteFailureCause(err));
         return -1;
     }
 

@@ -145,7 +145,8 @@ void MergeFolderRecords(const std::vector<std::string>& storedFolders, std::vect
 // 'I' or 'R' becomes 'D' (delcount + 1 each); the folder records (from offset 256), every
 // item, the name rows and the header are written through the open control file, and
 // dircount is the number of folders. A write failure shows "Error writing the Library
-// Control file. ..." and deletes the index: -1. When every item is void, ctlcount
+// Control file. ..." with a last line naming the cause (WriteFailureCause) and returns
+// -1; the file it wrote is the caller's to remove (the run writes it aside). When every item is void, ctlcount
 // becomes 0 in memory, "The Library is empty. ..." is shown and the index is deleted.
 // Otherwise the reorganisation test: when voided size x 100 / total size exceeds
 // reorgPercent (the Library's one- or two-digit text; empty reads as 25) the user is

@@ -31,26 +31,35 @@ void Finish(IProgress& dialog) {
 int IncrementalIndex(CTallowfinApp& app, IProgress& dialog) {
     app.LogFormat("\nIncrementalIndex.");
     if (app.m_pCurLibrary &&
-        ReadRunMarker(IndexFolderPath(app, *app.m_pCurLibrary)).m_State == MarkerState::Unfinished) {
+        ReadRunMarker(IndexFolderPath(app, *app.m_pCurLibrary)).SetIsUnfinished()) {
         // Nothing to update: the full index the caller runs for 1 recovers the set.
         Finish(dialog);
         return 1;
     }
     CLibraryIndexer indexer(app, dialog);
-    if (indexer.OpenLibrary() < 0 || indexer.BuildFolderList(INCRINDEX) < 0 || indexer.EnumerateFiles(INCRINDEX) < 0 ||
-        indexer.BeginRun(RunKind::Incremental) < 0) {
+    int ready = indexer.OpenLibrary();
+    if (ready >= 0) ready = indexer.BuildFolderList(INCRINDEX);
+    if (ready >= 0) ready = indexer.EnumerateFiles(INCRINDEX);
+    if (ready >= 0) ready = indexer.BeginRun(RunKind::Incremental);
+    if (ready < 0) {
         indexer.CloseIndexSet();
         Finish(dialog);
-        return 0;
+        // A control file that does not read back is rebuilt by the full index.
+        return ready == CLibraryIndexer::kNeedsFullIndex ? 1 : 0;
     }
 
     if (indexer.FilesSelected() == 0) {
         app.LogFormat("\nNo new, deleted or changed documents to index.");
         int result = indexer.WriteControlFile();
+        if (result < 0) {
+            indexer.AbandonRun();
+            Finish(dialog);
+            return 0;
+        }
         indexer.CloseIndexSet();
         indexer.EndRun();
         Finish(dialog);
-        if (result < 0) return 0;
+        indexer.ShowSkippedFolders();
         StoreSizeText(app, indexer);
         return result;
     }
@@ -58,18 +67,21 @@ int IncrementalIndex(CTallowfinApp& app, IProgress& dialog) {
     app.LogFormat("\n%d documents to be indexed.", indexer.FilesSelected());
     int result = indexer.IndexLibrary(INCRINDEX);
     if (result < 0 || result == 1) {
-        indexer.CloseIndexSet();
-        // Stopped before its first block write, the run changed nothing. Otherwise the
-        // block files and the control file disagree: the marker stays.
-        if (!indexer.BlocksWritten()) indexer.EndRun();
+        // Everything was written aside: the set is the one before the run.
+        indexer.AbandonRun();
         Finish(dialog);
         return 0;
     }
     result = indexer.WriteControlFile();
+    if (result < 0) {
+        indexer.AbandonRun();
+        Finish(dialog);
+        return 0;
+    }
     indexer.CloseIndexSet();
     indexer.EndRun();
     Finish(dialog);
-    if (result < 0) return 0;
+    indexer.ShowSkippedFolders();
     app.LogFormat("\nIndexing complete");
     StoreSizeText(app, indexer);
     return result;

@@ -13,7 +13,8 @@ class IProgress;
 // new or changed files."), which has no bar; it is destroyed before the run returns.
 // Returns 0 when done (errors too, after their message), 1 when the user asked for a
 // re-index at the reorganisation test or when an earlier run left the index unfinished
-// (the caller then runs a full index, which recovers the set), 2 when the user declined
+// or its control file does not read back (the caller then runs a full index, which
+// recovers the set), 2 when the user declined
 // the re-index. On success the Library's size text becomes the size of its live
 // documents and the Library definitions are saved.
 int IncrementalIndex(CTallowfinApp& app, IProgress& dialog);

@@ -101,7 +101,8 @@ std::string CheckIndexFilesMessage(int flags, const std::string& libraryName) {
 
 int OpenControlFile(CFile& file, const std::string& path, CControlCounters& counters, OpenMode mode) {
     OpenCause cause = OpenCause::None;
-    if (!file.Open(path, mode, Share::Exclusive, &cause)) return OpenFailureMessage(IndexFile::Control, cause);
+    // Readers share the file; two runs are kept apart by the run marker.
+    if (!file.Open(path, mode, Share::Shared, &cause)) return OpenFailureMessage(IndexFile::Control, cause);
     if (!ReadControlCounters(file, counters) || counters.m_nCtlCount < 0 || counters.m_nDirCount < 0) {
         file.Close();
         return 614;
@@ -125,12 +126,9 @@ int CheckControlCounters(const CControlCounters& c) {
 }
 
 int CheckIndexRun(const CTallowfinApp& app, IndexLocation location, const std::string& libraryName) {
-    switch (ReadRunMarker(IndexFolderPath(app, location, libraryName)).m_State) {
-    case MarkerState::None: return kControlValid;
-    case MarkerState::InProgress: return kControlCannotOpen;
-    case MarkerState::Unfinished: return kControlUnfinished;
-    }
-    return kControlUnfinished;
+    const CMarkerInfo marker = ReadRunMarkerAfterPublication(IndexFolderPath(app, location, libraryName));
+    if (marker.SetIsSound()) return kControlValid;
+    return marker.m_State == MarkerState::InProgress ? kControlCannotOpen : kControlUnfinished;
 }
 
 int CheckControlFile(const CTallowfinApp& app, IndexLocation location, const std::string& libraryName) {
@@ -138,7 +136,7 @@ int CheckControlFile(const CTallowfinApp& app, IndexLocation location, const std
     const std::string path = ControlFilePath(IndexFolderPath(app, location, libraryName));
     CFile file;
     const OpenMode mode = app.m_nNetworkAccess == 2 ? OpenMode::ReadWrite : OpenMode::Read;
-    if (!file.Open(path, mode, Share::Exclusive)) return kControlCannotOpen;
+    if (!file.Open(path, mode, Share::Shared)) return kControlCannotOpen;
     CControlCounters counters;
     // Too short to hold the counters: its data is bad.
     if (!ReadControlCounters(file, counters)) return kControlBadCounter;

@@ -50,7 +50,7 @@ int CheckIndexableFolder(const CTallowfinApp& app, const CLibrary& library);
 // The search start's message for the flags (tested in the order 1, 4, 2); empty for 0.
 std::string CheckIndexFilesMessage(int flags, const std::string& libraryName);
 
-// Opens the control file (with the exclusive lock) and reads its five counters.
+// Opens the control file (without a lock: readers share it) and reads its five counters.
 // 0 on success, the file left open; otherwise the number of the message to show (601,
 // 602, 603, 604, 605 by the cause of an open failure; 614 when the file is too short to
 // hold the counters or ctlcount or dircount is negative), the file closed.
@@ -67,9 +67,10 @@ enum : int {
     kControlBadCounter = 5,
     kControlUnfinished = 6,  // an index run ended before the set was sound (RunMarker.h)
 };
-// The test of the run marker that comes before every other test of the set: 0 when no
-// run holds the folder or left it unfinished; kControlCannotOpen while a run is in
-// progress (the set is in use by another process); kControlUnfinished.
+// The test of the run marker that comes before every other test of the set (RunMarker.h):
+// 0 when the set is the last finished run's (no marker, or a run writing aside beside
+// it); kControlCannotOpen while a run is still putting its files in place after the
+// wait; kControlUnfinished for a set a run left half published.
 int CheckIndexRun(const CTallowfinApp& app, IndexLocation location, const std::string& libraryName);
 // CheckIndexRun first; then opens the control file (read-only unless the network access
 // level is 2), tests the five counters (a later failing test overrides an earlier one)

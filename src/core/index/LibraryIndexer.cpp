@@ -204,17 +204,28 @@ void CLibraryIndexer::DeleteIndex() {
 
 int CLibraryIndexer::BeginRun(RunKind kind) {
     switch (m_Marker.Begin(m_strIndexFolder, kind)) {
-    case CRunMarker::kBegun: return 0;
+    case CRunMarker::kBegun:
+        m_WrittenBlocks.clear();
+        m_bWriteFailed = false;
+        RemoveAsideFiles(m_strIndexFolder);
+        return 0;
     case CRunMarker::kRunInProgress: m_App.Prompt().Show(IndexMessageText(604)); return -1;
     default:
         m_App.Prompt().Show(Format("Cannot write in the Tallowfin Index folder for the Library\n%s\n",
                                    m_strIndexFolder.c_str()) +
-                            "Fix the problem and retry.");
+                            "Fix the problem and retry.\n" + WriteFailureCause(errno));
         return -1;
     }
 }
 
 void CLibraryIndexer::EndRun() { m_Marker.Finish(); }
+
+void CLibraryIndexer::AbandonRun() {
+    CloseIndexSet();
+    if (!m_Marker.Held() || m_Marker.Publishing()) return;  // a set half published keeps its marker
+    RemoveAsideFiles(m_strIndexFolder);
+    EndRun();
+}
 
 void CLibraryIndexer::CloseIndexSet() {
     m_pAhead.reset();
@@ -230,7 +241,8 @@ void CLibraryIndexer::CloseIndexSet() {
 
 int CLibraryIndexer::OpenControl() {
     if (m_ControlFile.IsOpen()) return 0;
-    int id = OpenControlFile(m_ControlFile, ControlFilePath(m_strIndexFolder), m_Counters, OpenMode::ReadWrite);
+    // Only read: the run writes its control file aside.
+    int id = OpenControlFile(m_ControlFile, ControlFilePath(m_strIndexFolder), m_Counters, OpenMode::Read);
     if (id != 0) {
         m_App.Prompt().Show(IndexMessageText(id));
         return -1;
@@ -274,12 +286,13 @@ void CLibraryIndexer::BuildFolderEntries() {
 }
 
 int CLibraryIndexer::BuildFolderList(int mode) {
-    if (mode == FULLINDEX || mode == INCRINDEX) {
+    if (mode == INCRINDEX) {
         if (OpenControl() < 0) return -1;
+        // A control file that does not read back is replaced by a full index, never
+        // deleted to report it.
         if (!ControlHeaderInRange(m_Counters)) {
-            m_App.Prompt().Show(CorruptControlFileMessage(m_Library.m_strName));
-            DeleteIndex();
-            return -1;
+            Log("\nThe control file does not read back: a full index is needed.");
+            return kNeedsFullIndex;
         }
     }
     BuildFolderEntries();
@@ -287,15 +300,20 @@ int CLibraryIndexer::BuildFolderList(int mode) {
 }
 
 int CLibraryIndexer::EnumerateFiles(int mode) {
+    if (mode != PREPROCESS) m_nRunMode = mode;
     m_nTotalSize = 0;
     m_nFilesFound = 0;
     m_nSelected = 0;
     m_Items.clear();
     m_StoredLookup.clear();
     if (mode == FULLINDEX) {
-        if (OpenControl() < 0) return -1;
+        // The control file in place only suggests how many items to expect: the full
+        // index writes a new one, so one that is missing or damaged is no obstacle.
+        CFile stored;
+        CControlCounters counters;
+        const bool read = OpenControlFile(stored, ControlFilePath(m_strIndexFolder), counters, OpenMode::Read) == 0;
         BuildFolderEntries();
-        m_Items.reserve(static_cast<size_t>(std::max(0, m_Counters.m_nCtlCount)));
+        if (read && ControlHeaderInRange(counters)) m_Items.reserve(static_cast<size_t>(counters.m_nCtlCount));
         m_Counters.m_nCtlCount = 0;
         m_nRunStart = 0;
     } else if (mode == INCRINDEX) {
@@ -303,9 +321,8 @@ int CLibraryIndexer::EnumerateFiles(int mode) {
         BuildFolderEntries();
         m_pStored = std::make_unique<CControlFileData>();
         if (ReadControlFile(m_ControlFile, *m_pStored, true) < 0) {
-            m_App.Prompt().Show(CorruptControlFileMessage(m_Library.m_strName));
-            DeleteIndex();
-            return -1;
+            Log("\nThe control file does not read back: a full index is needed.");
+            return kNeedsFullIndex;
         }
         m_Counters = m_pStored->m_Counters;
         // Continue the last block after lastrec.
@@ -338,15 +355,28 @@ int CLibraryIndexer::EnumerateFiles(int mode) {
         m_nRunStart = 0;
     }
 
+    m_SkippedFolders.clear();
     for (size_t i = 0; i < m_Folders.size(); ++i) {
         if (m_EntryLibFolder[i] < 0) continue;  // a stored folder no longer in the Library
         int first = static_cast<int>(m_Items.size());
         int taken = ScanFolder(static_cast<int>(i), mode);
-        if (taken < 0) {
+        if (taken < 0 && IsLibraryFolder(static_cast<int>(i))) {
+            // One of the Library's own folders: the run stops before it changes anything.
             m_App.Prompt().Show(Format("Access to the Library document folder:\n      \"%s\"\n", m_Folders[i].m_strPath.c_str()) +
                                 "was denied or the document folder was not found." + "Correct the problem and retry.");
-            DeleteIndex();
             return -1;
+        }
+        if (taken < 0) {
+            // A sub-folder that cannot be read (no access, gone since it was listed, a
+            // path too long to open) is skipped and named in the run's closing note. Its
+            // documents keep their items while the folder is still there, so an access
+            // problem never costs the index; a folder that is gone loses them.
+            m_SkippedFolders.push_back(m_Folders[i].m_strPath);
+            if (mode == INCRINDEX && PathExists(m_Folders[i].m_strPath))
+                for (size_t k = 0; k < static_cast<size_t>(m_nRunStart); ++k)
+                    if (m_Items[k].m_nFolder == static_cast<int32_t>(i) && m_Items[k].m_cStatus == kStatusRemembered)
+                        m_Items[k].m_cStatus = kStatusIndexed;
+            taken = 0;
         }
         CFolderEntry& entry = m_Folders[i];
         entry.m_nFileCount = taken;
@@ -508,21 +538,6 @@ int CLibraryIndexer::IndexLibrary(int mode) {
     }
 
     if (mode == FULLINDEX) {
-        m_ControlFile.Close();
-        if (!m_ControlFile.Open(ControlFilePath(m_strIndexFolder), OpenMode::Create, Share::Exclusive)) {
-            prompt.Show(Format("Cannot create the Tallowfin Control file for the Library\n%s\n", m_strIndexFolder.c_str()) +
-                        "Fix the problem and retry.");
-            CloseIndexSet();
-            m_Block.Free();
-            return -1;
-        }
-        if (!WriteNewControlFile(m_ControlFile)) {
-            prompt.Show("Error writing the control file.");
-            DeleteIndex();
-            CloseIndexSet();
-            m_Block.Free();
-            return -1;
-        }
         m_Progress.SetRange(0, 100);
         m_Progress.SetPos(0);
         m_bPreprocessing = false;
@@ -557,7 +572,7 @@ int CLibraryIndexer::IndexLibrary(int mode) {
         Log("\nWrite last block of index.");
         m_App.LogFormat("\nlastrec=%d reccnt=%d\n", m_Counters.m_nLastRec, static_cast<int>(m_nReccnt));
         if (WriteBlock(m_nRecPos) != 0) {
-            DeleteIndex();
+            CloseIndexSet();
             m_Block.Free();
             return -1;
         }
@@ -568,8 +583,15 @@ int CLibraryIndexer::IndexLibrary(int mode) {
 int CLibraryIndexer::WriteBlock(int64_t bitEnd) {
     if (m_bPreprocessing) return 0;
     Log("\nOutdex");
+    if (m_bWriteFailed) return -1;
+    if (Outdex(m_App.Prompt(), m_strIndexFolder, m_Counters.m_nBlkCount, m_Block, m_nBytesOnDisk, bitEnd) != 0) {
+        // Outdex said why; the run ends without another word.
+        m_bWriteFailed = true;
+        return -1;
+    }
     m_bBlocksWritten = true;
-    return Outdex(m_App.Prompt(), m_strIndexFolder, m_Counters.m_nBlkCount, m_Block, m_nBytesOnDisk, bitEnd) != 0 ? -1 : 0;
+    m_WrittenBlocks.push_back(m_Counters.m_nBlkCount);
+    return 0;
 }
 
 void CLibraryIndexer::AssignTypes(int start, int end) {
@@ -643,6 +665,11 @@ int CLibraryIndexer::IndexFiles(int mode) {
 
         m_nDocBytesBase = m_nBytesDone;
         int added = AddOne(fn, item.m_cType, fullPath);
+        if (m_bWriteFailed) {
+            // The index cannot be written: no later document could be either.
+            if (m_Progress.Exists()) m_Progress.Destroy();
+            return -1;
+        }
         if (added == kAddOneCancelled) {
             if (m_Progress.Exists()) m_Progress.Destroy();
             return 1;
@@ -892,7 +919,7 @@ int CLibraryIndexer::IndexByNameOnly(int fileNumber, const std::string& reason) 
 }
 
 int CLibraryIndexer::ProcessingError() {
-    m_App.Prompt().Show("Some kind of processing error occurred during indexing.");
+    if (!m_bWriteFailed) m_App.Prompt().Show("Some kind of processing error occurred during indexing.");
     return -1;
 }
 
@@ -990,12 +1017,63 @@ int CLibraryIndexer::IndexDoc(int type, int fileNumber) {
 }
 
 int CLibraryIndexer::WriteControlFile() {
-    int result = tallowfin::WriteControlFile(m_App.Prompt(), m_ControlFile, m_strIndexFolder, m_Folders, m_Items,
-                                             m_Counters, m_Library.m_strReorgPercent);
-    // The cache follows the control file, and only a control file that stayed.
-    const bool kept = result >= 0 && PathExists(ControlFilePath(m_strIndexFolder));
-    if (kept && m_TextCache.Active()) m_TextCache.Commit();
-    if (kept) {
+    IPrompt& prompt = m_App.Prompt();
+    const std::string control = ControlFilePath(m_strIndexFolder);
+    const std::string aside = AsidePath(control);
+    // The new control file is written aside: a full run from the new header, an
+    // incremental one from the header in place (its folding mark and reserved bytes).
+    CFile out;
+    bool started = out.Open(aside, OpenMode::Create, Share::Shared);
+    if (started && m_nRunMode == FULLINDEX) {
+        started = WriteNewControlFile(out);
+    } else if (started) {
+        char header[kFirstFolderOffset] = {};
+        const int64_t n = m_ControlFile.IsOpen() ? m_ControlFile.ReadAt(0, header, sizeof header) : -1;
+        started = n >= kControlHeaderBytes && out.WriteAt(0, header, static_cast<size_t>(n));
+    }
+    if (!started) {
+        const int err = errno;
+        prompt.Show(Format("Cannot create the Tallowfin Control file for the Library\n%s\n", m_strIndexFolder.c_str()) +
+                    "Fix the problem and retry.\n" + WriteFailureCause(err));
+        return -1;
+    }
+    int result = tallowfin::WriteControlFile(prompt, out, m_strIndexFolder, m_Folders, m_Items, m_Counters,
+                                             m_Library.m_strReorgPercent);
+    out.Close();
+    if (result < 0) return result;
+    if (m_Counters.m_nCtlCount == 0) {
+        // An empty Library: its index was deleted with the message that says so.
+        RemoveFile(aside);
+        return result;
+    }
+    if (m_Marker.Held() && !m_Marker.EnterPublishing()) {
+        const int err = errno;
+        prompt.Show("Error writing the index file.\n" + WriteFailureCause(err));
+        return -1;
+    }
+    // The control file first: a search that opens the new one finds every block of it
+    // in place, and one that holds the old one sees it replaced (RunMarker.h).
+    bool ok = RenamePath(aside, control);
+    for (int block : m_WrittenBlocks) {
+        const std::string path = BlockFilePath(m_strIndexFolder, block);
+        ok = ok && RenamePath(AsidePath(path), path);
+    }
+    if (ok && m_nRunMode == FULLINDEX) {
+        // Block files of the old index past the new one's.
+        for (int block = 0; block <= kMaxBlockNumber; ++block) {
+            const std::string path = BlockFilePath(m_strIndexFolder, block);
+            if (std::find(m_WrittenBlocks.begin(), m_WrittenBlocks.end(), block) == m_WrittenBlocks.end() &&
+                PathExists(path))
+                ok = RemoveFile(path) && ok;
+        }
+    }
+    if (!ok) {
+        const int err = errno;
+        prompt.Show("Error writing the index file.\n" + WriteFailureCause(err));
+        return -1;
+    }
+    if (m_TextCache.Active()) m_TextCache.Commit();
+    {
         // The refusals of the documents this run kept as they were, then this run's.
         std::vector<CRefusal> refused;
         if (m_nRunStart > 0)
@@ -1006,9 +1084,20 @@ int CLibraryIndexer::WriteControlFile() {
     }
     m_Refused.clear();
     m_TextCache.Abandon();
-    if (kept && m_Postings.Active()) m_Postings.Commit(int64_t{m_Counters.m_nLastRec} + 1, TrigramItemsStamp(m_Items));
+    if (m_Postings.Active()) m_Postings.Commit(int64_t{m_Counters.m_nLastRec} + 1, TrigramItemsStamp(m_Items));
     m_Postings.Abandon();
     return result;
+}
+
+void CLibraryIndexer::ShowSkippedFolders() {
+    if (m_SkippedFolders.empty()) return;
+    const size_t n = m_SkippedFolders.size();
+    std::string text = n == 1 ? std::string("1 folder of the Library could not be read and was skipped:\n")
+                              : Format("%d folders of the Library could not be read and were skipped:\n",
+                                       static_cast<int>(n));
+    for (const std::string& path : m_SkippedFolders) text += Format("      \"%s\"\n", path.c_str());
+    text += "Their documents are not in the index until they can be read.";
+    m_App.Prompt().Show(text);
 }
 
 std::string CLibraryIndexer::FullSizeText(uint64_t total) {
@@ -1032,7 +1121,7 @@ namespace {
 int RecoverUnfinishedRun(CTallowfinApp& app) {
     const std::string folder = IndexFolderPath(app, *app.m_pCurLibrary);
     const CMarkerInfo marker = ReadRunMarker(folder);
-    if (marker.m_State != MarkerState::Unfinished) return 0;
+    if (!marker.SetIsUnfinished()) return 0;
     app.LogFormat("\nRecovering an unfinished index run.");
     app.Prompt().Show(UnfinishedRunMessage(app.m_pCurLibrary->m_strName));
     CFrequentTrigrams table;
@@ -1070,16 +1159,21 @@ int RunFullIndex(CTallowfinApp& app, IProgress& progress, int filterWorkers) {
     app.m_pCurLibrary->m_strLibrarySize = sizeText;
     progress.SetSizeText(sizeText);
 
-    DeleteBlockFiles(indexer.IndexFolder());
     int result = indexer.IndexLibrary(FULLINDEX);
     if (result < 0 || result == 1) {
-        indexer.CloseIndexSet();
+        // The set is the one before the run.
+        indexer.AbandonRun();
         if (progress.Exists()) progress.Destroy();
         return result;
     }
     result = indexer.WriteControlFile();
+    if (result < 0) {
+        indexer.AbandonRun();
+        return result;
+    }
     indexer.CloseIndexSet();
-    indexer.EndRun();  // also after a failure: WriteControlFile then deleted the set
+    indexer.EndRun();
+    indexer.ShowSkippedFolders();
     if (result >= 0) {
         app.LogFormat("\nIndexing complete");
         std::string name = app.m_pCurLibrary->m_strName;

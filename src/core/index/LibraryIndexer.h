@@ -48,14 +48,24 @@ public:
     int OpenLibrary(IndexLocation location);
 
     // Fills the folder list: each Library folder, then (when it includes sub-folders)
-    // its sub-folders depth-first in directory order. Modes 1 and 2 first read the
-    // control file header; -1 on an open failure or a header out of range (the index is
-    // then deleted).
+    // its sub-folders depth-first in directory order. Mode 2 first reads the control
+    // file header: -1 after a message when it cannot be opened, kNeedsFullIndex when its
+    // counters are out of range. Nothing is changed either way.
     int BuildFolderList(int mode);
+    // The control file in place does not read back: only a full index can follow.
+    static constexpr int kNeedsFullIndex = -3;
     // Fills the file item list (modes 0 and 1) or marks and appends items against the
-    // stored ones (mode 2). -1 after a message when a folder cannot be searched (the
-    // index is deleted) or the control file cannot be read.
+    // stored ones (mode 2). -1 after a message when one of the Library's own folders
+    // cannot be read; kNeedsFullIndex when mode 2 cannot read the control file. A
+    // sub-folder that cannot be read is skipped and kept for ShowSkippedFolders; an
+    // incremental run keeps the items of one that still exists. Nothing is changed.
     int EnumerateFiles(int mode);
+    // The sub-folders the enumeration skipped, and the run's closing note that names
+    // them: "1 folder of the Library could not be read and was skipped:" or "%d folders
+    // of the Library could not be read and were skipped:", a line with each path in
+    // quotes, then "Their documents are not in the index until they can be read.".
+    const std::vector<std::string>& SkippedFolders() const { return m_SkippedFolders; }
+    void ShowSkippedFolders();
     // Takes the documents of folder entry i; -1 when the folder cannot be searched.
     int ScanFolder(int folder, int mode);
 
@@ -77,7 +87,10 @@ public:
     // Releases the current document, whichever loader produced it.
     void FreeDocument();
     // Ends a successful run: the control file's finalisation and reorganisation test,
-    // then the text cache and the trigram postings of the run are put in place.
+    // written aside, then the run's publication (RunMarker.h): the control file, the
+    // block files, the text cache and the trigram postings of the run are put in place.
+    // -1 after a message when the control file cannot be written (nothing of the set was
+    // changed) or a file cannot be put in place (the marker then stays).
     int WriteControlFile();
     // Closes the set's files and removes the index work file.
     void CloseIndexSet();
@@ -86,6 +99,10 @@ public:
     // message when the marker cannot be written. EndRun once the set is sound again.
     int BeginRun(RunKind kind);
     void EndRun();
+    // Ends a run that stopped, cancelled or failed: in phase 0 what it wrote aside and
+    // the marker are removed, so the set is the one before the run; a run that had begun
+    // to publish leaves the marker.
+    void AbandonRun();
     // A block file has been written in this run (the set is no longer the one before it).
     bool BlocksWritten() const { return m_bBlocksWritten; }
 
@@ -123,6 +140,7 @@ private:
     int OpenControl();  // opens the control file (read/write) unless open; shows 601-614
     void BuildFolderEntries();
     void DeleteIndex();
+    bool IsLibraryFolder(int entry) const { return m_Folders[static_cast<size_t>(entry)].m_nLibraryFolder < 0; }
     void ClearCounters();
     void BuildRowTable();
     int WriteBlock(int64_t bitEnd);
@@ -201,6 +219,10 @@ private:
     int m_nRunMode = FULLINDEX;
     int m_nRunStart = 0;          // first file number of the run's items
     int m_nLastPos = -1;          // last position sent to the progress bar
+
+    std::vector<int> m_WrittenBlocks;          // block files this run wrote aside
+    bool m_bWriteFailed = false;               // a block could not be written: the run ends
+    std::vector<std::string> m_SkippedFolders; // sub-folders the enumeration could not read
 };
 
 // The window-free steps of a full index of the current Library: enumeration, the size

@@ -137,7 +137,7 @@ int BuildTableFile(IPrompt& prompt, const std::string& indexFolder, const CTrigr
 int LoadTableFile(const std::string& path, CFrequentTrigrams& table, OpenCause* cause) {
     table.Clear();
     CFile file;
-    if (!file.Open(path, OpenMode::Read, Share::Exclusive, cause)) return kTableCannotOpen;
+    if (!file.Open(path, OpenMode::Read, Share::Shared, cause)) return kTableCannotOpen;
     // One read of the largest table and a byte more: a longer file shows in the count.
     uint8_t bytes[4 + 4 * kFrequentTrigrams + 1];
     const int64_t got = file.ReadAt(0, bytes, sizeof bytes);

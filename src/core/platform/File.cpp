@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 namespace tallowfin {
@@ -74,7 +75,9 @@ bool CFile::OpenAt(int folder, const char* name, const std::string& path, OpenMo
     switch (mode) {
     case OpenMode::Read: flags |= O_RDONLY; break;
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
-    case OpenMode::Create: flags |= O_RDWR | O_CREAT; break;
+    // A link in a created file's place is never followed: a file of the set is never
+    // written through a link another user planted.
+    case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_NOFOLLOW; break;
     }
     int fd = ::openat(folder, name, flags, 0644);
     if (fd < 0) {
@@ -224,6 +227,16 @@ bool CFile::Truncate(int64_t length) {
 }
 
 bool CFile::Sync() { return ::fsync(m_fd) == 0; }
+
+std::string WriteFailureCause(int err) {
+    switch (err) {
+    case ENOSPC: return "The disk is full.";
+    case EDQUOT: return "The disk quota has been exceeded.";
+    case EIO: return "The disk reported an input/output error.";
+    case EROFS: return "The disk is read-only.";
+    default: return std::string(std::strerror(err)) + ".";
+    }
+}
 
 int CopyWholeFile(const std::string& source, const std::string& dest, size_t chunk) {
     CFile in;

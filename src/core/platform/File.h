@@ -107,6 +107,12 @@ int WritesCounted();
 // (errno is then set to it too).
 int TakeWriteFault();
 
+// The line a write-failure message ends with, naming its cause: "The disk is full." for
+// ENOSPC, "The disk quota has been exceeded." for EDQUOT, "The disk reported an
+// input/output error." for EIO, "The disk is read-only." for EROFS, else the system's
+// text of the errno and a full stop.
+std::string WriteFailureCause(int err);
+
 // Copies a whole file in chunks, creating or replacing dest. Returns 0 on success,
 // -1 when the source cannot be read, -2 when the destination cannot be written.
 int CopyWholeFile(const std::string& source, const std::string& dest, size_t chunk = 64 * 1024);

@@ -2,6 +2,8 @@
 // the result entries.
 #include "core/search/SearchEngine.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -60,21 +62,33 @@ int CSearchEngine::Create() {
         return 0;
     }
 
-    // A set that a run is writing or left unfinished is never read.
-    switch (ReadRunMarker(m_strIndexFolder).m_State) {
-    case MarkerState::None: break;
-    case MarkerState::InProgress: return OpenFailure(604, false);
-    case MarkerState::Unfinished:
-        m_App.Prompt().Show(CheckControlFileMessage(kControlUnfinished, library->m_strName));
-        return 0;
-    }
-
-    // The control file: counters, folder records and file items.
-    CFile control;
+    // The control file, held for the search: a run that publishes beside the search
+    // replaces it, and every later open of a file of the set checks that it did not
+    // (RunMarker.h). A set a run left half published is never read; one a run is
+    // putting in place is read once it is.
+    CFile& control = m_HeldControl;
     CControlCounters counters;
     std::string controlPath = ControlFilePath(m_strIndexFolder);
-    int message = OpenControlFile(control, controlPath, counters, OpenMode::Read);
-    if (message != 0) return OpenFailure(message, false);
+    for (int attempt = 0;; ++attempt) {
+        control.Close();
+        int message = OpenControlFile(control, controlPath, counters, OpenMode::Read);
+        const CMarkerInfo marker = ReadRunMarkerAfterPublication(m_strIndexFolder);
+        if (marker.SetIsUnfinished()) {
+            control.Close();
+            m_App.Prompt().Show(CheckControlFileMessage(kControlUnfinished, library->m_strName));
+            return 0;
+        }
+        if (!marker.SetIsSound()) {
+            control.Close();
+            return OpenFailure(604, false);
+        }
+        if (message != 0) return OpenFailure(message, false);
+        if (!ControlReplaced()) break;
+        if (attempt == 20) {
+            control.Close();
+            return OpenFailure(604, false);
+        }
+    }
     Log("\nCFG filename = " + controlPath);
     Log(Format("\nctlcount=%d delcount=%d blkcount=%d lastrec=%d dircount=%d", counters.m_nCtlCount,
                counters.m_nDelCount, counters.m_nBlkCount, counters.m_nLastRec, counters.m_nDirCount));
@@ -83,7 +97,6 @@ int CSearchEngine::Create() {
         return OpenFailure(614, false);
     CControlFileData data;
     if (ReadControlFile(control, data, false) != 0) return OpenFailure(614, false);
-    control.Close();
     if (data.m_nFolding < kFoldingBytes || data.m_nFolding > kFoldingCurrent) {
         m_App.Prompt().Show(Format("The index of the Library\n      \"%s\"\n", library->m_strName.c_str()) +
                             "was written by a newer version of Tallowfin.\n" + "Re-index this Library.");
@@ -120,7 +133,7 @@ int CSearchEngine::Create() {
     Log("\nIndex filename = " + block0);
     CFile probe;
     OpenCause cause = OpenCause::None;
-    if (!probe.Open(block0, OpenMode::Read, Share::Exclusive, &cause))
+    if (!probe.Open(block0, OpenMode::Read, Share::Shared, &cause))
         return OpenFailure(OpenFailureMessage(IndexFile::Block0, cause), true);
     probe.Close();
 
@@ -176,6 +189,11 @@ bool CSearchEngine::LiveSpansApart() const {
     for (size_t k = 0; k < m_LiveSpans.size(); ++k)
         if (m_LiveSpans[k].first < 0 || (k > 0 && m_LiveSpans[k].first <= m_LiveSpans[k - 1].second)) return false;
     return true;
+}
+
+bool CSearchEngine::ControlReplaced() const {
+    struct stat st {};
+    return !m_HeldControl.IsOpen() || ::fstat(m_HeldControl.Fd(), &st) != 0 || st.st_nlink == 0;
 }
 
 int CSearchEngine::CloseFiles() {

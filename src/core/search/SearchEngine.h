@@ -259,6 +259,10 @@ private:
     std::vector<uint8_t> m_ResultVector;
     CFile m_BlockFile;
     int m_nBlockFileNumber = -1;
+    // The control file this search read, held until the next Create.
+    CFile m_HeldControl;
+    // A run has published a new index since Create read the control file.
+    bool ControlReplaced() const;
     std::unique_ptr<CVectorFile> m_pVectorFile;
     std::string m_strVectorPath;
     int m_nCurBlock = -1;

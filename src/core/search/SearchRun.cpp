@@ -154,7 +154,7 @@ int CSearchEngine::OpenBlockFile(int block) {
     std::string path = BlockFilePath(m_strIndexFolder, block);
     Log(Format("\n\nCheckBlock OpenIndexFile %s", path.c_str()));
     OpenCause cause = OpenCause::None;
-    if (path.empty() || !m_BlockFile.Open(path, OpenMode::Read, Share::Exclusive, &cause)) {
+    if (path.empty() || !m_BlockFile.Open(path, OpenMode::Read, Share::Shared, &cause)) {
         // A block the run cannot read: the run ends; no partial result stands as complete.
         if (cause == OpenCause::None) cause = OpenCause::NotFound;
         m_App.Prompt().Ask(IndexMessageText(OpenFailureMessage(IndexFile::Block0, cause)), Buttons::OkCancel);
@@ -165,6 +165,13 @@ int CSearchEngine::OpenBlockFile(int block) {
     if (m_BlockFile.Size() != int64_t{kBlockRows} * BlockRowBytes(m_nLastRec, block)) {
         m_BlockFile.Close();
         m_App.Prompt().Ask(IndexMessageText(609), Buttons::OkCancel);
+        m_bBlockFailed = true;
+        return -1;
+    }
+    // Opened after a run replaced the control file: the block may be the new index's.
+    if (ControlReplaced()) {
+        m_BlockFile.Close();
+        m_App.Prompt().Ask(IndexMessageText(608), Buttons::OkCancel);
         m_bBlockFailed = true;
         return -1;
     }

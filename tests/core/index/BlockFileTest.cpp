@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "core/index/IndexFolder.h"
 #include "core/platform/Directory.h"
 #include "core/platform/File.h"
@@ -90,7 +92,7 @@ TEST_F(OutdexTest, BlockOfTenRecordsHasRowsOfTwoBytes) {
     m_Block.SetBit(kEndOfDocumentRow, 9);   // record 9 ends a document
     m_Block.SetBit(767, 8);
     ASSERT_EQ(Outdex(m_Prompt, m_Dir.Path(), 0, m_Block, 0, 10), 0);
-    std::string file = TempDir::Read(m_Dir / "tfindex00.tdx");
+    std::string file = TempDir::Read(m_Dir / "tfindex00.tdx~");
     ASSERT_EQ(file.size(), 1538u);
     EXPECT_EQ(Row(file, 2, 5), std::string("\x80\x00", 2));
     EXPECT_EQ(Row(file, 2, 767), std::string("\x00\x80", 2));
@@ -106,7 +108,7 @@ TEST_F(OutdexTest, BlockOfTenRecordsHasRowsOfTwoBytes) {
 TEST_F(OutdexTest, FullBlockAndSecondBlock) {
     m_Block.SetBit(0, 65535);
     ASSERT_EQ(Outdex(m_Prompt, m_Dir.Path(), 36, m_Block, 0, kRecordsPerBlock), 0);
-    std::string file = TempDir::Read(m_Dir / "tfindex10.tdx");
+    std::string file = TempDir::Read(m_Dir / "tfindex10.tdx~");
     ASSERT_EQ(file.size(), 6299648u);
     EXPECT_EQ(static_cast<unsigned char>(file[8191]), 0x01);
 }
@@ -121,7 +123,7 @@ TEST_F(OutdexTest, ContinuingABlockOfEightRecordsKeepsItsBytes) {
     m_Block.SetBit(3, k.m_nRecordPosition + 1);
     m_Block.SetBit(768, k.m_nRecordPosition + 1);
     ASSERT_EQ(Outdex(m_Prompt, m_Dir.Path(), 0, m_Block, k.m_nBytesOnDisk, k.m_nRecordPosition + 2), 0);
-    std::string file = TempDir::Read(m_Dir / "tfindex00.tdx");
+    std::string file = TempDir::Read(m_Dir / "tfindex00.tdx~");
     ASSERT_EQ(file.size(), 769u * 2);
     EXPECT_EQ(Row(file, 2, 3), std::string("\xA5\xC0", 2));
     EXPECT_EQ(Row(file, 2, 768), std::string("\x01\x40", 2));
@@ -137,7 +139,7 @@ TEST_F(OutdexTest, ContinuingABlockOfTenRecordsMergesTheLastByte) {
     // Records 10 to 17: bits 2..7 of the old last byte, then bits 0..1 of a new byte.
     for (int r = 10; r <= 17; ++r) m_Block.SetBit(7, k.m_nRecordPosition + r - 10);
     ASSERT_EQ(Outdex(m_Prompt, m_Dir.Path(), 2, m_Block, 2, k.m_nRecordPosition + 8), 0);
-    std::string file = TempDir::Read(m_Dir / "tfindex02.tdx");
+    std::string file = TempDir::Read(m_Dir / "tfindex02.tdx~");
     ASSERT_EQ(file.size(), 769u * 3);
     EXPECT_EQ(Row(file, 3, 7), std::string("\xAB\xBF\xC0", 3));
     EXPECT_EQ(Row(file, 3, 6), std::string("\x00\x00\x00", 3));
@@ -146,7 +148,7 @@ TEST_F(OutdexTest, ContinuingABlockOfTenRecordsMergesTheLastByte) {
 TEST_F(OutdexTest, ContinuingWithoutNewRecordsKeepsEveryOldByte) {
     MakeBlockFile(0, 2, [](int j, int b) { return j == 768 ? (b == 0 ? 0x01 : 0x40) : 0; });
     ASSERT_EQ(Outdex(m_Prompt, m_Dir.Path(), 0, m_Block, 2, 0), 0);
-    std::string file = TempDir::Read(m_Dir / "tfindex00.tdx");
+    std::string file = TempDir::Read(m_Dir / "tfindex00.tdx~");
     ASSERT_EQ(file.size(), 769u * 2);
     EXPECT_EQ(Row(file, 2, 768), std::string("\x01\x40", 2));
 }
@@ -156,9 +158,10 @@ TEST_F(OutdexTest, AfterLastRecordOfAFullBlockANewFileStarts) {
     CBlockContinuation k = ContinueAfter(65535);
     m_Block.SetBit(0, k.m_nRecordPosition);
     ASSERT_EQ(Outdex(m_Prompt, m_Dir.Path(), 1, m_Block, k.m_nBytesOnDisk, k.m_nRecordPosition + 1), 0);
-    EXPECT_EQ(TempDir::Read(m_Dir / "tfindex01.tdx").substr(0, 2), std::string("\x80\x00", 2));
-    EXPECT_EQ(TempDir::Read(m_Dir / "tfindex01.tdx").size(), 769u);
+    EXPECT_EQ(TempDir::Read(m_Dir / "tfindex01.tdx~").substr(0, 2), std::string("\x80\x00", 2));
+    EXPECT_EQ(TempDir::Read(m_Dir / "tfindex01.tdx~").size(), 769u);
     EXPECT_EQ(TempDir::Read(m_Dir / "tfindex00.tdx").size(), 6299648u);
+    EXPECT_FALSE(PathExists(m_Dir / "tfindex00.tdx~"));
 }
 
 TEST_F(OutdexTest, AContinuedBlockWrittenFullStaysAtFullRowLength) {
@@ -167,7 +170,7 @@ TEST_F(OutdexTest, AContinuedBlockWrittenFullStaysAtFullRowLength) {
     MakeBlockFile(0, 2, [](int, int b) { return b == 0 ? 0x11 : 0x80; });
     m_Block.SetBit(1, 2);
     ASSERT_EQ(Outdex(m_Prompt, m_Dir.Path(), 0, m_Block, 2, kRecordsPerBlock), 0);
-    std::string file = TempDir::Read(m_Dir / "tfindex00.tdx");
+    std::string file = TempDir::Read(m_Dir / "tfindex00.tdx~");
     ASSERT_EQ(file.size(), 6299648u);
     EXPECT_EQ(file.substr(kRowBytes, 3), std::string("\x11\xA0\x00", 3));
 }
@@ -182,23 +185,30 @@ TEST_F(OutdexTest, FailuresShowTheirMessage) {
     m_Dir.Write("tfindex00.tdx", std::string(769 * 2 - 1, '\0'));
     EXPECT_NE(Outdex(m_Prompt, m_Dir.Path(), 0, m_Block, 2, 9), 0);
     m_Dir.Write("tfindex00.tdx", std::string(769, '\0'));
-    CFile holder;
-    ASSERT_TRUE(holder.Open(m_Dir / "tfindex00.tdx", OpenMode::Read, Share::Exclusive));
-    EXPECT_NE(Outdex(m_Prompt, m_Dir.Path(), 0, m_Block, 1, 9), 0);
-    holder.Close();
     // A block past the last nameable one.
     EXPECT_NE(Outdex(m_Prompt, m_Dir.Path(), 1296, m_Block, 0, 9), 0);
+    // A full disk while the rows are written.
+    SetWriteFault(3, ENOSPC, true);
+    EXPECT_NE(Outdex(m_Prompt, m_Dir.Path(), 0, m_Block, 1, 9), 0);
+    ClearWriteFault();
 
     EXPECT_EQ(m_Prompt.Texts(),
-              (std::vector<std::string>{"Cannot create the Index work file.", "Cannot open the index file.",
+              (std::vector<std::string>{"Cannot create the Index work file.\nNo such file or directory.",
                                         "Cannot open the index file.", "Cannot open the index file.",
-                                        "Error writing the index file."}));
+                                        "Error writing the index file.",
+                                        "Error writing the index file.\nThe disk is full."}));
     for (const auto& m : m_Prompt.Messages()) EXPECT_EQ(m.buttons, Buttons::Ok);
-    // The block file a failed merge would have replaced is untouched, and no work file is left.
+    // The block file in place is untouched, nothing is left aside, and no work file is left.
     EXPECT_EQ(TempDir::Read(m_Dir / "tfindex00.tdx"), std::string(769, '\0'));
+    EXPECT_FALSE(PathExists(m_Dir / "tfindex00.tdx~"));
     EXPECT_FALSE(PathExists(m_Dir / "tfindex.@@@"));
     // The bits are still there for the caller.
     EXPECT_TRUE(m_Block.TestBit(0, 0));
+    // A reader holding the block file does not keep the run from continuing it.
+    CFile reader;
+    ASSERT_TRUE(reader.Open(m_Dir / "tfindex00.tdx", OpenMode::Read, Share::Shared));
+    EXPECT_EQ(Outdex(m_Prompt, m_Dir.Path(), 0, m_Block, 1, 9), 0);
+    EXPECT_EQ(TempDir::Read(m_Dir / "tfindex00.tdx~").substr(0, 1), "\x80");
 }
 
 TEST(BlockFileTest, ReadBlockRowStopsAtTheFileEnd) {

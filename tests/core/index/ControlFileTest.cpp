@@ -348,7 +348,7 @@ TEST_F(ControlFileTest, ALiveItemOfSizeZeroKeepsTheLibrary) {
     EXPECT_TRUE(PathExists(Path()));
 }
 
-TEST_F(ControlFileTest, WriteFailureDeletesTheIndex) {
+TEST_F(ControlFileTest, WriteFailureNamesItsCauseAndDeletesNothing) {
     m_Dir.Write(kControlFileName, Bytes().zeros(20).i32(256).i32(256).i32(256).s);
     m_Dir.Write(kTableFileName, "x");
     ASSERT_TRUE(m_File.Open(Path(), OpenMode::Read, Share::Exclusive));  // writes fail
@@ -356,9 +356,10 @@ TEST_F(ControlFileTest, WriteFailureDeletesTheIndex) {
     CControlCounters counters;
     EXPECT_EQ(WriteControlFile(m_Prompt, m_File, m_Dir.Path(), Folders({"/lib"}), items, counters, "25"), -1);
     EXPECT_EQ(m_Prompt.Texts(),
-              std::vector<std::string>{"Error writing the Library Control file.\nCorrect the problem and try again."});
-    EXPECT_FALSE(PathExists(Path()));
-    EXPECT_FALSE(PathExists(m_Dir / kTableFileName));
+              std::vector<std::string>{
+                  "Error writing the Library Control file.\nCorrect the problem and try again.\nBad file descriptor."});
+    EXPECT_TRUE(PathExists(Path()));
+    EXPECT_TRUE(PathExists(m_Dir / kTableFileName));
 }
 
 TEST(ControlFileMessageTest, CorruptHeader) {

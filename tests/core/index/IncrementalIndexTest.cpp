@@ -227,18 +227,30 @@ TEST_F(IncrementalIndexTest, DamagedOrLockedControlFile) {
     Doc("a.txt", "alpha");
     BuildIndex();
     {
-        // A second opener holds the control file: the sharing-violation message.
+        // Another process holding the control file, even with a lock, keeps no run out:
+        // runs are kept apart by the run marker alone.
         CFile other;
-        ASSERT_TRUE(other.Open(ControlFilePath(m_strIndex), OpenMode::ReadWrite, Share::Exclusive));
+        ASSERT_TRUE(other.Open(ControlFilePath(m_strIndex), OpenMode::Read, Share::Exclusive));
         EXPECT_EQ(Incremental(), 0);
-        EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{IndexMessageText(604)});
+        EXPECT_TRUE(m_Prompt.Texts().empty());
     }
-    // A control file cut short is reported and the index deleted.
-    m_Prompt.Clear();
-    std::filesystem::resize_file(ControlFilePath(m_strIndex), 270);
-    EXPECT_EQ(Incremental(), 0);
-    EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{"The Control file for the Library:\n      \"Lib\"\ncontains bad or invalid information.\nDelete the Library and recreate it!"});
-    EXPECT_EQ(CheckIndexFiles(m_App, IndexLocation::Local, "Lib"), kControlFileMissing | kBlockFile0Missing | kTableFileMissing);
+    // A control file cut short (by one byte or more) hands over to the full index; it
+    // is never deleted, and searches refuse it as the run does.
+    for (int64_t cut : {int64_t{1}, int64_t{40}}) {
+        m_Prompt.Clear();
+        const std::string path = ControlFilePath(m_strIndex);
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) - cut);
+        CFile control;
+        CControlFileData data;
+        ASSERT_TRUE(control.Open(path, OpenMode::Read, Share::Shared));
+        EXPECT_EQ(ReadControlFile(control, data, false), -1);
+        EXPECT_EQ(Incremental(), 1);
+        EXPECT_TRUE(m_Prompt.Texts().empty());
+        EXPECT_EQ(CheckIndexFiles(m_App, IndexLocation::Local, "Lib"), 0);
+        EXPECT_EQ(FullIndex(), 0);
+        EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlValid);
+        EXPECT_EQ(ReadControl().m_Items.size(), 1u);
+    }
 }
 
 }  // namespace

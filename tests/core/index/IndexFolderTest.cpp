@@ -108,9 +108,10 @@ TEST_F(IndexFolderTest, CheckControlFileResults) {
         Put("tfindex.ctl", c.bytes);
         EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Letters"), c.result) << c.what;
     }
+    // Readers share the file: one holding it open (or locked) keeps no other out.
     CFile holder;
     ASSERT_TRUE(holder.Open(ControlFilePath(Folder()), OpenMode::Read, Share::Exclusive));
-    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Letters"), kControlCannotOpen);
+    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Letters"), kControlBadCounter);
     holder.Close();
     RemoveFile(ControlFilePath(Folder()));
     EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Letters"), kControlCannotOpen);
@@ -144,10 +145,11 @@ TEST_F(IndexFolderTest, OpenControlFileMessages) {
     ASSERT_EQ(OpenControlFile(file, path, counters), 0);
     EXPECT_TRUE(file.IsOpen());
     EXPECT_EQ(counters, (CControlCounters{5, -1700, -1700, -1700, 2}));
-    // A second opener, in this or another process, meets the lock.
+    // A second opener shares it.
     CFile second;
-    EXPECT_EQ(OpenControlFile(second, path, counters), 604);
-    EXPECT_FALSE(second.IsOpen());
+    EXPECT_EQ(OpenControlFile(second, path, counters), 0);
+    EXPECT_TRUE(second.IsOpen());
+    second.Close();
     file.Close();
     for (const std::string& bytes : {Counters(-1, 0, 0, 0, 2), Counters(1, 0, 0, 0, -3), Counters(1, 0, 0, 0, 1).substr(0, 12)}) {
         Put("tfindex.ctl", bytes);

@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "IndexerFixture.h"
+#include "core/index/RunMarker.h"
 #include "core/index/TableFile.h"
 #include "core/index/Trigram.h"
 
@@ -179,18 +186,18 @@ TEST_F(LibraryIndexerTest, FilterFailureDropsTheDocumentOrCancelsTheRun) {
                                 "\nTallowfin thinks this is a WordPerfect file because\n" +
                                 "of its WPD extension. It's not! Is it a WordPad file?\n" + kDropTail;
 
-    // Cancel: the control file was recreated but not finalised; the run is unfinished.
+    // Cancel: the run wrote aside only, so the set is the preprocessed one it found.
     m_Prompt.Answer(IDCANCEL);
     EXPECT_EQ(FullIndex(), 1);
     EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{message});
-    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlUnfinished);
+    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlNotIndexed);
+    EXPECT_EQ(ReadRunMarker(m_strIndex).m_State, MarkerState::None);
 
-    // OK: the document is dropped, 'D' with records 0 to 0, not counted as voided. The
-    // run says first why it indexes in full.
+    // OK: the document is dropped, 'D' with records 0 to 0, not counted as voided.
     m_Prompt.Clear();
     m_Prompt.Answer(IDOK);
     EXPECT_EQ(FullIndex(), 0);
-    EXPECT_EQ(m_Prompt.Texts(), (std::vector<std::string>{UnfinishedRunMessage("Lib"), message}));
+    EXPECT_EQ(m_Prompt.Texts(), (std::vector<std::string>{message}));
     CControlFileData ctl = ReadControl();
     ASSERT_EQ(ctl.m_Items.size(), 2u);
     EXPECT_EQ(ctl.m_Items[1].m_strName, "bad.wpd");
@@ -274,7 +281,7 @@ TEST_F(LibraryIndexerTest, LastrecCoversTheRecordsOfADroppedLastDocument) {
     EXPECT_EQ(ReadControl().m_Items.back().m_nFirstRecord, 65536);
 }
 
-TEST_F(LibraryIndexerTest, CancelInTheProgressDialogLeavesTheLibraryNotIndexed) {
+TEST_F(LibraryIndexerTest, CancelInTheProgressDialogLeavesTheSetAsItWas) {
     Doc("a.txt", "alpha words");
     Doc("b.txt", "beta words");
     Doc("c.txt", "gamma words");
@@ -282,23 +289,128 @@ TEST_F(LibraryIndexerTest, CancelInTheProgressDialogLeavesTheLibraryNotIndexed) 
     CCancellingProgress progress(1);
     EXPECT_EQ(RunFullIndex(m_App, progress), 1);
     EXPECT_FALSE(progress.Exists());
-    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlUnfinished);
-    // The next Index starts over, says why, and completes.
+    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlNotIndexed);
+    EXPECT_FALSE(std::filesystem::exists(m_strIndex + "/tfindex00.tdx~"));
+    // The next Index completes without a word.
     EXPECT_EQ(FullIndex(), 0);
     EXPECT_EQ(ReadControl().m_Items.size(), 3u);
-    EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{UnfinishedRunMessage("Lib")});
+    EXPECT_TRUE(m_Prompt.Texts().empty());
     EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlValid);
 }
 
-TEST_F(LibraryIndexerTest, FolderThatCannotBeSearchedDeletesTheIndex) {
+TEST_F(LibraryIndexerTest, AMissingLibraryFolderStopsTheRunAndChangesNothing) {
     Doc("a.txt", "alpha words");
-    ASSERT_EQ(Preprocess(), 0);
+    BuildIndex();
+    const std::string control = TempDir::Read(ControlFilePath(m_strIndex));
     std::string missing = m_strDocs + "/gone";
     m_App.m_pCurLibrary->m_Folders.push_back({missing, false, {{"*.TXT"}}});
     EXPECT_EQ(FullIndex(), -1);
     EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{"Access to the Library document folder:\n      \"" + missing +
                                                          "\"\nwas denied or the document folder was not found.Correct the problem and retry."});
-    EXPECT_EQ(CheckIndexFiles(m_App, IndexLocation::Local, "Lib"), kControlFileMissing | kBlockFile0Missing | kTableFileMissing);
+    EXPECT_EQ(CheckIndexFiles(m_App, IndexLocation::Local, "Lib"), 0);
+    EXPECT_EQ(TempDir::Read(ControlFilePath(m_strIndex)), control);
+    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlValid);
+    // The incremental run stops alike, and keeps the folder in the Library.
+    m_Prompt.Clear();
+    EXPECT_EQ(Incremental(), 0);
+    EXPECT_EQ(m_Prompt.Texts().size(), 1u);
+    EXPECT_EQ(TempDir::Read(ControlFilePath(m_strIndex)), control);
+    EXPECT_EQ(ReadRunMarker(m_strIndex).m_State, MarkerState::None);
+}
+
+// Sub-folders that cannot be read are skipped with one closing note; the run goes on
+// and the index keeps what it can.
+TEST_F(LibraryIndexerTest, SubFoldersThatCannotBeReadAreSkippedWithOneNote) {
+    Doc("a.txt", "alpha words");
+    Doc("keep/b.txt", "beta words");
+    BuildIndex();
+    ASSERT_EQ(ReadControl().m_Items.size(), 2u);
+    // A folder whose path passes the system's limit: components of 200 bytes, below the
+    // limit of a name, nested until the whole path is longer than 4,096 bytes.
+    std::string deep = m_strDocs;
+    {
+        int fd = ::open(m_strDocs.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fd, 0);
+        const std::string part(200, 'd');
+        while (deep.size() <= 4200) {
+            ASSERT_EQ(::mkdirat(fd, part.c_str(), 0700), 0);
+            const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            ASSERT_GE(next, 0);
+            fd = next;
+            deep += "/" + part;
+        }
+        ::close(fd);
+    }
+    // An unreadable one (root reads every folder, so only for other users).
+    const bool asRoot = ::geteuid() == 0;
+    if (!asRoot) {
+        ASSERT_EQ(::chmod((m_strDocs + "/keep").c_str(), 0), 0);
+    }
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "incremental" : "full");
+        m_Prompt.Clear();
+        EXPECT_EQ(run == 0 ? Incremental() : FullIndex(), 0);
+        ASSERT_EQ(m_Prompt.Texts().size(), 1u);
+        const std::string note = m_Prompt.Texts()[0];
+        const int skipped = asRoot ? 1 : 2;
+        EXPECT_EQ(note.rfind(skipped == 1 ? "1 folder of the Library could not be read and was skipped:\n"
+                                          : "2 folders of the Library could not be read and were skipped:\n",
+                             0),
+                  0u)
+            << note;
+        // The first folder whose path is too long to open is the one named.
+        std::string tooLong = m_strDocs;
+        while (tooLong.size() < 4096) tooLong += "/" + std::string(200, 'd');
+        EXPECT_NE(note.find("\"" + tooLong + "\"\n"), std::string::npos);
+        if (!asRoot) {
+            EXPECT_NE(note.find("\"" + m_strDocs + "/keep\"\n"), std::string::npos);
+        }
+        EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlValid);
+        std::set<std::string> live;
+        for (const CFileItem& item : ReadControl().m_Items)
+            if (item.m_cStatus == kStatusIndexed) live.insert(item.m_strName);
+        // The incremental run keeps the items of a folder it could not read.
+        const std::set<std::string> expected =
+            asRoot || run == 0 ? std::set<std::string>{"a.txt", "b.txt"} : std::set<std::string>{"a.txt"};
+        EXPECT_EQ(live, expected);
+    }
+    if (!asRoot) ::chmod((m_strDocs + "/keep").c_str(), 0700);
+}
+
+// A full disk at a block written in mid-run: once, not once per later document, and
+// with the cause; the index before the run is kept whole and searched.
+TEST_F(LibraryIndexerTest, AFullDiskMidRunStopsAtOnceAndKeepsTheIndex) {
+    m_App.m_pCurLibrary->m_strReorgPercent = "99";
+    Doc("a.txt", std::string(40000 * 256, ' ') + "alpha");
+    Doc("b.txt", std::string(30000 * 256, ' ') + "beta");  // overflows block 0
+    for (const char* name : {"c.txt", "d.txt", "e.txt"}) Doc(name, std::string(name) + " words");
+    BuildIndex();
+    const std::string control = TempDir::Read(ControlFilePath(m_strIndex));
+    const std::string block0 = Block(0), block1 = Block(1);
+    Doc("b.txt", std::string(30000 * 256, ' ') + "beta, changed");
+    Touch("b.txt", 1700000000);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "full" : "incremental");
+        m_Prompt.Clear();
+        SetWriteFault(2, ENOSPC, true);  // the marker is written; the first row of a block is not
+        const int result = run == 0 ? FullIndex() : Incremental();
+        ClearWriteFault();
+        EXPECT_EQ(result, run == 0 ? -1 : 0);
+        EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{"Error writing the index file.\nThe disk is full."});
+        EXPECT_TRUE(m_Prompt.Unexpected().empty());
+        EXPECT_EQ(TempDir::Read(ControlFilePath(m_strIndex)), control);
+        EXPECT_EQ(Block(0), block0);
+        EXPECT_EQ(Block(1), block1);
+        EXPECT_EQ(ReadRunMarker(m_strIndex).m_State, MarkerState::None);
+        EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlValid);
+    }
+    // With room again the plain run goes through.
+    m_Prompt.Clear();
+    EXPECT_EQ(Incremental(), 0);
+    EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{});
+    EXPECT_NE(TempDir::Read(ControlFilePath(m_strIndex)), control);
 }
 
 TEST_F(LibraryIndexerTest, LogLinesWhileLoggingIsOn) {

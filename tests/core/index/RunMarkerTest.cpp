@@ -24,7 +24,8 @@ TEST_F(RunMarkerTest, ReadersTellNoneInProgressAndUnfinishedApart) {
         CRunMarker marker;
         ASSERT_EQ(marker.Begin(m_strIndex, RunKind::Incremental), CRunMarker::kBegun);
         EXPECT_EQ(ReadRunMarker(m_strIndex).m_State, MarkerState::InProgress);
-        EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlCannotOpen);
+        // The run writes aside: the set beside it is the last finished one and is read.
+        EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlValid);
         // A second writer finds the folder taken and leaves the marker as it is.
         CRunMarker second;
         EXPECT_EQ(second.Begin(m_strIndex, RunKind::Full), CRunMarker::kRunInProgress);
@@ -33,6 +34,16 @@ TEST_F(RunMarkerTest, ReadersTellNoneInProgressAndUnfinishedApart) {
     CMarkerInfo left = ReadRunMarker(m_strIndex);
     EXPECT_EQ(left.m_State, MarkerState::Unfinished);
     EXPECT_EQ(left.m_Kind, RunKind::Incremental);
+    // It died before it changed the set: the set is still sound.
+    EXPECT_FALSE(left.m_bPublishing);
+    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlValid);
+    {
+        CRunMarker publishing;
+        ASSERT_EQ(publishing.Begin(m_strIndex, RunKind::Full), CRunMarker::kBegun);
+        ASSERT_TRUE(publishing.EnterPublishing());
+        EXPECT_TRUE(ReadRunMarker(m_strIndex).m_bPublishing);
+    }  // dies while putting its files in place
+    EXPECT_TRUE(ReadRunMarker(m_strIndex).SetIsUnfinished());
     EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlUnfinished);
 
     // A garbled marker still says unfinished, of the kind that redoes the most.
@@ -82,6 +93,7 @@ TEST_F(RunMarkerTest, InterruptedRunsOfEveryKindAreRecoveredByTheNextIndex) {
         {
             CRunMarker killed;
             ASSERT_EQ(killed.Begin(m_strIndex, c.kind), CRunMarker::kBegun);
+            ASSERT_TRUE(killed.EnterPublishing());
             // The run got as far as emptying the control file.
             m_Dir.Write("Index/Lib/tfindex.ctl", "");
             if (c.loseTable) std::filesystem::remove(TableFilePath(m_strIndex));

@@ -5,11 +5,16 @@
 // message; and the next plain index gives the results of a fresh full index.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "SearchTestLibrary.h"
@@ -170,6 +175,137 @@ TEST_P(IndexKillTest, EveryKillLeavesOldNewOrUnfinishedAndThePlainIndexRecovers)
     }
     EXPECT_EQ(killed, static_cast<int>(points.size()));
     EXPECT_GT(unfinished, 0);
+}
+
+// A disk that fills up (and stays full) or fails once part way through a run: the run
+// stops at once with one message that names the cause, the index before it is still
+// searched, nothing is left aside, and the next plain index, once the disk is fine,
+// gives the new results.
+TEST_P(IndexKillTest, AWriteFailureStopsTheRunWithOneMessageAndKeepsTheIndex) {
+    const RunKindUnderTest run = GetParam();
+    SetWriteFault(INT_MAX, EIO);  // counts the writes, fails none
+    ASSERT_EQ(RunIndex(run), 0);
+    const int writes = WritesCounted();
+    ClearWriteFault();
+    ASSERT_GT(writes, 10);
+
+    struct Fault {
+        int err;
+        bool onward;
+    };
+    for (const Fault fault : {Fault{ENOSPC, true}, Fault{EIO, false}}) {
+        for (int at : {1, 2, writes / 3, writes * 2 / 3, writes - 2, writes - 1, writes}) {
+            SCOPED_TRACE("write " + std::to_string(at) + " of " + std::to_string(writes) + " fails with " +
+                         std::to_string(fault.err));
+            Restore();
+            SetWriteFault(at, fault.err, fault.onward);
+            RunIndex(run);
+            ClearWriteFault();
+            const std::vector<std::string> texts = m_Lib.m_Prompt.Texts();
+            EXPECT_TRUE(m_Lib.m_Prompt.Unexpected().empty());
+            EXPECT_EQ(ReadRunMarker(m_Lib.IndexFolder()).m_State, MarkerState::None);
+            for (const auto& entry : fs::directory_iterator(m_Lib.IndexFolder()))
+                EXPECT_NE(entry.path().string().back(), '~') << entry.path();
+            const Results found = Search();
+            // A disk full from within the first two thirds of the writes (the index's
+            // own) always stops the run; one failed write may fall on a file the run
+            // can do without (the trigram postings) and cost nothing.
+            if (fault.onward && at <= writes * 2 / 3) {
+                EXPECT_EQ(found, m_Old);
+            }
+            if (found == m_Old) {
+                ASSERT_EQ(texts.size(), 1u);
+                const std::string cause = WriteFailureCause(fault.err);
+                EXPECT_EQ(texts[0].substr(texts[0].size() - std::min(texts[0].size(), cause.size())), cause) << texts[0];
+            } else {
+                // A write past the index's own (the Library definitions saved after it).
+                EXPECT_EQ(found, m_New);
+                EXPECT_LE(texts.size(), 1u);
+            }
+            m_Lib.m_Prompt.Clear();
+            PlainIndex();
+            EXPECT_EQ(Search(), m_New);
+        }
+    }
+}
+
+// The child's side of a run paused at a change: the index folder it tests for the
+// marker's phase, and the two pipes to the parent.
+std::string g_strPauseFolder;
+int g_nPauseAt = -1, g_nToParent = -1, g_nFromParent = -1;
+
+// Pauses the run at change g_nPauseAt when it is still writing aside ('S' to the
+// parent, then waits for its word); a run already publishing there says 'P' and goes on.
+void PauseAtChange() {
+    if (g_nPauseAt < 0 || g_nPauseAt-- != 0) return;
+    const bool publishing = ReadRunMarker(g_strPauseFolder).m_bPublishing;
+    const char said = publishing ? 'P' : 'S';
+    if (::write(g_nToParent, &said, 1) != 1) ::_exit(3);
+    char go = 0;
+    if (!publishing && ::read(g_nFromParent, &go, 1) < 0) ::_exit(3);  // EOF too: the parent is gone
+}
+
+// Searches beside a run: while it writes aside they read the last finished index and
+// keep no run out; an engine that read the control file before the run published
+// refuses to read a block of the new index rather than mix the two.
+TEST_P(IndexKillTest, SearchesBesideARunReadTheLastFinishedIndex) {
+    const RunKindUnderTest run = GetParam();
+    g_nChangesSeen = 0;
+    g_nChangesLeft = -1;
+    SetChangeHook(KillAtChange);
+    ASSERT_EQ(RunIndex(run), 0);
+    SetChangeHook(nullptr);
+    const int changes = g_nChangesSeen;
+
+    int paused = 0;
+    for (int k = 1; k <= 8; ++k) {
+        const int at = changes * k / 9;
+        SCOPED_TRACE("paused at change " + std::to_string(at) + " of " + std::to_string(changes));
+        Restore();
+        int up[2], down[2];
+        ASSERT_EQ(::pipe(up), 0);
+        ASSERT_EQ(::pipe(down), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            g_strPauseFolder = m_Lib.IndexFolder();
+            g_nPauseAt = at;
+            g_nToParent = up[1];
+            g_nFromParent = down[0];
+            SetChangeHook(PauseAtChange);
+            ::_exit(RunIndex(run) < 0 ? 1 : 0);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        pollfd wait{up[0], POLLIN, 0};
+        char said = 0;
+        ASSERT_EQ(::poll(&wait, 1, 60000), 1) << "the run never reached its change";
+        ASSERT_EQ(::read(up[0], &said, 1), 1);
+        std::unique_ptr<CSearchEngine> early;
+        if (said == 'S') {
+            ++paused;
+            EXPECT_EQ(TrySearch(), std::optional<Results>(m_Old));
+            early = std::make_unique<CSearchEngine>(m_Lib.m_App);
+            early->SetVectorFilePath(m_Lib.m_Dir / "run/early.###");
+            EXPECT_EQ(early->Create(), 1);
+        }
+        ::close(down[1]);  // the run goes on
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::close(up[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(Search(), m_New);
+        if (early) {
+            m_Lib.m_Prompt.Clear();
+            m_Lib.m_Prompt.Answer(IDOK);
+            ASSERT_TRUE(early->ParseSearchExpression("FullText(\"common\")"));
+            EXPECT_NE(early->Run(SearchMode::Verify), 1);
+            EXPECT_EQ(m_Lib.m_Prompt.Texts(), std::vector<std::string>{IndexMessageText(608)});
+        }
+        m_Lib.m_Prompt.Clear();
+    }
+    EXPECT_GE(paused, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, IndexKillTest, ::testing::Values(RunKindUnderTest::Full, RunKindUnderTest::Incremental),

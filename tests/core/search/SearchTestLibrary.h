@@ -16,6 +16,7 @@
 #include "core/index/ControlFile.h"
 #include "core/index/IndexFolder.h"
 #include "core/index/LibraryIndexer.h"
+#include "core/index/RunMarker.h"
 #include "core/platform/Progress.h"
 #include "core/index/TableFile.h"
 #include "core/index/Tokeniser.h"
@@ -122,6 +123,9 @@ public:
             }
             int64_t bitEnd = b < blocks - 1 ? kRecordsPerBlock : (lastrec % kRecordsPerBlock) + 1;
             ASSERT_EQ(Outdex(m_Prompt, IndexFolder(), b, memory, 0, bitEnd), 0);
+            // Outdex writes aside for a run to publish; this set has no run.
+            const std::string path = BlockFilePath(IndexFolder(), b);
+            ASSERT_TRUE(RenamePath(AsidePath(path), path));
         }
 
         std::vector<CFolderEntry> entries;
