@@ -14,43 +14,13 @@
 
 namespace tallowfin {
 
-std::string NameOperatingSystem(OsPlatform platform, int major, int minor) {
-    switch (platform) {
-    case OsPlatform::Win32s:
-        return "WIN32s";
-    case OsPlatform::Windows9x:
-        if (major == 4) {
-            if (minor == 0) return "95";
-            if (minor == 10) return "98";
-            if (minor == 90) return "ME";
-        }
-        return "UNK";
-    case OsPlatform::WindowsNT:
-        if (major <= 4) return "NT";
-        if (major == 5) {
-            if (minor == 0) return "2K";
-            if (minor == 1) return "XP";
-            if (minor == 2) return "SERVER 2003";
-        }
-        return "UNK";
-    case OsPlatform::Linux:
-        return "LINUX";
-    case OsPlatform::Other:
-        break;
-    }
-    return "UNK";
-}
-
 std::string CurrentOperatingSystem() {
     struct utsname u{};
     if (::uname(&u) != 0) return "UNK";
-    int major = 0, minor = 0;
-    std::sscanf(u.release, "%d.%d", &major, &minor);
-    OsPlatform platform = std::string(u.sysname) == "Linux" ? OsPlatform::Linux : OsPlatform::Other;
-    return NameOperatingSystem(platform, major, minor);
+    return std::string(u.sysname) == "Linux" ? "LINUX" : "UNK";
 }
 
-bool OperatingSystemSupported(const std::string& name) { return name != "WIN32s" && name != "UNK"; }
+bool OperatingSystemSupported(const std::string& name) { return name != "UNK"; }
 
 namespace {
 

@@ -18,14 +18,10 @@
 
 namespace tallowfin {
 
-// The platforms the operating-system check knows.
-enum class OsPlatform { Win32s, Windows9x, WindowsNT, Linux, Other };
-// Names the operating system: "WIN32s"; "95", "98", "ME"; "NT", "2K", "XP",
-// "SERVER 2003"; "LINUX"; "UNK" for every other combination.
-std::string NameOperatingSystem(OsPlatform platform, int major, int minor);
-// The name of the system this program runs on.
+// The name of the system this program runs on: "LINUX", or "UNK" for any other (the
+// names of the Windows versions the start-up check once told apart cannot occur here).
 std::string CurrentOperatingSystem();
-// Whether the program runs on the named system (not "WIN32s", not "UNK").
+// Whether the program runs on the named system (not "UNK").
 bool OperatingSystemSupported(const std::string& name);
 
 class CTallowfinApp {

@@ -121,8 +121,6 @@ public:
     const std::vector<CFolderEntry>& Folders() const { return m_Folders; }
     const CFileItems& Items() const { return m_Items; }
     const CControlCounters& Counters() const { return m_Counters; }
-    int64_t RecordCount() const { return m_nReccnt; }
-    int64_t BytesDone() const { return m_nBytesDone; }
     bool Preprocessing() const { return m_bPreprocessing; }
     CControlFileData* StoredControlFile() { return m_pStored.get(); }
 

@@ -71,7 +71,6 @@ public:
     const std::vector<Shown>& Messages() const { return m_shown; }
     std::vector<std::string> Texts() const;
     const std::vector<std::string>& Unexpected() const { return m_unexpected; }
-    size_t AnswersLeft() const { return m_answers.size(); }
     void Clear() { m_shown.clear(); m_unexpected.clear(); m_answers.clear(); }
 
 private:

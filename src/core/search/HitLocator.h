@@ -62,7 +62,6 @@ public:
     // Frees the loaded text and closes the streamed document.
     void ReleaseDocument();
 
-    int CurrentHitRecord() const { return m_nHitRecord; }
 
 private:
     int NextOrdinaryHit(IHitSource& source, const std::vector<CSearchTerm>& terms, int& term, std::string& hitString,

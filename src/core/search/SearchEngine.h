@@ -141,10 +141,8 @@ public:
     bool TermBit(int term, int record) override;
     void ClearTermBit(int term, int record) override;
     bool Failed() const override { return m_bBlockFailed; }
-    int CurrentBlock() const { return m_nCurBlock; }
     // Where the vector file goes (the per-user default when never set).
     void SetVectorFilePath(const std::string& path) { m_strVectorPath = path; }
-    int VectorSize() const { return m_nVectorSize; }
 
     // ---- verification, proximity, hits (DocumentText, TermMatcher, HitLocator) ---------
     CTallowfinApp& App() const { return m_App; }

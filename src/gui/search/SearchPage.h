@@ -104,7 +104,6 @@ protected:
     virtual std::string TypedTerm() const;
     // The term checks of Apply and OK; false after their message.
     bool CheckTerm(const std::string& term);
-    void OnCheckSpelling();
     void OnSynonyms();
     // Auto Spell Check: the term is checked silently (the spelling dialog shows only
     // for misspelled words) when the Library asks for it.

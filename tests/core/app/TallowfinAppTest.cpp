@@ -18,27 +18,10 @@ namespace {
 
 using testing::TempDir;
 
-TEST(OperatingSystem, NamesFromVersionNumbers) {
-    struct Case {
-        OsPlatform platform;
-        int major, minor;
-        const char* name;
-    } cases[] = {
-        {OsPlatform::Win32s, 3, 1, "WIN32s"},     {OsPlatform::Windows9x, 4, 0, "95"},
-        {OsPlatform::Windows9x, 4, 10, "98"},     {OsPlatform::Windows9x, 4, 90, "ME"},
-        {OsPlatform::Windows9x, 4, 20, "UNK"},    {OsPlatform::Windows9x, 5, 0, "UNK"},
-        {OsPlatform::WindowsNT, 3, 51, "NT"},     {OsPlatform::WindowsNT, 4, 0, "NT"},
-        {OsPlatform::WindowsNT, 5, 0, "2K"},      {OsPlatform::WindowsNT, 5, 1, "XP"},
-        {OsPlatform::WindowsNT, 5, 2, "SERVER 2003"}, {OsPlatform::WindowsNT, 5, 3, "UNK"},
-        {OsPlatform::WindowsNT, 6, 0, "UNK"},     {OsPlatform::WindowsNT, 10, 0, "UNK"},
-        {OsPlatform::Linux, 6, 1, "LINUX"},       {OsPlatform::Other, 5, 0, "UNK"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(NameOperatingSystem(c.platform, c.major, c.minor), c.name) << c.major << "." << c.minor;
+TEST(OperatingSystem, OnlyLinuxIsSupported) {
     EXPECT_EQ(CurrentOperatingSystem(), "LINUX");
     EXPECT_TRUE(OperatingSystemSupported("LINUX"));
     EXPECT_FALSE(OperatingSystemSupported("UNK"));
-    EXPECT_FALSE(OperatingSystemSupported("WIN32s"));
 }
 
 class StartUpTest : public ::testing::Test {
