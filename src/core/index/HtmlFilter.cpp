@@ -276,17 +276,8 @@ int ExtractHtmlText(std::string_view bytes, std::string& text, std::string& reas
 
 int LoadHtmlDocument(CTallowfinApp& app, const std::string& path, std::string& text, std::string* why) {
     text.clear();
-    std::string bytes, reason;
-    CFile file;
-    int64_t size = -1;
-    if (!file.Open(path, OpenMode::Read, Share::Shared)) {
-        reason = "the file cannot be opened";
-    } else if ((size = file.Size()) < 0 || size > kMaxHtmlFileBytes) {
-        reason = Format("the file is larger than %lld bytes", static_cast<long long>(kMaxHtmlFileBytes));
-    } else {
-        bytes.resize(static_cast<size_t>(size));
-        if (size > 0 && !file.ReadExact(bytes.data(), bytes.size())) reason = "the file cannot be read";
-    }
+    std::string bytes;
+    std::string reason = ReadDocumentBytes(path, kMaxHtmlFileBytes, bytes);
     if (reason.empty() && ExtractHtmlText(bytes, text, reason) > 0) return 1;
     app.LogFormat("\nHTML document refused:\n\t%s\n\t%s", path.c_str(), reason.c_str());
     if (why) *why = reason;

@@ -125,18 +125,9 @@ int ExtractOfficeText(std::string_view bytes, std::string& text, std::string& re
 
 int LoadOfficeDocument(CTallowfinApp& app, const std::string& path, std::string& text, std::string* why) {
     text.clear();
-    std::string bytes, reason;
-    CFile file;
-    int64_t size = -1;
+    std::string bytes;
     if (Table() == nullptr) ShowModuleMissing(app, Module(), "OpenDocument and Office Open XML documents");
-    if (!file.Open(path, OpenMode::Read, Share::Shared)) {
-        reason = "the file cannot be opened";
-    } else if ((size = file.Size()) < 0 || size > kMaxOfficeFileBytes) {
-        reason = Format("the file is larger than %lld bytes", static_cast<long long>(kMaxOfficeFileBytes));
-    } else {
-        bytes.resize(static_cast<size_t>(size));
-        if (size > 0 && !file.ReadExact(bytes.data(), bytes.size())) reason = "the file cannot be read";
-    }
+    std::string reason = ReadDocumentBytes(path, kMaxOfficeFileBytes, bytes);
     if (reason.empty() && ExtractOfficeText(bytes, text, reason) > 0) return 1;
     app.LogFormat("\nOffice document refused:\n\t%s\n\t%s", path.c_str(), reason.c_str());
     if (why) *why = reason;

@@ -1,5 +1,7 @@
 #include "core/platform/File.h"
 
+#include "core/platform/Format.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -263,6 +265,20 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     if (n < 0) return false;
     out.resize(static_cast<size_t>(n));
     return true;
+}
+
+std::string ReadDocumentBytes(const std::string& path, int64_t maxBytes, std::string& out) {
+    out.clear();
+    CFile file;
+    if (!file.Open(path, OpenMode::Read, Share::Shared)) return "the file cannot be opened";
+    const int64_t size = file.Size();
+    if (size < 0 || size > maxBytes) return Format("the file is larger than %lld bytes", static_cast<long long>(maxBytes));
+    out.resize(static_cast<size_t>(size));
+    if (size > 0 && !file.ReadExact(out.data(), out.size())) {
+        out.clear();
+        return "the file cannot be read";
+    }
+    return "";
 }
 
 }  // namespace tallowfin

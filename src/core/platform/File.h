@@ -120,4 +120,9 @@ int CopyWholeFile(const std::string& source, const std::string& dest, size_t chu
 // Reads a whole file into out. Returns false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 
+// Reads a whole document of at most maxBytes into out, for a filter. Returns "" when it
+// was read, else the reason its document is refused with: "the file cannot be opened",
+// "the file is larger than <maxBytes> bytes" or "the file cannot be read".
+std::string ReadDocumentBytes(const std::string& path, int64_t maxBytes, std::string& out);
+
 }  // namespace tallowfin
