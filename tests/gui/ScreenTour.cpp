@@ -58,6 +58,27 @@ struct CDemo {
     std::unique_ptr<CSearchEngine> engine;  // outlives the window that shows its result
     std::unique_ptr<CMainFrame> frame;
 
+    // A ship register of 2.4 MB (shown in segments) that names ambergris twice, first
+    // in its sixteenth block.
+    static bool WriteRegister(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return false;
+        const char* ships[] = {"Freya", "Wren", "Sea Lark", "Good Hope", "Northern Star"};
+        const char* cargo[] = {"pitch", "timber", "wool", "salt", "hemp"};
+        QByteArray text;
+        for (int n = 0; text.size() <= 2'400'000; ++n) {
+            const bool rare = n == 24'500 || n == 33'000;
+            text += QStringLiteral("Entry %1  %2  %3 casks of %4, berth %5\n")
+                        .arg(n, 6, 10, QLatin1Char('0'))
+                        .arg(QLatin1String(ships[n % 5]), -14)
+                        .arg(10 + n % 37, 3)
+                        .arg(QLatin1String(rare ? "ambergris" : cargo[n % 5]), -9)
+                        .arg(1 + n % 12)
+                        .toUtf8();
+        }
+        return f.write(text) == text.size();
+    }
+
     bool Make() {
         qputenv("TALLOWFIN_OFFICE", "0");
         if (!app.StartUp()) return false;
@@ -90,6 +111,7 @@ struct CDemo {
         if (!QFile::copy(QStringLiteral(TALLOWFIN_TEST_DATA "/gui/fixtures/viewers/harbour.pdf"),
                          docs + QStringLiteral("/report.pdf")))
             return false;
+        if (!WriteRegister(docs + QStringLiteral("/register.txt"))) return false;
         const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Tallowfin");
         app.m_strLocalCFGLocation = (data + QStringLiteral("/tallowfin.cfg")).toStdString();
         app.m_strLocalIndexRoot = (data + QStringLiteral("/TFLocalRoot")).toStdString();
@@ -279,33 +301,16 @@ bool PdfHit(CDemo& demo, const QString& file) {
     return pdf && pdf->isVisible() && pdf->pageNavigator()->currentPage() == 1 && SaveWindow(demo, file);
 }
 
-// A ship register of 2.4 MB, too large to open whole: the Doc view shows the segment
-// around the position asked for.
+// The ship register of the demo Library, too large to open whole, found by a word
+// it holds twice: DOC on its row shows the segment of the first hit, the word selected
+// and marked, the register's own path in the title.
 bool LargeSegment(CDemo& demo, const QString& file) {
-    const QString big = QDir::homePath() + QStringLiteral("/Tallowfin demo/register.txt");
-    {
-        QFile f(big);
-        if (!f.open(QIODevice::WriteOnly)) return false;
-        const char* ships[] = {"Marta", "Anna", "Sea Lark", "Good Hope", "Northern Star"};
-        const char* cargo[] = {"tallow", "herring", "rope", "lamp oil", "salt"};
-        QByteArray text;
-        for (int n = 0; text.size() <= 2'400'000; ++n)
-            text += QStringLiteral("Entry %1  %2  %3 casks of %4, berth %5\n")
-                        .arg(n, 6, 10, QLatin1Char('0'))
-                        .arg(QLatin1String(ships[n % 5]), -14)
-                        .arg(10 + n % 37, 3)
-                        .arg(QLatin1String(cargo[n % 5]), -9)
-                        .arg(1 + n % 12)
-                        .toUtf8();
-        f.write(text);
-    }
-    if (!IsLargeFile(big.toStdString())) return false;
+    if (!Search(demo, "ambergris") || demo.frame->FilesView()->topLevelItemCount() != 1 || !OpenRow(demo, 0)) return false;
     CDocumentDispatch* dispatch = DocumentDispatch(*demo.frame);
-    if (!dispatch) return false;
-    dispatch->OpenResultDocument(big, 1'500'000);
-    QTest::qWait(100);
-    return dispatch->m_bLargeFile && demo.frame->CurrentView() == demo.frame->DocView() &&
-           demo.frame->DocView()->DocPath().contains(QStringLiteral("Block 15 of 24 blocks")) && SaveWindow(demo, file);
+    return dispatch && dispatch->m_bLargeFile &&
+           demo.frame->DocView()->DocPath().contains(QStringLiteral("Block 15 of 24 blocks")) &&
+           demo.frame->DocView()->textCursor().selectedText() == QStringLiteral("ambergris") &&
+           SaveWindow(demo, file);
 }
 
 // The search sheet on one of its pages with a search typed in and the expression box's

@@ -1,6 +1,12 @@
 // The word processor in the main window: its format bar and ruler, the Exit question,
-// and a large file walked a segment at a time with Top, Bottom and the block keys.
+// a large file walked a segment at a time with Top, Bottom and the block keys, and a
+// large file opened from the Files view at its hit with Next into the next segment.
+#include "core/index/LibraryIndexer.h"
+#include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
+#include "core/search/SearchEngine.h"
+#include "gui/frame/CommandBar.h"
+#include "gui/results/MyListView.h"
 #include "gui/app/FrameHooks.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/results/DocumentDispatch.h"
@@ -9,6 +15,7 @@
 #include "GuiTestSupport.h"
 #include "support/TestLibrary.h"
 
+#include <QLabel>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
@@ -112,6 +119,90 @@ private slots:
         QVERIFY(view->DocPath().endsWith(QStringLiteral("Block 1 of 25 blocks from big.txt")));
         QVERIFY(view->toPlainText().startsWith(QStringLiteral("block 1\n")));
         QVERIFY(prompt.Unexpected().empty());
+        qunsetenv("TALLOWFIN_OFFICE");
+    }
+
+    // A ship register of 25 blocks, indexed and searched: DOC on its row in the Files
+    // view shows the block of the first hit with the term selected and the register's
+    // own path in the title; NEXT walks the block's occurrences, then goes on to the
+    // block of the next hit, and after the last says the end is reached.
+    void aLargeFileOpensAtItsHitAndNextGoesOnIntoTheNextSegment() {
+        tallowfin::testing::GuiHome home;
+        qputenv("TALLOWFIN_OFFICE", "0");
+        QByteArray bytes;
+        for (int block = 0; block < 25; ++block) {
+            QByteArray part;
+            const QByteArray line = "ship " + QByteArray::number(block) + "\n";
+            while (part.size() < 50'000) part += line;
+            if (block == 12) part += "the needle of the compass, and a needle for sails\n";
+            if (block == 18) part += "a third needle in the rigging\n";
+            while (part.size() + line.size() <= 100'000) part += line;
+            bytes += part + QByteArray(100'000 - part.size(), ' ');
+        }
+        QDir().mkpath(home.Path(QStringLiteral("docs")));
+        QFile big(home.Path(QStringLiteral("docs/register.txt")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(bytes);
+        big.close();
+
+        CScriptedPrompt prompt;
+        CTallowfinApp app(prompt);
+        app.StartUp();
+        app.m_bFilesViewTips = false;
+        app.m_strLocalIndexRoot = home.Path(QStringLiteral("index")).toStdString();
+        app.m_strLocalCFGLocation = home.Path(QStringLiteral("tallowfin.cfg")).toStdString();
+        app.m_pLibraries.push_back(
+            tallowfin::testing::MakeTestLibrary("Ships", home.Path(QStringLiteral("docs")).toStdString(), {"*.TXT"}));
+        app.m_pCurLibrary = app.m_pLibraries.back().get();
+        {
+            CSilentProgress progress;
+            CLibraryIndexer pre(app, progress);
+            QCOMPARE(pre.PreprocessLibrary(), 0);
+        }
+        CSilentProgress progress;
+        QCOMPARE(RunFullIndex(app, progress), 0);
+        CMainFrame frame(app);
+        InstallFrameHooks(frame);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CSearchEngine engine(app);
+        engine.SetVectorFilePath(home.Path(QStringLiteral("run/tfindex.###")).toStdString());
+        QCOMPARE(engine.Create(), 1);
+        QVERIFY(engine.ParseSearchExpression("FullText(\"needle\")"));
+        QCOMPARE(engine.Run(SearchMode::Verify), 1);
+        frame.m_Flags.m_bFiles = true;
+        frame.FilesView()->SetSearchEngine(&engine);
+        frame.UpdateCommandStates();
+
+        QTest::mouseClick(frame.CommandBar()->Button(ID_FILES), Qt::LeftButton);
+        QTRY_COMPARE(frame.FilesView()->topLevelItemCount(), 1);
+        QTest::mouseClick(frame.CommandBar()->Button(ID_DOC), Qt::LeftButton);
+        CTallowfinView* view = frame.DocView();
+        QTRY_COMPARE(frame.CurrentView(), static_cast<QWidget*>(view));
+        QVERIFY(view->DocPath().endsWith(QStringLiteral("Block 12 of 25 blocks from register.txt")));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Tallowfin - ") + big.fileName() + QStringLiteral(" - Block 12 of 25 blocks"));
+        QCOMPARE(frame.LibraryPane()->text(), QStringLiteral("LIBRARY:  Ships  |  FILE:  register"));
+        auto selectedLine = [view] { return view->textCursor().block().text(); };
+        QCOMPARE(view->textCursor().selectedText(), QStringLiteral("needle"));
+        QCOMPARE(selectedLine(), QStringLiteral("the needle of the compass, and a needle for sails"));
+        const int first = view->textCursor().selectionStart();
+
+        QTest::mouseClick(frame.CommandBar()->Button(ID_NEXT), Qt::LeftButton);
+        QCOMPARE(view->textCursor().selectedText(), QStringLiteral("needle"));
+        QVERIFY(view->textCursor().selectionStart() > first);
+        QVERIFY(view->DocPath().endsWith(QStringLiteral("Block 12 of 25 blocks from register.txt")));
+
+        QTest::mouseClick(frame.CommandBar()->Button(ID_NEXT), Qt::LeftButton);
+        QVERIFY(view->DocPath().endsWith(QStringLiteral("Block 18 of 25 blocks from register.txt")));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Tallowfin - ") + big.fileName() + QStringLiteral(" - Block 18 of 25 blocks"));
+        QCOMPARE(view->textCursor().selectedText(), QStringLiteral("needle"));
+        QCOMPARE(selectedLine(), QStringLiteral("a third needle in the rigging"));
+        QVERIFY(prompt.Texts().empty());
+
+        QTest::mouseClick(frame.CommandBar()->Button(ID_NEXT), Qt::LeftButton);
+        QCOMPARE(prompt.Texts(), std::vector<std::string>{"End of document reached.\n No other occurrences found."});
+        QVERIFY(view->DocPath().endsWith(QStringLiteral("Block 18 of 25 blocks from register.txt")));
+        frame.FilesView()->SetSearchEngine(nullptr);
         qunsetenv("TALLOWFIN_OFFICE");
     }
 };

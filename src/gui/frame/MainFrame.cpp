@@ -384,7 +384,7 @@ void CMainFrame::UpdateCommandStates() {
     for (const auto& s : states)
         if (QAction* a = Action(s.id); a && a->isEnabled() != s.on) a->setEnabled(s.on);
 
-    const QString library = LibraryPaneText(m_App, m_pDocView->DocPath());
+    const QString library = LibraryPaneText(m_App, m_pDocView->ShownPath());
     if (m_pLibraryPane->text() != library) m_pLibraryPane->setText(library);
     int results = 0, items = 0;
     const bool engine = m_fnSearchCounts && m_fnSearchCounts(results, items);

@@ -64,6 +64,24 @@ CDocumentDispatch::CDocumentDispatch(CMainFrame& frame)
         hitPosition = m_Frame.FilesView()->CurrentHitPosition();
         return !path.isEmpty();
     };
+    m_fnHitAfter = [this](const QString& path, qint64 after) -> qint64 {
+        CSearchEngine* engine = m_Frame.FilesView()->SearchEngine();
+        if (!engine || engine->TermCount() == 0 || engine->PrepareHits(Utf8(path)) < 0) return -1;
+        int term = -1;
+        std::string hit;
+        int64_t position = 0;
+        qint64 found = -1;
+        while (engine->GetNextHitInFile(term, hit, position) == 0)
+            if (position > after) {
+                found = position;
+                break;
+            }
+        engine->ReleaseDocument();
+        return found;
+    };
+    m_Frame.DocView()->m_fnNextPart = [self = QPointer<CDocumentDispatch>(this)] {
+        return self && self->NextHitSegment();
+    };
     m_fnChooseFile = [this] { return QFileDialog::getOpenFileName(&m_Frame, QStringLiteral("Open")); };
     m_fnFindDialog = [this](QString& text) {
         // The external viewers search with the text's own find flags, not the boxes' choices.
@@ -113,6 +131,11 @@ void CDocumentDispatch::OpenResultDocument(const QString& requestedPath, qint64 
     // or PDF file is no document at all, and its own viewer shows the whole.
     if (IsLargeFile(file) && GetDocumentKind(file) == kDocBuiltIn) {
         m_strLargeFilePath = requestedPath;
+        // A file's row carries no hit position: its segment is the one of its first hit.
+        if (m_fnHitAfter) {
+            const qint64 first = m_fnHitAfter(requestedPath, hitPosition - 1);
+            if (first >= 0) hitPosition = first;
+        }
         if (!OpenSegment(hitPosition, true)) return;
         path = m_strDocPath;
     } else {
@@ -149,6 +172,37 @@ void CDocumentDispatch::OpenResultDocument(const QString& requestedPath, qint64 
 void CDocumentDispatch::OpenBuiltIn(const QString& path, qint64 hitPosition) {
     m_Frame.DocView()->m_bOpenedFromResults = true;
     if (m_fnOpenBuiltIn) m_fnOpenBuiltIn(path, hitPosition, m_fnTerms ? m_fnTerms() : QStringList());
+    NameShownSegment();
+}
+
+void CDocumentDispatch::NameShownSegment() {
+    if (!m_bLargeFile) return;
+    m_Frame.DocView()->SetShownDocument(
+        m_strLargeFilePath, QString::fromStdString(Format("Block %d of %d blocks", m_Segment.m_nBlock, m_Segment.m_nBlocks)));
+    m_Frame.UpdateCommandStates();
+}
+
+bool CDocumentDispatch::NextHitSegment() {
+    CTallowfinView* view = m_Frame.DocView();
+    if (!m_bLargeFile || view->DocPath() != m_strDocPath || !m_fnHitAfter) return false;
+    // The byte of the segment where the selected occurrence begins: the first byte
+    // whose text position reaches the selection's start.
+    const int selection = view->textCursor().selectionStart();
+    qint64 lo = 0, hi = kSegmentBytes;
+    while (lo < hi) {
+        const qint64 mid = (lo + hi) / 2;
+        if (view->Doc().TextPosition(mid) < selection) lo = mid + 1;
+        else hi = mid;
+    }
+    qint64 after = m_Segment.m_nStart + lo;
+    // Hits whose term the view does not find where the engine placed it are passed over.
+    for (;;) {
+        const qint64 hit = m_fnHitAfter(m_strLargeFilePath, after);
+        if (hit < 0 || !OpenSegment(hit, true)) return hit >= 0;
+        OpenBuiltIn(m_strDocPath, hit - m_Segment.m_nStart);
+        if (view->textCursor().hasSelection()) return true;
+        after = hit;
+    }
 }
 
 bool CDocumentDispatch::OpenSegment(qint64 offset, bool align) {
@@ -366,6 +420,7 @@ bool CDocumentDispatch::LargeFileBlock(CMainFrame::BlockStep step) {
     m_Frame.DocView()->m_bOpenedFromResults = false;
     ShowDocView();
     if (m_fnOpenBuiltIn) m_fnOpenBuiltIn(m_strDocPath, -1, QStringList());
+    NameShownSegment();
     return true;
 }
 

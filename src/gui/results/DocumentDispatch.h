@@ -73,6 +73,10 @@ public:
     std::function<QString()> m_fnChooseFile;
     // The selected result of the Files view: its path and hit position; false without one.
     std::function<bool(QString& path, qint64& hitPosition)> m_fnSelectedResult;
+    // The position of the first hit of the current search in the file at path (as the
+    // hits arrangement lists them) that lies after the position given; -1 when there is
+    // none or no search.
+    std::function<qint64(const QString& path, qint64 after)> m_fnHitAfter;
 
     IViewer* Viewer(int viewerKind);
     CShellLauncher& Shell() { return *m_pShell; }
@@ -86,6 +90,10 @@ private:
     void ArrangeWindows();
     void OpenBuiltIn(const QString& path, qint64 hitPosition);
     bool OpenSegment(qint64 offset, bool align);
+    // Names the large file and the block shown in the title; nothing without a segment.
+    void NameShownSegment();
+    // Next beyond the last occurrence of a segment: the segment of the next hit.
+    bool NextHitSegment();
     void ShowDocView();
     QString Term0() const;
     void Say(const std::string& text);

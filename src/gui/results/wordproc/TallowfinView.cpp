@@ -26,13 +26,23 @@ CTallowfinView::CTallowfinView(IPrompt& prompt, QWidget* parent)
 }
 
 QString CTallowfinView::TitleText() const {
-    QString title = DocPath().isEmpty() ? QStringLiteral("Tallowfin - Built-In Word Processor")
-                                        : QStringLiteral("Tallowfin - ") + DocPath();
+    const QString path = ShownPath();
+    QString title = path.isEmpty() ? QStringLiteral("Tallowfin - Built-In Word Processor")
+                                   : QStringLiteral("Tallowfin - ") + path;
+    if (!m_strShownPath.isEmpty() && !m_strShownPart.isEmpty()) title += QStringLiteral(" - ") + m_strShownPart;
     if (document()->isModified()) title += QStringLiteral(" *");
     return title;
 }
 
+void CTallowfinView::SetShownDocument(const QString& path, const QString& part) {
+    m_strShownPath = path;
+    m_strShownPart = path.isEmpty() ? QString() : part;
+    emit TitleChanged(TitleText());
+}
+
 void CTallowfinView::InitialUpdate(int oldDocType) {
+    m_strShownPath.clear();
+    m_strShownPart.clear();
     emit TitleChanged(TitleText());
     if (oldDocType != m_Doc.DocType()) emit DocTypeChanged(oldDocType, m_Doc.DocType());
 }
@@ -213,6 +223,7 @@ void CTallowfinView::FindNext() {
             ensureCursorVisible();
         }
     }
+    if (!found && m_bTermMode && m_fnNextPart && m_fnNextPart()) return;
     if (!found) m_Prompt.Show("End of document reached.\n No other occurrences found.");
 }
 

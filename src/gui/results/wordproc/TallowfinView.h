@@ -46,9 +46,17 @@ public:
     bool SaveModified();
     const QString& DocPath() const { return m_Doc.Path(); }
     const CTallowfinDoc& Doc() const { return m_Doc; }
-    // "Tallowfin - " + path, or "Tallowfin - Built-In Word Processor" without a path;
-    // " *" follows while the document is modified.
+    // "Tallowfin - " + the shown path, or "Tallowfin - Built-In Word Processor" without
+    // one; " - " + the shown part follows when one is set, " *" while the document is
+    // modified.
     QString TitleText() const;
+    // The document the user sees, when it is not the file this view read: a large
+    // file's path and its part ("Block 12 of 25 blocks") while a segment of it is shown,
+    // or a PDF shown over this view. Every open and New forget it; an empty path returns
+    // to the file read.
+    void SetShownDocument(const QString& path, const QString& part = QString());
+    // The path the title and the status bar name: the shown document, else DocPath().
+    QString ShownPath() const { return m_strShownPath.isEmpty() ? DocPath() : m_strShownPath; }
 
     // The Find command: the Find dialog (with the search history's terms), then Find
     // with its text and choices. -1 when the dialog was cancelled.
@@ -85,6 +93,10 @@ public:
     // The next document opened here comes from the result views.
     bool m_bOpenedFromResults = false;
     QString m_strHitPosition;
+    // Next in term mode found no further occurrence in the text shown: the viewing
+    // dispatch may show the next part of a large file that holds a hit (true when it
+    // did, with the occurrence selected); otherwise the end-of-document message follows.
+    std::function<bool()> m_fnNextPart;
 
 signals:
     void TitleChanged(const QString& title);
@@ -112,6 +124,7 @@ private:
     CTallowfinDoc m_Doc;
     QString m_strFindText;
     QString m_strOpenedFindText;  // the find text with which the document was opened
+    QString m_strShownPath, m_strShownPart;
     bool m_bMatchCase = false, m_bWholeWords = false;
     bool m_bTermMode = false;
 };
