@@ -18,8 +18,10 @@
 #include "gui/library/DirectoryPage.h"
 #include "gui/results/MyListView.h"
 #include "gui/results/wordproc/TallowfinView.h"
+#include "gui/viewers/PdfPageView.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPdfPageNavigator>
@@ -337,16 +339,22 @@ public:
     }
 
     // "dawn": only the PDF. A double-click on its row shows it in the document view's
-    // window at the page of the hit, the second.
+    // window at the page of the hit, the second, with the word marked in the window; the
+    // title and the status bar name the PDF.
     void OpenPdfAtItsHit() {
         SearchFor(QStringLiteral("dawn"), 1);
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(m_pFrame->FilesView()->CellText(0, kColPath), Docs() + QStringLiteral("/harbour.pdf"));
+        const QString path = Docs() + QStringLiteral("/harbour.pdf");
+        QCOMPARE(m_pFrame->FilesView()->CellText(0, kColPath), path);
         DoubleClickRow(0);
-        auto* pdf = m_pFrame->DocView()->findChild<QPdfView*>(QStringLiteral("pdfView"));
+        auto* pdf = m_pFrame->DocView()->findChild<CPdfPageView*>(QStringLiteral("pdfView"));
         QVERIFY(pdf);
         QTRY_VERIFY(pdf->isVisible());
         QCOMPARE(pdf->pageNavigator()->currentPage(), 1);
+        QCOMPARE(pdf->MarkPage(), 1);
+        QTRY_VERIFY(pdf->viewport()->rect().contains(pdf->MarkRect().toAlignedRect()));
+        QCOMPARE(m_pFrame->windowTitle(), QStringLiteral("Tallowfin - ") + path);
+        QVERIFY(m_pFrame->LibraryPane()->text().endsWith(QStringLiteral("FILE:  harbour")));
         QVERIFY(m_Prompt.Texts().empty());
     }
 

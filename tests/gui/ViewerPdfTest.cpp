@@ -19,6 +19,38 @@ const QString kPdf = QStringLiteral(TALLOWFIN_TEST_DATA "/gui/fixtures/viewers/h
 
 CFindFlags Flags(const QString& term) { return TermFindFlags(term.toStdString()); }
 
+// The occurrence is marked where the page shows it: the view as drawn has its page
+// where the mark is computed from (white paper inside, the dark backdrop just left of
+// it), and the mark, inside the window, holds the highlight colour and dark letters.
+void VerifyMarkShown(CPdfPageView* view) {
+    QTRY_VERIFY(view->isVisible());
+    const QRect page = view->PageRect(view->MarkPage());
+    const QRect mark = view->MarkRect().toAlignedRect();
+    QVERIFY(!mark.isEmpty());
+    QVERIFY2(view->viewport()->rect().contains(mark), "the mark is scrolled into the window");
+    QVERIFY(page.contains(mark));
+    // The pages are drawn in the background: the letters come when they are ready.
+    QImage shot;
+    auto darkInMark = [&] {
+        shot = view->viewport()->grab().toImage();
+        int dark = 0;
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            for (int x = mark.left(); x <= mark.right(); ++x) dark += QColor(shot.pixel(x, y)).lightness() < 90;
+        return dark;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(darkInMark() > 0, "the word's letters lie under the mark", tallowfin::testing::kWindowWaitMs);
+    const QPoint inside = page.topLeft() + QPoint(3, std::max(3, -page.top() + 3));
+    QCOMPARE(QColor(shot.pixel(inside)), QColor(Qt::white));
+    QVERIFY(QColor(shot.pixel(page.left() - 2, inside.y())) != QColor(Qt::white));
+    int highlight = 0;
+    for (int y = mark.top(); y <= mark.bottom(); ++y)
+        for (int x = mark.left(); x <= mark.right(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            highlight += c.red() > 200 && c.green() > 170 && c.blue() < 80;
+        }
+    QVERIFY2(highlight > mark.width() * mark.height() / 4, "the mark's paper is highlighted");
+}
+
 }  // namespace
 
 class ViewerPdfTest : public QObject {
@@ -42,17 +74,26 @@ private slots:
         // Page 1 has "herring", "Herrings" (not a whole word) and "herring-boat"; page 2 one more.
         QCOMPARE(viewer.MatchPage(), 1);
         QCOMPARE(viewer.CurrentPage(), 1);
+        VerifyMarkShown(viewer.View());
+        if (QTest::currentTestFailed()) return;
         const int first = viewer.MatchIndex();
+        const QRectF firstMark = viewer.View()->MarkRect();
         QVERIFY(viewer.FindNext(QStringLiteral("herring"), Flags(QStringLiteral("herring"))));
         QCOMPARE(viewer.MatchPage(), 1);
         QVERIFY(viewer.MatchIndex() > first);
+        VerifyMarkShown(viewer.View());
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(viewer.View()->MarkRect() != firstMark);
         QVERIFY(viewer.FindNext(QStringLiteral("herring"), Flags(QStringLiteral("herring"))));
         QCOMPARE(viewer.MatchPage(), 2);
         QCOMPARE(viewer.CurrentPage(), 2);
+        VerifyMarkShown(viewer.View());
+        if (QTest::currentTestFailed()) return;
         QVERIFY(!viewer.FindNext(QStringLiteral("herring"), Flags(QStringLiteral("herring"))));
 
         viewer.Top();
         QCOMPARE(viewer.CurrentPage(), 0);
+        QCOMPARE(viewer.View()->MarkPage(), -1);
         // After Top, Next starts again from the first page.
         QVERIFY(viewer.FindNext(QStringLiteral("herring"), Flags(QStringLiteral("herring"))));
         QCOMPARE(viewer.MatchPage(), 1);

@@ -272,6 +272,7 @@ void CDocumentDispatch::OpenInExternalViewer(const QString& path, const QString&
         const OpenResult r = viewer ? viewer->OpenAndFind(path, term, flags) : OpenResult::NotStarted;
         if (r == OpenResult::NotStarted) Say("Failed to create object :<");
         else if (r == OpenResult::NotOpened) Say("For some reason Adobe Acrobat failed to open the PDF file:\n" + Utf8(path));
+        else m_Frame.DocView()->SetShownDocument(path);  // the title and the status bar name it
         break;
     }
     default:
@@ -329,6 +330,9 @@ void CDocumentDispatch::DocCommand() {
 void CDocumentDispatch::CloseViewer(int viewerKind) {
     auto it = m_Viewers.find(viewerKind);
     if (it != m_Viewers.end() && it->second) it->second->Close();
+    // The document view's own document is the one in sight again.
+    if (viewerKind == kViewerPdf && m_Frame.DocView()->ShownPath() != m_Frame.DocView()->DocPath())
+        m_Frame.DocView()->SetShownDocument(QString());
 }
 
 void CDocumentDispatch::CloseExternalViewer() {

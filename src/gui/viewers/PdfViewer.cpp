@@ -54,7 +54,7 @@ OpenResult CPdfViewer::OpenAndFind(const QString& path, const QString& term, con
         Close();
         return OpenResult::NotOpened;
     }
-    m_pView = new QPdfView(m_pHost);
+    m_pView = new CPdfPageView(m_pHost);
     m_pView->setObjectName(QStringLiteral("pdfView"));
     m_pView->setAccessibleName(QStringLiteral("PDF document"));
     m_pView->setPageMode(QPdfView::PageMode::MultiPage);
@@ -90,9 +90,7 @@ bool CPdfViewer::FindFrom(int page, int index, const QString& term, const CFindF
         m_nMatchIndex = static_cast<int>(match.capturedStart());
         m_nMatchLength = static_cast<int>(match.capturedLength());
         const QPdfSelection where = m_pDocument->getSelectionAtIndex(p, m_nMatchIndex, m_nMatchLength);
-        const QRectF box = where.boundingRectangle();
-        // Show the line of the occurrence a little below the top of the window.
-        m_pView->pageNavigator()->jump(p, QPointF(0, std::max(0.0, box.top() - 36.0)), 0);
+        m_pView->SetMark(p, where.bounds());
         return true;
     }
     return false;
@@ -100,6 +98,7 @@ bool CPdfViewer::FindFrom(int page, int index, const QString& term, const CFindF
 
 void CPdfViewer::GoToPage(int page) {
     if (!m_pView || !m_pDocument || m_pDocument->pageCount() == 0) return;
+    m_pView->ClearMark();
     m_pView->pageNavigator()->jump(page, QPointF(0, 0), 0);
 }
 

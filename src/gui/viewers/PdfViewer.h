@@ -1,11 +1,11 @@
 // PDF documents shown inside the document view's window with Qt PDF, opened at the
-// first occurrence of a term, with Next, Top and Bottom.
+// first occurrence of a term, marked and scrolled into sight, with Next, Top and Bottom.
 #pragma once
 
-#include <QPdfView>
 #include <QPointer>
 #include <QRegularExpression>
 
+#include "gui/viewers/PdfPageView.h"
 #include "gui/viewers/Viewer.h"
 
 class QPdfDocument;
@@ -36,7 +36,7 @@ public:
     // Where the current occurrence lies: its page and character index; -1 without one.
     int MatchPage() const { return m_nMatchPage; }
     int MatchIndex() const { return m_nMatchIndex; }
-    QPdfView* View() const { return m_pView; }
+    CPdfPageView* View() const { return m_pView; }
 
 private:
     // Finds the first occurrence at or after (page, index); true when there is one.
@@ -45,7 +45,7 @@ private:
 
     QPointer<QWidget> m_pHost;
     QPdfDocument* m_pDocument = nullptr;
-    QPointer<QPdfView> m_pView;
+    QPointer<CPdfPageView> m_pView;
     int m_nMatchPage = -1, m_nMatchIndex = -1, m_nMatchLength = 0;
 };
 
