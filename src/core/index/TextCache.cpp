@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/index/IndexFormat.h"
 #include "core/platform/Directory.h"
 
 namespace tallowfin {
@@ -104,8 +105,8 @@ bool OpenData(CFile& file, const std::string& path, OpenMode mode, Share share, 
 
 }  // namespace
 
-std::string TextCacheDataPath(const std::string& indexFolder) { return JoinPath(indexFolder, "tfindex.txd"); }
-std::string TextCacheTablePath(const std::string& indexFolder) { return JoinPath(indexFolder, "tfindex.txi"); }
+std::string TextCacheDataPath(const std::string& indexFolder) { return JoinPath(indexFolder, kTextCacheDataName); }
+std::string TextCacheTablePath(const std::string& indexFolder) { return JoinPath(indexFolder, kTextCacheTableName); }
 
 void DeleteTextCache(const std::string& indexFolder) {
     for (const std::string& path : {TextCacheTablePath(indexFolder), TextCacheDataPath(indexFolder)}) {
