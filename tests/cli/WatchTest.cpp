@@ -200,6 +200,37 @@ TEST_F(WatchTest, ARunOfAnotherProcessPutsTheRunOff) {
     EXPECT_EQ(out.find("being indexed by another process"), out.rfind("being indexed by another process")) << out;
 }
 
+// A search while the Library is being updated reads the last finished index, without a
+// message: first beside a run that holds the folder's marker (the state of every watch
+// run until it puts its files in place), then beside the watcher's own runs.
+TEST_F(WatchTest, ASearchDuringAWatchRunReadsTheLastFinishedIndex) {
+    CreateIndexed("Docs", docs, "W");
+    {
+        CRunMarker run;
+        ASSERT_EQ(run.Begin(dir / "index/Docs", RunKind::Incremental), CRunMarker::kBegun);
+        CliResult r = Run({"search", "Docs", "fox"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, docs + "/fox.txt\n");
+        EXPECT_EQ(r.err, "");
+        ASSERT_TRUE(run.Finish());
+    }
+    StartWatch({"Docs"});
+    ASSERT_TRUE(WaitForOutput("Docs: incremental index, ")) << WatchOut();
+    for (int i = 0; i < 300; ++i) dir.Write("docs/many/m" + std::to_string(i) + ".txt", "a wombat " + std::to_string(i));
+    // Whenever each search comes (before, during or after the runs), it succeeds.
+    bool allIndexed = false;
+    for (int i = 0; i < 200 && !allIndexed; ++i) {
+        CliResult r = Run({"search", "Docs", "fox", "--no-history"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.out, docs + "/fox.txt\n");
+        ASSERT_EQ(r.err, "");
+        allIndexed = Run({"search", "Docs", "wombat", "--count"}).out == "300\n";
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Run({"search", "Docs", "wombat", "--count"}).out == "300\n"; })) << WatchOut();
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
 TEST_F(WatchTest, UpdateSettingsChooseWhatIsWatchedAndIndexed) {
     dir.Write("sched/s.txt", "scheduled\n");
     dir.Write("hand/h.txt", "by hand\n");

@@ -19,7 +19,8 @@ namespace tallowfin {
 
 FileTime LastBroughtUpToDate(const CTallowfinApp& app, const CLibrary& library) {
     const std::string folder = IndexFolderPath(app, library);
-    if (ReadRunMarker(folder).m_State != MarkerState::None) return 0;
+    // A run in progress writes aside: the set in place is still the last finished one.
+    if (!ReadRunMarker(folder).SetIsSound()) return 0;
     PathInfo control = StatPath(ControlFilePath(folder));
     return control.exists && !control.isDir ? control.modified : 0;
 }

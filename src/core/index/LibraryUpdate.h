@@ -17,9 +17,10 @@ namespace tallowfin {
 class CTallowfinApp;
 class CLibrary;
 
-// The last write of the control file of a finished index (no run in progress or left
-// unfinished): the end of the last run that brought the Library up to date. 0 when the
-// Library has no finished index.
+// The last write of the control file of a finished index: the end of the last run that
+// brought the Library up to date, also while a run writes aside beside it. 0 when the
+// Library has no control file, or a run is putting its files in place or was cut short
+// while it did (the set is not the one the control file's time tells of).
 FileTime LastBroughtUpToDate(const CTallowfinApp& app, const CLibrary& library);
 
 class CWatchLock {
