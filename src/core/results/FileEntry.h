@@ -13,6 +13,7 @@ namespace tallowfin {
 struct FileEntry {
     std::string m_strPath;     // full path of the file
     std::string m_strTitle;    // document title (title form only)
+    std::string m_strLibrary;  // the Library whose index found it (LibrariesSearch.h); empty when read from one engine
     uint32_t m_nHitCount = 0;  // hit records of the file
     uint32_t m_nSize = 0;      // bytes
     FileTime m_ftModified = 0;

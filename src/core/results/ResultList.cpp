@@ -24,7 +24,9 @@ CResultList::CResultList(std::vector<FileEntry> entries) : m_Entries(std::move(e
     ExchangeSort(m_Entries, kSortRank, false);
 }
 
-CResultList ReadResultList(CSearchEngine& engine, bool titles) {
+CResultList ReadResultList(CSearchEngine& engine, bool titles) { return CResultList(ReadResultEntries(engine, titles)); }
+
+std::vector<FileEntry> ReadResultEntries(CSearchEngine& engine, bool titles) {
     const bool fullText = engine.TermCount() > 0;
     std::vector<FileEntry> entries;
     entries.reserve(static_cast<size_t>(engine.ResultCount()));
@@ -41,7 +43,7 @@ CResultList ReadResultList(CSearchEngine& engine, bool titles) {
         }
         entries.push_back(std::move(e));
     }
-    return CResultList(std::move(entries));
+    return entries;
 }
 
 }  // namespace tallowfin

@@ -56,5 +56,7 @@ private:
 // from the engine, another file's from DocumentTitle, the file name without its
 // extension when either is empty).
 CResultList ReadResultList(CSearchEngine& engine, bool titles);
+// The same entries in the engine's result order (file numbers ascending), unsorted.
+std::vector<FileEntry> ReadResultEntries(CSearchEngine& engine, bool titles);
 
 }  // namespace tallowfin
