@@ -387,6 +387,30 @@ TEST_F(CliWorkflowTest, WithoutThePdfModuleOnlyPdfsAreLeftOut) {
               (std::vector<std::string>{dir / "pdf/plain.txt", dir / "pdf/two.pdf"}));
 }
 
+// --hits lists the occurrences in the text a filter gives (lines and columns of that
+// text), for a PDF as for an office document.
+TEST_F(CliWorkflowTest, HitsAreListedInTheTextOfFilteredDocuments) {
+    const std::string fixtures = std::string(TALLOWFIN_TEST_DATA) + "/core/index/fixtures/";
+    dir.Write("f/two.pdf", testing::TempDir::Read(fixtures + "two-pages.pdf"));
+    dir.Write("f/harbour.docx", testing::TempDir::Read(fixtures + "office/harbour.docx"));
+    ASSERT_EQ(Run({"library", "create", "F", "--folder", dir / "f", "--ext", "PDF,DOCX"}).status, 0);
+    ASSERT_EQ(Run({"index", "F"}).status, 0);
+    for (const std::string word : {"zeppelin", "cello"}) {
+        const CliResult files = Run({"search", "F", "FullText(\"" + word + "\")"});
+        ASSERT_EQ(files.status, 0) << files.err;
+        const CliResult r = Run({"search", "F", "FullText(\"" + word + "\")", "--hits"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> rows = Lines(r.out);
+        ASSERT_FALSE(rows.empty()) << word << " found in " << files.out;
+        for (const std::string& row : rows) {
+            EXPECT_EQ(row.rfind(Lines(files.out)[0] + ":", 0), 0u) << row;
+            std::string lower = row;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            EXPECT_TRUE(Has(lower, word)) << row;
+        }
+    }
+}
+
 // A search whose PDFs are read by the verification workers (no text cache, so the
 // filter runs) tells the missing module as a search without workers does.
 TEST_F(CliWorkflowTest, ASearchWithoutThePdfModuleTellsItOnce) {

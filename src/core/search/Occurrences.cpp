@@ -52,7 +52,8 @@ bool ResultDocumentText(CSearchEngine& engine, const std::string& path, std::str
     if (doc.m_nType == 1) return ReadWholeFile(path, text);
     CDocumentText& reader = engine.Document();
     reader.SetDocument(doc);
-    const bool ok = reader.LoadText() == 0;
+    // A loaded text is reached through its window (the whole text for these kinds).
+    const bool ok = reader.LoadText() == 0 && reader.LoadRecordWindow(0);
     if (ok) text.assign(reinterpret_cast<const char*>(reader.Text()), static_cast<size_t>(reader.Available()));
     reader.Release();
     return ok;
