@@ -133,8 +133,10 @@ private slots:
         QVERIFY(!sheetShown);
         QCOMPARE(frame.FilesView()->topLevelItemCount(), 0);
 
-        // The index said why it ran in full and asked nothing.
-        QCOMPARE(home.Prompt().Texts(), std::vector<std::string>{UnfinishedRunMessage("Letters")});
+        // The index said why it ran in full, asked nothing, and ended with its summary.
+        QCOMPARE(home.Prompt().Texts().size(), size_t(2));
+        QCOMPARE(home.Prompt().Texts()[0], UnfinishedRunMessage("Letters"));
+        QVERIFY(home.Prompt().Texts()[1].starts_with("The Library \"Letters\" is indexed: 3 documents, "));
         QVERIFY(home.Prompt().Unexpected().empty());
         QCOMPARE(Marker(home), MarkerState::None);
         QCOMPARE(CheckControlFile(home.App(), IndexLocation::Local, "Letters"), int(kControlValid));
@@ -174,7 +176,8 @@ private slots:
         SelectLetters(&dlg);
         QTest::mouseClick(Find<QPushButton>(&dlg, "indexButton"), Qt::LeftButton);
 
-        QCOMPARE(home.Prompt().Texts(), std::vector<std::string>{UnfinishedRunMessage("Letters")});
+        QCOMPARE(home.Prompt().Texts().size(), size_t(2));
+        QCOMPARE(home.Prompt().Texts()[0], UnfinishedRunMessage("Letters"));
         QVERIFY(home.Prompt().Unexpected().empty());
         QCOMPARE(CheckIndexFiles(home.App(), IndexLocation::Local, "Letters"), 0);
         QCOMPARE(CheckControlFile(home.App(), IndexLocation::Local, "Letters"), int(kControlValid));

@@ -5,6 +5,7 @@
 #include "LibraryTestSupport.h"
 
 #include "gui/library/IndexProgressDlg.h"
+#include "gui/library/IndexRun.h"
 #include "gui/library/LibraryList.h"
 #include "gui/library/LibrarySelectDlg.h"
 
@@ -13,6 +14,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 using namespace tallowfin;
 using namespace tallowfin::gui;
@@ -199,7 +205,11 @@ private slots:
             QVERIFY(watch.shown);
             QVERIFY(watch.othersDisabled);
         }
-        QCOMPARE(home.Prompt().Messages().back().caption, std::string("Initializing Library"));
+        // The question, then the run's summary.
+        const auto& shown = home.Prompt().Messages();
+        QVERIFY(shown.size() >= 2);
+        QCOMPARE(shown[shown.size() - 2].caption, std::string("Initializing Library"));
+        QCOMPARE(shown.back().text, std::string("The Library \"Letters\" is indexed: 2 documents, 1 MBytes."));
         QCOMPARE(CheckIndexFiles(home.App(), IndexLocation::Local, "Letters"), 0);
         QCOMPARE(home.Counters("Letters").m_nCtlCount, 2);
         QVERIFY(dlg.isEnabled());
@@ -238,6 +248,62 @@ private slots:
         QCOMPARE(dlg.exec(), int(QDialog::Accepted));
         QCOMPARE(CheckIndexFiles(home.App(), IndexLocation::Local, "Letters"), 0);
         QVERIFY(home.Prompt().Unexpected().empty());
+    }
+
+    // The run works on a worker thread: meanwhile the window thread serves timers, the
+    // dialog counts the documents and bytes, and Cancel reaches the run.
+    void indexRunWorksBesideTheWindow() {
+        CLibraryHome home;
+        CIndexProgressDlg dlg(CIndexProgressDlg::Mode::Index, QStringLiteral("Letters"), QString());
+        QCOMPARE(dlg.CountText(), QStringLiteral("0 documents, 0.0 MB"));
+        int ticks = 0;
+        QTimer beside;
+        QObject::connect(&beside, &QTimer::timeout, [&] { ++ticks; });
+        beside.start(5);
+        QStringList counts;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (counts.isEmpty() || counts.back() != dlg.CountText()) counts << dlg.CountText();
+            if (dlg.CountText() == QStringLiteral("3 documents, 2.5 MB") && ticks > 3 && !dlg.Cancelled())
+                QTest::mouseClick(Find<QPushButton>(&dlg, "cancelButton"), Qt::LeftButton);
+        });
+        watch.start(1);
+        bool sawCancel = false;
+        const int result = RunIndexWork(home.App(), dlg, [&](IProgress& progress) {
+            progress.SetSizeText("3 MBytes");
+            for (int i = 1; i <= 3; ++i) progress.SetDone(i, i == 3 ? 2'500'000 : 1000 * i);
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < tallowfin::testing::kWindowWaitMs)
+                if (progress.Cancelled()) {
+                    sawCancel = true;
+                    progress.Destroy();
+                    return 1;
+                } else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            return -1;
+        });
+        QCOMPARE(result, 1);
+        QVERIFY(sawCancel);
+        QVERIFY(ticks > 3);
+        QVERIFY(counts.contains(QStringLiteral("3 documents, 2.5 MB")));
+        QCOMPARE(dlg.SizeText(), QStringLiteral("3 MBytes"));
+        QVERIFY(!dlg.Exists());
+    }
+
+    void indexSummary() {
+        QCOMPARE(IndexSummaryText("Letters", {1, 10}, "0 MBytes", {}),
+                 std::string("The Library \"Letters\" is indexed: 1 document, 0 MBytes."));
+        QCOMPARE(IndexSummaryText("Letters", {3, 10}, "1 MBytes", {{"/d/a.pdf", "encrypted"}}),
+                 std::string("The Library \"Letters\" is indexed: 3 documents, 1 MBytes.\n\n"
+                             "1 document could not be read and is found by its name only:\n  /d/a.pdf (encrypted)"));
+        std::vector<std::pair<std::string, std::string>> many;
+        for (int i = 0; i < 12; ++i) many.emplace_back("/d/" + std::to_string(i), "damaged");
+        const std::string text = IndexSummaryText("L", {12, 10}, "1 MBytes", many);
+        QVERIFY(text.find("12 documents could not be read and are found by their names only:") != std::string::npos);
+        QVERIFY(text.find("  /d/9 (damaged)\n  and 2 more") != std::string::npos);
+        QVERIFY(text.find("/d/10") == std::string::npos);
     }
 
     void progressDialogCancel() {

@@ -193,6 +193,7 @@ bool IndexProgress(CDemo& demo, const QString& file) {
     CIndexProgressDlg dlg(CIndexProgressDlg::Mode::Index, QStringLiteral("Ship registers"), QStringLiteral("12 MBytes"),
                           demo.frame.get());
     dlg.SetPos(42);
+    dlg.SetDone(1234, 5'600'000);
     return Save(&dlg, file);
 }
 

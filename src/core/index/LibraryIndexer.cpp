@@ -657,6 +657,8 @@ int CLibraryIndexer::IndexFiles(int mode) {
         }
     }
 
+    int documentsDone = 0;
+    int64_t bytesDone = 0;
     for (int fn = start; fn < end; ++fn) {
         CFileItem& item = m_Items[static_cast<size_t>(fn)];
         std::string fullPath = JoinPath(m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath, item.m_strName);
@@ -691,6 +693,8 @@ int CLibraryIndexer::IndexFiles(int mode) {
             if (m_Progress.Exists()) m_Progress.Destroy();
             return 1;
         }
+        if (!m_bPreprocessing && item.m_cStatus != kStatusVoided)
+            m_Progress.SetDone(++documentsDone, bytesDone += item.m_nSize);
         if (mode != FULLINDEX) {
             // The incremental run cannot stop half way, but its dialog still repaints.
             m_Progress.PumpMessages();

@@ -3,6 +3,7 @@
 #include "core/index/LibraryUpdate.h"
 #include "core/platform/Format.h"
 #include "gui/app/SetupDlg.h"
+#include "gui/app/WorkerRun.h"
 #include "gui/app/StartUpDlg.h"
 #include "gui/frame/BarLayout.h"
 #include "gui/frame/CommandBar.h"
@@ -373,6 +374,8 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::UpdateCommandStates() {
+    // A worker is changing the state these are read from; the next refresh after it.
+    if (WorkerRunning()) return;
     const struct { int id; bool on; } states[] = {
         {ID_SETUP, m_Flags.m_bSetup},   {ID_LIBRARY, m_Flags.m_bLibrary}, {ID_SEARCH, m_Flags.m_bSearch},
         {ID_REFINE, m_Flags.m_bRefine}, {ID_INDEX, m_Flags.m_bIndex},     {ID_FILES, m_Flags.m_bFiles},

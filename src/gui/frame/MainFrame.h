@@ -78,7 +78,8 @@ public:
     QLabel* UpdatedPane() const { return m_pUpdatedPane; }
 
     // Copies the enabling flags to the commands and refreshes the status panes; runs
-    // whenever the program is about to wait for events, and after every command.
+    // whenever the program is about to wait for events, and after every command, but
+    // not while a search or index run works on a worker thread.
     void UpdateCommandStates();
 
     // The commands.

@@ -1,5 +1,6 @@
 #include "gui/library/IndexProgressDlg.h"
 
+#include "core/platform/Format.h"
 #include "gui/library/LibraryWidgets.h"
 
 #include <QApplication>
@@ -43,7 +44,9 @@ CIndexProgressDlg::CIndexProgressDlg(Mode mode, const QString& libraryName, cons
     m_pBar->setValue(0);
     m_pSizeText = NamedLabel(sizeText, "sizeText", this);
     m_pSizeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* count = NamedLabel(index ? QStringLiteral("0") : QString(), "countText", this);
+    m_pSizeText->setMinimumWidth(m_pSizeText->fontMetrics().horizontalAdvance(QStringLiteral("9999.9 MBytes")));
+    auto* count = NamedLabel(index ? QStringLiteral("0 documents, 0.0 MB") : QString(), "countText", this);
+    m_pCountText = count;
     auto* hint = NamedLabel(QStringLiteral("Use the ESC key, Enter key, or\nCancel button to abort."), "abortHint", this);
     auto* cancel = NamedButton(QStringLiteral("Cancel"), "cancelButton", this);
     cancel->setDefault(true);
@@ -78,6 +81,15 @@ void CIndexProgressDlg::SetPos(int pos) {
 void CIndexProgressDlg::SetSizeText(const std::string& text) {
     if (!m_bDestroyed) m_pSizeText->setText(QString::fromStdString(text));
 }
+
+void CIndexProgressDlg::SetDone(int documents, int64_t bytes) {
+    if (m_bDestroyed) return;
+    const QString text = QString::fromStdString(Format("%d document%s, %.1f MB", documents, documents == 1 ? "" : "s",
+                                                       static_cast<double>(bytes) / 1e6));
+    if (m_pCountText->text() != text) m_pCountText->setText(text);
+}
+
+QString CIndexProgressDlg::CountText() const { return m_pCountText->text(); }
 
 void CIndexProgressDlg::PumpMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
 

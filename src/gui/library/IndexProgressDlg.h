@@ -42,11 +42,15 @@ public:
     void SetRange(int lower, int upper) override;
     void SetPos(int pos) override;
     void SetSizeText(const std::string& text) override;
+    // The count under the bar: "<n> documents, <x.y> MB" ("1 document"), MB of
+    // 1,000,000 bytes with one decimal.
+    void SetDone(int documents, int64_t bytes) override;
     void PumpMessages() override;
     void Destroy() override;
 
     int Pos() const;
     QString SizeText() const;
+    QString CountText() const;
 
 protected:
     void reject() override;  // Esc and the close box are Cancel
@@ -56,6 +60,7 @@ private:
 
     QProgressBar* m_pBar = nullptr;
     QLabel* m_pSizeText = nullptr;
+    QLabel* m_pCountText = nullptr;
     int m_nCancelPresses = 0;
     bool m_bDestroyed = false;
 };

@@ -4,6 +4,8 @@
 #include "core/app/TallowfinApp.h"
 #include "core/index/IncrementalIndex.h"
 #include "core/index/IndexFolder.h"
+#include "core/index/RefusedDocuments.h"
+#include "core/index/IndexFolder.h"
 #include "core/index/IndexRunChoice.h"
 #include "core/index/LibraryChanges.h"
 #include "core/index/LibraryIndexer.h"
@@ -12,6 +14,7 @@
 #include "gui/frame/MainFrame.h"
 #include "gui/frame/ShowTip.h"
 #include "gui/library/IndexProgressDlg.h"
+#include "gui/library/IndexRun.h"
 #include "gui/library/LibraryWidgets.h"
 
 #include <QApplication>
@@ -297,7 +300,7 @@ void CLibrarySelectDlg::OnIndexLibrary() {
         {
             CRunWindowGuard guard;
             CIncrementalDlg dialog(this);
-            result = IncrementalIndex(m_App, dialog);
+            result = RunIndexWork(m_App, dialog, [this](IProgress& worker) { return IncrementalIndex(m_App, worker); });
         }
         // The run saved the Library's new size text: show it.
         m_bLoaded = LoadLibraries();
@@ -309,14 +312,22 @@ void CLibrarySelectDlg::OnIndexLibrary() {
 int CLibrarySelectDlg::RunFullIndex() {
     const std::string name = m_App.m_strCurLibraryName;
     int result;
+    CIndexTally tally;
     {
         CRunWindowGuard guard;
         CIndexProgressDlg progress(CIndexProgressDlg::Mode::Index, QString::fromStdString(name), QString(), this);
-        result = tallowfin::RunFullIndex(m_App, progress);
+        result = RunIndexWork(
+            m_App, progress, [this](IProgress& worker) { return tallowfin::RunFullIndex(m_App, worker); }, &tally);
         if (progress.Exists()) progress.Destroy();
     }
     m_bLoaded = LoadLibraries();
     SelectLine(name);
+    if (result == 0 && m_App.m_pCurLibrary && m_App.m_pCurLibrary->m_strName == name) {
+        std::vector<std::pair<std::string, std::string>> refused;
+        for (const CRefusedDocument& d : ReadRefusedDocuments(IndexFolderPath(m_App, *m_App.m_pCurLibrary)))
+            refused.emplace_back(d.m_strPath, d.m_strReason);
+        m_App.Prompt().Show(IndexSummaryText(name, tally, m_App.m_pCurLibrary->m_strLibrarySize, refused));
+    }
     return result;
 }
 

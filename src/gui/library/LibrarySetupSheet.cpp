@@ -9,6 +9,7 @@
 #include "gui/library/DirectoryPage.h"
 #include "gui/library/ExtensionPage.h"
 #include "gui/library/IndexProgressDlg.h"
+#include "gui/library/IndexRun.h"
 #include "gui/library/LibPropertyPage.h"
 
 #include <QBoxLayout>
@@ -140,8 +141,10 @@ int CLibrarySetupSheet::Preprocess() {
     CRunWindowGuard guard;
     CIndexProgressDlg progress(CIndexProgressDlg::Mode::Preprocess, QString::fromStdString(m_Lib.m_strName), QString(),
                                this);
-    CLibraryIndexer indexer(m_App, progress);
-    const int result = indexer.PreprocessLibrary();
+    const int result = RunIndexWork(m_App, progress, [this](IProgress& worker) {
+        CLibraryIndexer indexer(m_App, worker);
+        return indexer.PreprocessLibrary();
+    });
     if (progress.Exists()) progress.Destroy();
     return result;
 }

@@ -8,6 +8,7 @@
 #include "gui/frame/MainFrame.h"
 #include "gui/results/MyListView.h"
 #include "gui/results/wordproc/TallowfinView.h"
+#include "gui/app/WorkerRun.h"
 #include "gui/search/SearchRun.h"
 #include "gui/search/SearchSetupSheet.h"
 
@@ -44,7 +45,7 @@ void CSearchHolder::Promote(CMainFrame* frame) {
 }
 
 int SearchCommand(CTallowfinApp& app, CSearchHolder& holder, CMainFrame* frame, QWidget* owner) {
-    if (SearchRunning()) return 1;  // one search at a time
+    if (WorkerRunning()) return 1;  // one search at a time
     if (frame && frame->m_fnHideFormatBars) frame->m_fnHideFormatBars(*frame);
     if (!SearchReadinessCheck(app)) return 0;
     CSearchEngine* engine = holder.Create(app);
@@ -100,7 +101,7 @@ void InstallSearchHooks(CMainFrame& frame) {
     };
     frame.m_fnSearchCounts = [holder](int& results, int& fileItems) {
         const CSearchEngine* engine = holder->Engine();
-        if (!engine || SearchRunning()) return false;
+        if (!engine || WorkerRunning()) return false;
         results = engine->ResultCount();
         fileItems = engine->FileItemCount();
         return true;

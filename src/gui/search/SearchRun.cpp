@@ -2,6 +2,7 @@
 
 #include "core/app/TallowfinApp.h"
 #include "core/search/SearchFlow.h"
+#include "gui/app/WorkerRun.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/results/MyListView.h"
 #include "gui/results/wordproc/TallowfinView.h"
@@ -9,31 +10,10 @@
 #include "gui/search/ThresholdDlg.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QMetaObject>
-
-#include <thread>
 
 namespace tallowfin::gui {
 
 namespace {
-
-bool g_bRunning = false;
-
-// Asks the questions of a run on the window's thread and waits for the answer.
-class CThreadPrompt : public IPrompt {
-public:
-    explicit CThreadPrompt(IPrompt& target) : m_Target(target) {}
-    int Ask(const std::string& text, Buttons buttons, Icon icon, const std::string& caption) override {
-        int answer = IDCANCEL;
-        QMetaObject::invokeMethod(
-            qApp, [&] { answer = m_Target.Ask(text, buttons, icon, caption); }, Qt::BlockingQueuedConnection);
-        return answer;
-    }
-
-private:
-    IPrompt& m_Target;
-};
 
 // The wait cursor for as long as the object lives.
 struct CWaitCursor {
@@ -43,27 +23,8 @@ struct CWaitCursor {
 
 }  // namespace
 
-bool SearchRunning() { return g_bRunning; }
-
 int RunEngine(CSearchEngine& engine, SearchMode mode) {
-    if (g_bRunning) return -1;
-    g_bRunning = true;
-    CTallowfinApp& app = engine.App();
-    IPrompt& original = app.Prompt();
-    CThreadPrompt prompt(original);
-    app.SetPrompt(prompt);
-    int result = -1;
-    QEventLoop loop;
-    std::thread worker([&] {
-        result = engine.Run(mode);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // Repaints and the run's own questions, but no input for the windows meanwhile.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    app.SetPrompt(original);
-    g_bRunning = false;
-    return result;
+    return RunOnWorker(engine.App(), [&] { return engine.Run(mode); }, false);
 }
 
 void RunPageSearch(CSearchContext& context, int page, const std::string& fullText, const std::string& expression,

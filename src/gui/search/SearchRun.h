@@ -23,7 +23,4 @@ void RunPageSearch(CSearchContext& context, int page, const std::string& fullTex
 // repainting but takes no input meanwhile. The engine's result.
 int RunEngine(CSearchEngine& engine, SearchMode mode);
 
-// True while a run is in progress.
-bool SearchRunning();
-
 }  // namespace tallowfin::gui

@@ -238,6 +238,9 @@ TEST_F(LibraryIndexerTest, DocumentThatCannotBeOpenedAsksOnce) {
         EXPECT_EQ(indexer.Items()[1].m_cStatus, kStatusVoided);
         EXPECT_EQ(indexer.Items()[1].m_cType, kTypeDropped);
         EXPECT_EQ(indexer.Items()[0].m_cStatus, kStatusIndexed);
+        // The progress counts the document indexed, not the one dropped.
+        EXPECT_EQ(progress.Documents(), 1);
+        EXPECT_EQ(progress.Bytes(), 11);
         EXPECT_EQ(indexer.WriteControlFile(), 0);
     }
 }
