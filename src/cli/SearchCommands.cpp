@@ -137,6 +137,14 @@ bool IsExpression(const std::string& text) {
     return (word == "FULLTEXT" || word == "DOCUMENT") && j != std::string::npos && text[j] == '(';
 }
 
+// A word as the term it gives: a word typed inside its own double quotes ('"new york"', as
+// other search programs take a phrase) is the text between them. The language has no way
+// to write a double quote inside a term, so a word that still holds one is refused.
+bool WordTerm(std::string& word) {
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
+    return word.find('"') == std::string::npos;
+}
+
 // The expression of the words and options: every word or quoted phrase a term, joined by
 // AND (OR with --or), the --not words as NOT terms after them, then the document items.
 std::string ExpressionOfWords(const CSearchOptions& o) {
@@ -163,6 +171,12 @@ int RunSearch(CCliContext& ctx, CSearchOptions o) {
         }
         o.m_strExpression = o.m_Words[0];
     } else {
+        for (std::vector<std::string>* words : {&o.m_Words, &o.m_NotWords})
+            for (std::string& w : *words)
+                if (!WordTerm(w)) {
+                    ctx.Err() << "A word or phrase cannot hold a double quote: " << w << "\n";
+                    return kExitFailure;
+                }
         o.m_strExpression = ExpressionOfWords(o);
         if (o.m_strExpression.empty()) {
             ctx.Err() << "Give words to search for, an expression, or --name, --days, --size-min or --size-max\n";

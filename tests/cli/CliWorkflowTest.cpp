@@ -646,6 +646,7 @@ TEST_F(CliWorkflowTest, WordsAndOptionsBuildTheExpression) {
         {{"--size-min", "100", "--days", "2"}, {many}, "Document(Size => 100, Days <= 2)"},
         {{"fox", "--size-max", "50"}, {fox, deep}, "FullText(\"fox\"), Document(Size <= 50)"},
         {{"fulltext( \"lynx\" )"}, {readme, deep}, "FullText(\"lynx\")"},
+        {{"\"a lynx and\"", "--not", "\"lazy\""}, {deep}, "FullText(\"a lynx and\" NOT \"lazy\")"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"search", "Docs"};
@@ -661,6 +662,9 @@ TEST_F(CliWorkflowTest, WordsAndOptionsBuildTheExpression) {
     CliResult r = Run({"search", "Docs", "FullText(\"fox\")", "--not", "lynx"});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(Has(r.err, "go with words, not with an expression")) << r.err;
+    r = Run({"search", "Docs", "say \"lynx"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(Has(r.err, "A word or phrase cannot hold a double quote: say \"lynx\n")) << r.err;
     r = Run({"search", "Docs"});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(Has(r.err, "Give words to search for")) << r.err;
