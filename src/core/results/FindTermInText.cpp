@@ -1,9 +1,11 @@
-// The display-side term matcher. It walks the term once per attempt; a term word
-// carries two marks, leading star and trailing star, cleared at each blank.
+// The display-side term matcher: one attempt at each text position, which walks the
+// term once, and again after each run a star inside a word may take.
 #include "core/results/FindTermInText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "core/index/CaseFold.h"
 #include "core/platform/CharClass.h"
@@ -44,56 +46,83 @@ char Fold(char c) {
 
 enum class Attempt { Found, Failed, EndOfText };
 
-// One attempt at text position s; t ends one past the last character compared.
-Attempt TryAt(std::string_view text, std::string_view term, size_t s, size_t& t) {
-    t = s;
-    bool leading = false, trailing = false, starUsed = false;
-    const auto wordBefore = [&] { return s > 0 && IsWordCharAt(text, s - 1); };
-    const auto wordAt = [&] { return t < text.size() && IsWordCharAt(text, t); };
-    for (size_t p = 0;; ++p) {
-        if (p == term.size() || term[p] == ' ') {
-            if (!leading && wordBefore()) return Attempt::Failed;
-            if (!trailing && wordAt()) return Attempt::Failed;
-            if (p == term.size()) return Attempt::Found;
-            leading = trailing = starUsed = false;
-            // the blank itself is compared below like any other character
-        } else if (term[p] == '*') {
-            if (p + 1 == term.size()) return (leading || !wordBefore()) ? Attempt::Found : Attempt::Failed;
-            if (term[p + 1] == ' ') {
-                // A trailing star: the rest of the text word belongs to the match. It
-                // never compares as an ordinary character, so a word with a star at
-                // both ends ("*plan* house") still matches.
-                trailing = true;
-                while (wordAt()) t += CharLength(text, t);
-                if (p == 0) leading = true;
-                starUsed = true;
+// One attempt at text position s. A term word carries two marks, leading star and
+// trailing star, cleared at each blank.
+class CAttempt {
+public:
+    CAttempt(std::string_view text, std::string_view term, size_t s) : m_Text(text), m_Term(term), m_nStart(s) {}
+
+    // Compares from term position p and text position t; t ends one past the last
+    // character compared.
+    Attempt From(size_t p, size_t& t, bool leading, bool trailing) {
+        const std::string_view text = m_Text, term = m_Term;
+        const auto wordBefore = [&] { return m_nStart > 0 && IsWordCharAt(text, m_nStart - 1); };
+        const auto wordAt = [&] { return t < text.size() && IsWordCharAt(text, t); };
+        for (;; ++p) {
+            if (p == term.size() || term[p] == ' ') {
+                if (!leading && wordBefore()) return Attempt::Failed;
+                if (!trailing && wordAt()) return Attempt::Failed;
+                if (p == term.size()) return Attempt::Found;
+                leading = trailing = false;
+                // the blank itself is compared below like any other character
+            } else if (term[p] == '*') {
+                if (p + 1 == term.size()) return (leading || !wordBefore()) ? Attempt::Found : Attempt::Failed;
+                if (term[p + 1] == ' ') {
+                    // A trailing star: the rest of the text word belongs to the match. It
+                    // never compares as an ordinary character, so a word with a star at
+                    // both ends ("*plan* house") still matches.
+                    trailing = true;
+                    while (wordAt()) t += CharLength(text, t);
+                    if (p == 0) leading = true;
+                    continue;
+                }
+                if (p == 0 || term[p - 1] == ' ') {
+                    leading = true;
+                    continue;  // a leading star consumes no text
+                }
+                return InnerStar(p + 1, t, leading);
+            }
+            if (t >= text.size()) return Attempt::EndOfText;
+            if (term[p] == '?') {
+                t += CharLength(text, t);  // one whole character
                 continue;
             }
-            if (!starUsed) {
-                starUsed = true;
-                if (p == 0 || term[p - 1] == ' ') leading = true;
-                continue;  // the star consumes no text
+            if (term[p] == ' ') {
+                if (const size_t wide = WideSpace(text, t)) {
+                    t += wide;  // a multi-byte white-space character is a blank
+                    continue;
+                }
             }
-            // a second star in the word compares as itself
-        }
-        if (t >= text.size()) return Attempt::EndOfText;
-        if (term[p] == '?') {
-            t += CharLength(text, t);  // one whole character
-            continue;
-        }
-        if (term[p] == ' ') {
-            if (const size_t wide = WideSpace(text, t)) {
-                t += wide;  // a multi-byte white-space character is a blank
-                continue;
+            if (Fold(term[p]) != Fold(text[t])) {
+                ++t;
+                return Attempt::Failed;
             }
-        }
-        if (Fold(term[p]) != Fold(text[t])) {
             ++t;
-            return Attempt::Failed;
         }
-        ++t;
     }
-}
+
+private:
+    // A star inside a word stands for any run of word characters, none included, as in
+    // the searcher: the rest of the term is tried after each length of run, the shortest
+    // first. A (term, text) position that failed once fails again, which keeps several
+    // stars from trying every split.
+    Attempt InnerStar(size_t p, size_t& t, bool leading) {
+        for (;;) {
+            if (!m_Failed.insert((static_cast<uint64_t>(p) << 32) | (t - m_nStart)).second) return Attempt::Failed;
+            size_t u = t;
+            if (From(p, u, leading, false) == Attempt::Found) {
+                t = u;
+                return Attempt::Found;
+            }
+            if (t >= m_Text.size() || !IsWordCharAt(m_Text, t)) return Attempt::Failed;
+            t += CharLength(m_Text, t);
+        }
+    }
+
+    std::string_view m_Text, m_Term;
+    size_t m_nStart;
+    std::unordered_set<uint64_t> m_Failed;
+};
 
 }  // namespace
 
@@ -113,7 +142,7 @@ bool FindTermInText(std::string_view text, std::string_view term, size_t& start,
         // An attempt begins at the first byte of a character.
         if (!text.empty() && charclass::CharStart(Bytes(text), text.size(), s) != s) continue;
         size_t t = s;
-        switch (TryAt(text, term, s, t)) {
+        switch (CAttempt(text, term, s).From(0, t, false, false)) {
             case Attempt::Found:
                 start = s;
                 end = t;

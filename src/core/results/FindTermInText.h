@@ -1,6 +1,8 @@
 // The display-side term matcher: where a search term first occurs in a piece of text,
 // with whole-word boundaries, "?" for any one character and "*" lifting a word's
-// boundary (at its start or end) or standing for nothing (inside a word).
+// boundary (at its start or end) or standing for any run of word characters, none
+// included (inside a word: "b*cat" matches bobcat and bcat, not bobcats), as the
+// searcher's matcher (TermMatcher.h) has them.
 #pragma once
 
 #include <cstddef>
