@@ -16,10 +16,10 @@ using testing::IndexerFixture;
 class LibraryUpdateTest : public IndexerFixture {};
 
 TEST_F(LibraryUpdateTest, TheLastFinishedRunStandsUntilARunPutsItsFilesInPlace) {
-    const CLibrary& lib = *m_App.m_pCurLibrary;
-    EXPECT_EQ(LastBroughtUpToDate(m_App, lib), 0u);  // never indexed
+    EXPECT_EQ(LastBroughtUpToDate(m_App, *m_App.m_pCurLibrary), 0u);  // never indexed
     Doc("a.txt", "alpha words");
-    BuildIndex();
+    BuildIndex();  // reads the Libraries again: the Library is a new object
+    const CLibrary& lib = *m_App.m_pCurLibrary;
     const FileTime finished = StatPath(ControlFilePath(m_strIndex)).modified;
     ASSERT_NE(finished, 0u);
     EXPECT_EQ(LastBroughtUpToDate(m_App, lib), finished);
