@@ -29,7 +29,8 @@
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
 #include "core/results/DocumentTitle.h"
-#include "core/results/RtfReader.h"
+#include "core/index/RtfFilter.h"
+#include "core/index/RtfReader.h"
 #include "core/results/RtfWriter.h"
 #include "core/search/DocumentFilter.h"
 #include "core/search/SearchEngine.h"
@@ -297,8 +298,11 @@ int FuzzHtml(const uint8_t* data, size_t size) {
 }
 
 int FuzzRtf(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string text, reason;
+    ExtractRtfText(bytes, text, reason);
     CRichDocument doc;
-    if (ReadRtf(std::string_view(reinterpret_cast<const char*>(data), size), doc) != 1) return 0;
+    if (ReadRtf(bytes, doc) != 1) return 0;
     // What the reader made, written out again (as the word processor saves it), must
     // read back to the same text.
     CRichDocument again;

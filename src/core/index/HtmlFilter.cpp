@@ -11,7 +11,6 @@
 #include <new>
 #include <vector>
 
-#include "core/app/TallowfinApp.h"
 #include "core/index/CompoundFile.h"
 #include "core/index/IndexFormat.h"
 #include "core/platform/File.h"
@@ -272,16 +271,6 @@ int ExtractHtmlText(std::string_view bytes, std::string& text, std::string& reas
         return -1;
     }
     return 1;
-}
-
-int LoadHtmlDocument(CTallowfinApp& app, const std::string& path, std::string& text, std::string* why) {
-    text.clear();
-    std::string bytes;
-    std::string reason = ReadDocumentBytes(path, kMaxHtmlFileBytes, bytes);
-    if (reason.empty() && ExtractHtmlText(bytes, text, reason) > 0) return 1;
-    app.LogFormat("\nHTML document refused:\n\t%s\n\t%s", path.c_str(), reason.c_str());
-    if (why) *why = reason;
-    return -1;
 }
 
 }  // namespace tallowfin

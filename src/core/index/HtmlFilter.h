@@ -26,8 +26,6 @@
 
 namespace tallowfin {
 
-class CTallowfinApp;
-
 inline constexpr int64_t kMaxHtmlFileBytes = int64_t{64} << 20;
 inline constexpr int64_t kMaxHtmlTextBytes = int64_t{64} << 20;
 
@@ -40,10 +38,5 @@ std::string HtmlBytesToUtf8(std::string_view bytes);
 // The filter over a whole page held in memory: 1 with text filled, or -1 with text
 // empty and reason saying why the page was refused.
 int ExtractHtmlText(std::string_view bytes, std::string& text, std::string& reason);
-
-// The loader of the indexer and the search engine: 1 with text filled, or -1 after the
-// log line "\nHTML document refused:\n\t%s\n\t%s" (the path and the reason, also given
-// to reason when not null); no message is shown.
-int LoadHtmlDocument(CTallowfinApp& app, const std::string& path, std::string& text, std::string* reason = nullptr);
 
 }  // namespace tallowfin

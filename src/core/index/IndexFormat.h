@@ -152,7 +152,8 @@ inline constexpr char kTypeNameOnly = 9;      // no text: an empty file, a binar
 inline constexpr char kTypeConvertedText = 10;  // a text file of UTF-16 or Windows-1252, as UTF-8 (TextEncoding.h)
 inline constexpr char kTypeLegacyOffice = 11; // text of the Word, Excel and PowerPoint 97-2003 filter
 inline constexpr char kTypeHtml = 12;         // text of the HTML filter
-inline constexpr char kTypeLastKnown = kTypeHtml;  // the highest type a control file may hold
+inline constexpr char kTypeRtf = 13;          // text of the rich text filter
+inline constexpr char kTypeLastKnown = kTypeRtf;  // the highest type a control file may hold
 
 // Names of the files in the index folder.
 inline constexpr const char* kIndexBaseName = "tfindex";

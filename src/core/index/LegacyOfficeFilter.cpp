@@ -8,7 +8,6 @@
 #include <new>
 #include <vector>
 
-#include "core/app/TallowfinApp.h"
 #include "core/index/CompoundFile.h"
 #include "core/index/IndexFormat.h"
 #include "core/platform/File.h"
@@ -438,16 +437,6 @@ int ExtractLegacyOfficeText(std::string_view bytes, std::string& text, std::stri
         reason = refusal.m_strReason;
         return -1;
     }
-}
-
-int LoadLegacyOfficeDocument(CTallowfinApp& app, const std::string& path, std::string& text, std::string* why) {
-    text.clear();
-    std::string bytes;
-    std::string reason = ReadDocumentBytes(path, kMaxLegacyFileBytes, bytes);
-    if (reason.empty() && ExtractLegacyOfficeText(bytes, text, reason) > 0) return 1;
-    app.LogFormat("\nOffice document refused:\n\t%s\n\t%s", path.c_str(), reason.c_str());
-    if (why) *why = reason;
-    return -1;
 }
 
 }  // namespace tallowfin

@@ -45,8 +45,6 @@
 
 namespace tallowfin {
 
-class CTallowfinApp;
-
 inline constexpr int64_t kMaxLegacyFileBytes = int64_t{256} << 20;  // larger documents are refused
 inline constexpr int64_t kMaxLegacyTextBytes = int64_t{128} << 20;
 
@@ -60,11 +58,5 @@ char LegacyOfficeTypeOfFile(const std::string& path);
 // 1 with text filled (its contents replaced), or -1 with text empty and reason saying
 // why the document was refused.
 int ExtractLegacyOfficeText(std::string_view bytes, std::string& text, std::string& reason);
-
-// The loader of the indexer and the search engine: reads the file and runs the filter.
-// 1 with text filled, or -1 after the log line "\nOffice document refused:\n\t%s\n\t%s"
-// (the path and the reason, also given to reason when not null); no message is shown.
-int LoadLegacyOfficeDocument(CTallowfinApp& app, const std::string& path, std::string& text,
-                             std::string* reason = nullptr);
 
 }  // namespace tallowfin

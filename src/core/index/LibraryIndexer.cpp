@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "core/app/TallowfinApp.h"
-#include "core/index/HtmlFilter.h"
+#include "core/index/TextFilters.h"
 #include "core/index/LegacyOfficeFilter.h"
 #include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
@@ -610,7 +610,10 @@ void CLibraryIndexer::AssignTypes(int start, int end) {
             const std::string& folder = m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath;
             type = LegacyOfficeTypeOfFile(JoinPath(folder, item.m_strName));
         }
-        if (!type) type = HtmlTypeOfName(item.m_strName);
+        if (!type) {
+            const std::string& folder = m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath;
+            type = TextFilterTypeOfFile(item.m_strName, JoinPath(folder, item.m_strName));
+        }
         if (!type) {
             std::string ext = ExtensionOf(item.m_strName);
             type = kTypeText;
@@ -845,11 +848,12 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
     case kTypeOpenDocument:
     case kTypeOfficeXml:
     case kTypeLegacyOffice:
-    case kTypeHtml: {
+    case kTypeHtml:
+    case kTypeRtf: {
         std::string reason;
-        const int loaded = type == kTypeLegacyOffice ? LoadLegacyOfficeDocument(m_App, fullPath, m_strText, &reason)
-                           : type == kTypeHtml       ? LoadHtmlDocument(m_App, fullPath, m_strText, &reason)
-                                                     : LoadOfficeDocument(m_App, fullPath, m_strText, &reason);
+        const CTextFilter* filter = TextFilterOfType(type);
+        const int loaded = filter ? LoadFilteredDocument(m_App, *filter, fullPath, m_strText, &reason)
+                                  : LoadOfficeDocument(m_App, fullPath, m_strText, &reason);
         if (loaded < 0) {
             type = IndexByNameOnly(fileNumber, reason);
             break;

@@ -7,7 +7,7 @@
 // code page is needed to read them back.
 #pragma once
 
-#include "core/results/RichText.h"
+#include "core/index/RichText.h"
 
 #include <string>
 

@@ -6,8 +6,7 @@
 
 #include "core/app/TallowfinApp.h"
 #include "core/index/IndexFormat.h"
-#include "core/index/HtmlFilter.h"
-#include "core/index/LegacyOfficeFilter.h"
+#include "core/index/TextFilters.h"
 #include "core/index/OfficeXmlFilter.h"
 #include "core/index/PdfFilter.h"
 #include "core/index/TextEncoding.h"
@@ -110,6 +109,7 @@ int CDocumentText::LoadText() {
     case kTypeConvertedText:
     case kTypeLegacyOffice:
     case kTypeHtml:
+    case kTypeRtf:
         if (!LoadCachedText(text)) {
             if (RunFilter(text) < 0) return -1;
             ++m_nFilteredTexts;
@@ -159,28 +159,24 @@ int CDocumentText::RunFilter(std::string& text) {
                                          path.c_str()) +
                                       kContinueOrAbort);
     }
+    const CTextFilter* filter = TextFilterOfType(m_Doc.m_nType);
     if (!m_bQuiet) {
+        if (filter) return LoadFilteredDocument(m_App, *filter, path, text) < 0 ? -1 : 0;
         switch (m_Doc.m_nType) {
         case kTypePdf: return LoadPdfText(m_App, path, text, false) < 0 ? -1 : 0;
         case kTypeWordPerfect: return LoadWPDDocument(m_App, path, text) < 0 ? -1 : 0;
-        case kTypeLegacyOffice: return LoadLegacyOfficeDocument(m_App, path, text) < 0 ? -1 : 0;
-        case kTypeHtml: return LoadHtmlDocument(m_App, path, text) < 0 ? -1 : 0;
         default: return LoadOfficeDocument(m_App, path, text) < 0 ? -1 : 0;
         }
     }
     // Quiet: whatever fails here fails again, with its message or log line, when the
     // caller loads the document the ordinary way.
     if (m_Doc.m_nType == kTypePdf) return ExtractPdfTextQuietly(path, text) < 0 ? -1 : 0;
-    CFile file;
     std::string bytes;
-    const int64_t size = file.Open(path, OpenMode::Read, Share::Shared) ? file.Size() : -1;
-    if (size < 0 || size > std::max(kMaxOfficeFileBytes, kMaxLegacyFileBytes)) return -1;
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && !file.ReadExact(bytes.data(), bytes.size())) return -1;
+    const int64_t limit = filter ? filter->m_nMaxFileBytes : kMaxOfficeFileBytes;
+    if (!ReadDocumentBytes(path, limit, bytes).empty()) return -1;
     if (m_Doc.m_nType == kTypeWordPerfect) return ExtractWPDTextQuietly(bytes, text) < 0 ? -1 : 0;
     std::string reason;
-    if (m_Doc.m_nType == kTypeLegacyOffice) return ExtractLegacyOfficeText(bytes, text, reason) > 0 ? 0 : -1;
-    if (m_Doc.m_nType == kTypeHtml) return ExtractHtmlText(bytes, text, reason) > 0 ? 0 : -1;
+    if (filter) return filter->m_pfnExtract(bytes, text, reason) > 0 ? 0 : -1;
     return ExtractOfficeText(bytes, text, reason) > 0 ? 0 : -1;
 }
 

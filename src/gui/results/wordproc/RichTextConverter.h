@@ -3,7 +3,7 @@
 // stops and bullets. Lengths are twips in the model and pixels (1/96 inch) here.
 #pragma once
 
-#include "core/results/RichText.h"
+#include "core/index/RichText.h"
 
 class QTextDocument;
 

@@ -1,7 +1,7 @@
 #include "gui/results/wordproc/TallowfinDoc.h"
 
 #include "core/platform/Prompt.h"
-#include "core/results/RtfReader.h"
+#include "core/index/RtfReader.h"
 #include "core/results/RtfWriter.h"
 #include "gui/frame/BarLayout.h"
 #include "gui/results/wordproc/OfficeConverter.h"

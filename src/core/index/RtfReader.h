@@ -14,18 +14,25 @@
 //                           other than the tab, however written, are left out
 //   tables                  \cell becomes a tab (none after a row's last cell), \row
 //                           ends the paragraph
-//   pictures                \pict and \object leave the picture marker
-//   skipped                 \* destinations, and stylesheet, info, headers, footers,
-//                           footnotes, field instructions, list tables and the like
+//   pictures                \pict and \object leave the picture marker, a run of its own
+//   document information    \info: the text of \title, \subject, \author and \keywords
+//                           (its other fields are left out)
+//   side text               \header* \footer* (all forms), \footnote, \annotation and a
+//                           shape's \shptxt: their text, breaks as line breaks and tabs,
+//                           formatting dropped; each such group ends with a line break
+//   skipped                 \* destinations this reader does not know, and stylesheet,
+//                           field instructions, list tables, a shape's properties and the like
 // A malformed file gives what could be read: numbers are clamped, groups deeper than
-// the nesting limit are skipped, a missing "}" ends the document where the bytes end.
+// kMaxRtfDepth are skipped, a missing "}" ends the document where the bytes end.
 #pragma once
 
-#include "core/results/RichText.h"
+#include "core/index/RichText.h"
 
 #include <string_view>
 
 namespace tallowfin {
+
+inline constexpr int kMaxRtfDepth = 200;  // deeper groups are skipped whole
 
 // 1 when the bytes begin with "{\rtf", else 0 (nothing read).
 int ReadRtf(std::string_view bytes, CRichDocument& doc);

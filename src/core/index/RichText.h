@@ -1,6 +1,7 @@
 // The word processor's document without a window system: paragraphs of formatted runs
 // of UTF-8 text. The RTF reader fills it and the RTF writer writes it; the desktop view
-// turns it into its own text document and back.
+// turns it into its own text document and back, and the RTF filter of the indexer takes
+// its text, its document information and its side text.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,7 @@ struct CRichParaFormat {
 struct CRichRun {
     std::string m_strText;
     CRichCharFormat m_Format;
+    bool m_bPicture = false;  // the marker of a skipped picture, a run of its own
     bool operator==(const CRichRun&) const = default;
 };
 
@@ -48,6 +50,11 @@ struct CRichParagraph {
 
 struct CRichDocument {
     std::vector<CRichParagraph> m_Paragraphs;
+    // The document information (not shown by the view).
+    std::string m_strTitle, m_strSubject, m_strAuthor, m_strKeywords;
+    // The text of headers, footers, footnotes, comments and text boxes, in the order of
+    // the file, each ending with a line break (not shown by the view).
+    std::string m_strAside;
     // The paragraphs' text joined with "\n".
     std::string Text() const;
 };

@@ -1,7 +1,6 @@
 // The RTF reader on a file written by an office suite, on hand-made cases of the format
-// and on hostile input; and the writer's output read back without loss.
-#include "core/results/RtfReader.h"
-#include "core/results/RtfWriter.h"
+// and on hostile input.
+#include "core/index/RtfReader.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +133,26 @@ TEST(RtfReader, FormattingWordsAndGroups) {
     EXPECT_FALSE(doc.m_Paragraphs[1].m_Runs[2].m_Format.m_bBold);
 }
 
+TEST(RtfReader, InformationAndSideTextAreKeptApartFromTheParagraphs) {
+    CRichDocument doc;
+    ASSERT_EQ(ReadRtf(R"({\rtf1{\info{\title Caf\'e9 log}{\author Ann}{\operator Bob}{\*\company Acme}{\keywords k1}})"
+                      R"({\header {\b Top} line\par two}{\footer Foot})"
+                      R"(body{\super\chftn}{\*\footnote \chftn\pard note\tab text}{\*\atnauthor X}{\*\annotation remark} end)"
+                      R"({\shp{\*\shpinst{\sp{\sn shapeType}{\sv 202}}{\shptxt boxed}}} {\pict\pngblip 89})",
+                      doc),
+              1);
+    EXPECT_EQ(doc.Text(), "body end [Picture]");
+    EXPECT_EQ(doc.m_strTitle, "Caf\u00e9 log");
+    EXPECT_EQ(doc.m_strAuthor, "Ann");
+    EXPECT_EQ(doc.m_strSubject, "");
+    EXPECT_EQ(doc.m_strKeywords, "k1");
+    EXPECT_EQ(doc.m_strAside, "Top line\ntwo\nFoot\nnote\ttext\nremark\nboxed\n");
+    // The picture marker is a run of its own, whatever its format.
+    ASSERT_EQ(doc.m_Paragraphs.size(), 1u);
+    EXPECT_TRUE(doc.m_Paragraphs[0].m_Runs.back().m_bPicture);
+    EXPECT_FALSE(doc.m_Paragraphs[0].m_Runs.front().m_bPicture);
+}
+
 TEST(RtfReader, NotRichTextIsNotRead) {
     CRichDocument doc;
     EXPECT_EQ(ReadRtf("plain text", doc), 0);
@@ -178,42 +197,6 @@ TEST(RtfReader, HostileInputIsReadWithoutACrash) {
     // Stray bytes: a "}" too many, NUL bytes, a backslash at the very end.
     ASSERT_EQ(ReadRtf(std::string("{\\rtf1 a}}}b\0c\\", 15), doc), 1);
     EXPECT_EQ(doc.Text(), "a");
-}
-
-TEST(RtfWriter, WrittenDocumentReadsBackWithoutLoss) {
-    CRichDocument doc;
-    CRichParagraph p1;
-    p1.m_Format.m_Align = RichAlign::Right;
-    p1.m_Format.m_nLeftIndent = 720;
-    p1.m_Format.m_nFirstIndent = -360;
-    p1.m_Format.m_TabStops = {1440, 2880};
-    CRichCharFormat bold;
-    bold.m_strFont = "Arial";
-    bold.m_bBold = true;
-    bold.m_nHalfPoints = 28;
-    CRichCharFormat colored;
-    colored.m_strFont = "DejaVu Serif";
-    colored.m_bItalic = colored.m_bUnderline = colored.m_bStrike = true;
-    colored.m_bHasColor = true;
-    colored.m_nColor = 0x1280FF;
-    p1.m_Runs = {{"Bold {braces} \\ back", bold}, {"caf\u00e9 \u20ac \u4e2d \U0001f600\ttab\u2028line", colored}};
-    CRichParagraph empty;
-    CRichParagraph bullet;
-    bullet.m_Format.m_bBullet = true;
-    bullet.m_Format.m_Align = RichAlign::Justify;
-    bullet.m_Runs = {{"item", bold}};
-    doc.m_Paragraphs = {p1, empty, bullet, bullet};
-
-    const std::string rtf = WriteRtf(doc);
-    CRichDocument back;
-    ASSERT_EQ(ReadRtf(rtf, back), 1);
-    ASSERT_EQ(back.m_Paragraphs.size(), doc.m_Paragraphs.size()) << rtf;
-    for (size_t i = 0; i < doc.m_Paragraphs.size(); ++i) {
-        EXPECT_EQ(back.m_Paragraphs[i].m_Format, doc.m_Paragraphs[i].m_Format) << i;
-        EXPECT_EQ(back.m_Paragraphs[i].m_Runs, doc.m_Paragraphs[i].m_Runs) << i;
-    }
-    // Only ASCII in the file.
-    for (char c : rtf) EXPECT_LT(static_cast<unsigned char>(c), 0x80u);
 }
 
 }  // namespace

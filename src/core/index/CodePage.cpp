@@ -1,4 +1,4 @@
-#include "core/results/CodePage.h"
+#include "core/index/CodePage.h"
 
 #include <iconv.h>
 

@@ -1,6 +1,6 @@
-#include "core/results/RtfReader.h"
+#include "core/index/RtfReader.h"
 
-#include "core/results/CodePage.h"
+#include "core/index/CodePage.h"
 
 #include <algorithm>
 #include <array>
@@ -12,14 +12,17 @@
 namespace tallowfin {
 namespace {
 
-constexpr int kMaxDepth = 200;     // deeper groups are skipped whole
 constexpr int kMaxParam = 1 << 30;  // numbers beyond are clamped
 constexpr size_t kMaxTabStops = 64;
 
-enum class Dest { Text, Skip, FontTable, ColorTable };
+// Where the text of a group goes: the paragraphs, nowhere, the two tables, the document
+// information (Info: its own text is dropped, InfoField: one of its four fields), the
+// side text, or a drawing shape (its properties dropped, its text box side text).
+enum class Dest { Text, Skip, FontTable, ColorTable, Info, InfoField, Aside, Shape };
 
 struct GroupState {
     Dest m_Dest = Dest::Text;
+    std::string* m_pField = nullptr;  // InfoField: the field the text goes to
     int m_nFont = -1;  // -1: the default font
     CRichCharFormat m_Chars;
     CRichParaFormat m_Para;
@@ -36,13 +39,20 @@ bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t
 
 // The destinations whose content is not the document's text.
 bool IsSkippedDestination(std::string_view word) {
-    static constexpr std::array<std::string_view, 32> kSkipped = {
-        "stylesheet", "info",      "header",      "headerl",   "headerr",    "headerf",     "footer",
-        "footerl",    "footerr",   "footerf",     "footnote",  "annotation", "fldinst",     "listtable",
-        "listoverridetable",       "rsidtbl",     "generator", "xmlnstbl",   "themedata",   "colorschememapping",
-        "latentstyles",            "datastore",   "pgdsctbl",  "nonshppict", "shp",         "ftnsep",
-        "ftnsepc",    "aftnsep",   "aftnsepc",    "revtbl",    "pn",         "bkmkstart"};
+    static constexpr std::array<std::string_view, 21> kSkipped = {
+        "stylesheet", "fldinst",   "listtable",  "listoverridetable", "rsidtbl",   "generator", "xmlnstbl",
+        "themedata",  "colorschememapping",      "latentstyles",      "datastore", "pgdsctbl",  "nonshppict",
+        "ftnsep",     "ftnsepc",   "aftnsep",    "aftnsepc",          "revtbl",    "pn",        "bkmkstart",
+        "atnauthor"};
     return std::find(kSkipped.begin(), kSkipped.end(), word) != kSkipped.end();
+}
+
+// The destinations whose text is the side text: not in the paragraphs, but the document's.
+bool IsAsideDestination(std::string_view word) {
+    static constexpr std::array<std::string_view, 11> kAside = {
+        "header",  "headerl", "headerr", "headerf",  "footer",    "footerl",
+        "footerr", "footerf", "footnote", "annotation", "shptxt"};
+    return std::find(kAside.begin(), kAside.end(), word) != kAside.end();
 }
 
 // Windows character sets of the font table as code pages.
@@ -110,7 +120,7 @@ private:
     void OpenGroup() {
         Flush();
         m_nSkip = 0;
-        if (m_Stack.size() >= kMaxDepth) {
+        if (m_Stack.size() >= static_cast<size_t>(kMaxRtfDepth)) {
             m_nOverflow = 1;
             return;
         }
@@ -122,6 +132,7 @@ private:
         m_nSkip = 0;
         if (m_St.m_Dest == Dest::FontTable && !m_FontName.empty()) CommitFont();
         if (m_Stack.empty()) return;  // a "}" too many
+        if (m_St.m_Dest == Dest::Aside && m_Stack.back().m_Dest != Dest::Aside) EndAsideLine();
         m_St = m_Stack.back();
         m_Stack.pop_back();
         if (m_Stack.empty()) m_bDone = true;  // the document group has ended
@@ -207,11 +218,38 @@ private:
         CRichParaFormat& pa = m_St.m_Para;
         // Destinations.
         if (w == "rtf") return;
+        if (m_St.m_Dest == Dest::Info) {
+            std::string* field = w == "title"      ? &m_Doc.m_strTitle
+                                 : w == "subject"  ? &m_Doc.m_strSubject
+                                 : w == "author"   ? &m_Doc.m_strAuthor
+                                 : w == "keywords" ? &m_Doc.m_strKeywords
+                                                   : nullptr;
+            if (field) {
+                Flush();
+                field->clear();
+                m_St.m_Dest = Dest::InfoField;
+                m_St.m_pField = field;
+                return;
+            }
+        }
+        if (w == "info") { m_St.m_Dest = Dest::Info; return; }
+        if (w == "shp") { m_St.m_Dest = Dest::Shape; return; }
+        if (w == "shpinst" && m_St.m_Dest == Dest::Shape) return;
+        if (IsAsideDestination(w)) {
+            Flush();
+            if (m_St.m_Dest == Dest::Text || m_St.m_Dest == Dest::Aside || m_St.m_Dest == Dest::Shape) {
+                if (m_St.m_Dest != Dest::Aside) EndAsideLine();
+                m_St.m_Dest = Dest::Aside;
+            } else {
+                m_St.m_Dest = Dest::Skip;
+            }
+            return;
+        }
         if (w == "fonttbl") { m_St.m_Dest = Dest::FontTable; return; }
         if (w == "colortbl") { m_St.m_Dest = Dest::ColorTable; return; }
         if (w == "pict" || w == "object") {
             Flush();
-            if (m_St.m_Dest == Dest::Text) Emit(kRichPictureMarker);
+            if (m_St.m_Dest == Dest::Text) EmitPicture();
             m_St.m_Dest = Dest::Skip;
             return;
         }
@@ -258,7 +296,18 @@ private:
             m_St.m_Dest = Dest::Skip;
             return;
         }
-        if (m_St.m_Dest != Dest::Text) return;
+        if (m_St.m_Dest == Dest::Aside) {
+            // The side text keeps its breaks, not its formatting.
+            if (w == "par" || w == "line" || w == "row" || w == "nestrow") { Flush(); EndAsideLine(); }
+            else if (w == "tab" || w == "cell" || w == "nestcell") { Flush(); Emit("\t"); }
+        }
+        if (m_St.m_Dest == Dest::InfoField && (w == "tab" || w == "par" || w == "line")) { Flush(); Emit(" "); return; }
+        if (m_St.m_Dest != Dest::Text) {
+            if (w == "emdash" || w == "endash" || w == "bullet" || w == "lquote" || w == "rquote" ||
+                w == "ldblquote" || w == "rdblquote")
+                Symbol(w);
+            return;
+        }
         // Character formatting.
         if (w == "plain") { Flush(); ch = CRichCharFormat{}; m_St.m_nFont = -1; return; }
         if (w == "b") { Flush(); ch.m_bBold = on; return; }
@@ -311,13 +360,23 @@ private:
             EndParagraph();
             return;
         }
-        if (w == "emdash") { EmitCode(0x2014); return; }
-        if (w == "endash") { EmitCode(0x2013); return; }
-        if (w == "bullet") { EmitCode(0x2022); return; }
-        if (w == "lquote") { EmitCode(0x2018); return; }
-        if (w == "rquote") { EmitCode(0x2019); return; }
-        if (w == "ldblquote") { EmitCode(0x201C); return; }
-        if (w == "rdblquote") { EmitCode(0x201D); return; }
+        Symbol(w);
+    }
+
+    void Symbol(std::string_view w) {
+        if (w == "emdash") EmitCode(0x2014);
+        else if (w == "endash") EmitCode(0x2013);
+        else if (w == "bullet") EmitCode(0x2022);
+        else if (w == "lquote") EmitCode(0x2018);
+        else if (w == "rquote") EmitCode(0x2019);
+        else if (w == "ldblquote") EmitCode(0x201C);
+        else if (w == "rdblquote") EmitCode(0x201D);
+    }
+
+    // The side text of one destination, or one of its paragraphs, ends with a line break.
+    void EndAsideLine() {
+        std::string& aside = m_Doc.m_strAside;
+        if (!aside.empty() && aside.back() != '\n') aside += '\n';
     }
 
     int FontCodePage(int font) const {
@@ -330,8 +389,8 @@ private:
     void Flush() {
         if (m_Pending.empty()) return;
         int cp = 0;
-        if (m_St.m_Dest == Dest::Text) cp = FontCodePage(m_St.m_nFont >= 0 ? m_St.m_nFont : m_nDefaultFont);
-        else if (m_St.m_Dest == Dest::FontTable) cp = m_nFontCodePage ? m_nFontCodePage : CharsetCodePage(m_nFontCharset);
+        if (m_St.m_Dest == Dest::FontTable) cp = m_nFontCodePage ? m_nFontCodePage : CharsetCodePage(m_nFontCharset);
+        else cp = FontCodePage(m_St.m_nFont >= 0 ? m_St.m_nFont : m_nDefaultFont);
         if (cp == 0) cp = m_nAnsiCodePage;
         std::string text = m_Decoder.ToUtf8(m_Pending, cp);
         m_Pending.clear();
@@ -378,7 +437,11 @@ private:
                         m_bColorSet = false;
                     }
                 return;
-            case Dest::Skip: return;
+            case Dest::Skip:
+            case Dest::Info:
+            case Dest::Shape: return;
+            case Dest::InfoField:
+            case Dest::Aside: break;
         }
         // Control characters other than the tab are not text, however they came (raw,
         // \'hh or \uN): the writer could not give them back.
@@ -387,13 +450,33 @@ private:
             std::copy_if(text.begin(), text.end(), std::back_inserter(kept), [](char c) { return !IsControl(c); });
             return Emit(kept);
         }
+        if (m_St.m_Dest == Dest::InfoField) {
+            *m_St.m_pField += text;
+            return;
+        }
+        if (m_St.m_Dest == Dest::Aside) {
+            m_Doc.m_strAside += text;
+            return;
+        }
         m_bCellTab = false;
         if (m_Para.m_Runs.empty()) m_Para.m_nSourceOffset = static_cast<int64_t>(m_nTokenStart);
         CRichCharFormat format = m_St.m_Chars;
         const auto font = m_Fonts.find(m_St.m_nFont >= 0 ? m_St.m_nFont : m_nDefaultFont);
         format.m_strFont = font == m_Fonts.end() ? std::string() : font->second.m_strName;
-        if (!m_Para.m_Runs.empty() && m_Para.m_Runs.back().m_Format == format) m_Para.m_Runs.back().m_strText += text;
+        if (!m_Para.m_Runs.empty() && m_Para.m_Runs.back().m_Format == format && !m_Para.m_Runs.back().m_bPicture)
+            m_Para.m_Runs.back().m_strText += text;
         else m_Para.m_Runs.push_back({text, format});
+    }
+
+    void EmitPicture() {
+        Emit(kRichPictureMarker);
+        CRichRun& run = m_Para.m_Runs.back();
+        if (run.m_strText == kRichPictureMarker) {
+            run.m_bPicture = true;
+        } else {  // the marker was joined to the run before it
+            run.m_strText.resize(run.m_strText.size() - std::strlen(kRichPictureMarker));
+            m_Para.m_Runs.push_back({kRichPictureMarker, run.m_Format, true});
+        }
     }
 
     void CommitFont() {
