@@ -23,10 +23,13 @@ struct FileEntry {
 // The sort keys of the view's column positions.
 enum FilesSortKey { kSortNone = 0, kSortRank, kSortPath, kSortTitle, kSortSize, kSortModified, kSortTextArea };
 
-// Sorts by the key (rank, path, title, size, modified), ascending or descending. This is
-// the exchange sort the view has always used: quadratic and not stable, so entries with
-// equal values may change places at every sort. Its order of equal entries is the one
-// both front ends show (ResultList.h).
+// Sorts by the key (rank, path, title, size, modified), ascending or descending, into
+// the order of the exchange sort the view has always used: for i = 0, 1, ..., n-2 and
+// then j = i+1, ..., n-1, entries i and j change places when entry j is strictly before
+// entry i in the key's order. It is not stable, so entries with equal values may change
+// places at every sort; its order of equal entries is the one both front ends show
+// (ResultList.h). The same order is reached in O(n log n) steps (FileEntry.cpp shows
+// how), where the exchange sort itself makes n(n-1)/2 comparisons.
 void ExchangeSort(std::vector<FileEntry>& entries, int key, bool ascending);
 
 // The rank of a file: trunc(hits / largest x 100), or -1 when the largest count is 0
