@@ -81,6 +81,7 @@ struct Desk {
         dispatch->m_fnMakeViewer = [this](int kind) -> std::unique_ptr<IViewer> {
             return std::make_unique<CRecordingViewer>(kind, calls, result, next);
         };
+        dispatch->m_fnMakeConvertedViewer = nullptr;  // a failing viewer says so
         dispatch->m_fnTerms = [this] { return terms; };
         dispatch->m_fnOpenBuiltIn = [this](const QString& path, qint64 hit, const QStringList&) {
             builtIn.push_back({path, hit});

@@ -1,7 +1,9 @@
 // The office viewers with the real office suite, headless: open-and-find true and false
 // in a .doc, .xls, .ppt and .wpd fixture, find next to the end, top and bottom; a .doc
 // after a .xls through the dispatch closes the spreadsheet first; no office process is
-// left behind. Skipped, saying why, only where the office suite cannot start.
+// left behind; where the suite can show no window, a .docx and an .xlsx saved by the
+// suite are shown as PDF in the main window at the hit, and a damaged one says why it
+// is not. Skipped, saying why, only where the office suite cannot start.
 #include "GuiTestSupport.h"
 
 #include "core/app/TallowfinApp.h"
@@ -11,11 +13,16 @@
 #include "gui/results/DocumentDispatch.h"
 #include "gui/results/DocumentDispatchHooks.h"
 #include "gui/viewers/OfficeBridge.h"
+#include "gui/viewers/OfficePdfViewer.h"
 #include "gui/viewers/OfficeViewer.h"
+#include "gui/viewers/PdfPageView.h"
+#include "gui/results/wordproc/TallowfinView.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
+#include <QProcess>
 #include <QTest>
 
 using namespace tallowfin;
@@ -189,6 +196,84 @@ private slots:
         frame.m_fnCloseExternalViewer(frame);
         QVERIFY(OpenDocuments().isEmpty());
         QCOMPARE(dispatch->m_nViewerKind, int(kViewerNone));
+    }
+
+    // The suite installed here has no window (and the offscreen platform shows none): a
+    // document saved by the suite opens in the main window as PDF, at the term, marked.
+    void withoutAnOfficeWindowDocumentsAreShownAsPdfAtTheHit() {
+        testing::GuiHome home;
+        qputenv("TALLOWFIN_OFFICE", "1");
+        QVERIFY(!OfficeCanShowWindows(FindOfficeProgram()));
+        // Saved by the office suite as a user's documents are.
+        const QString docs = home.Path(QStringLiteral("docs"));
+        QDir().mkpath(docs);
+        QProcess save;
+        save.start(OfficeProgram(), {QStringLiteral("-env:UserInstallation=file://") + home.Path(QStringLiteral("profile")),
+                                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx"),
+                                     QStringLiteral("--outdir"), docs, Fixture("harbour.doc")});
+        QVERIFY(save.waitForFinished(120000));
+        save.start(OfficeProgram(), {QStringLiteral("-env:UserInstallation=file://") + home.Path(QStringLiteral("profile")),
+                                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                                     QStringLiteral("--outdir"), docs, Fixture("catch.xls")});
+        QVERIFY(save.waitForFinished(120000));
+        const QString docx = docs + QStringLiteral("/harbour.docx"), xlsx = docs + QStringLiteral("/catch.xlsx");
+        QVERIFY(QFileInfo::exists(docx) && QFileInfo::exists(xlsx));
+
+        CScriptedPrompt prompt;
+        CTallowfinApp app(prompt);
+        app.StartUp();
+        CMainFrame frame(app);
+        InstallViewerHooks(frame);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CDocumentDispatch* dispatch = DocumentDispatch(frame);
+        QString term = QStringLiteral("herring");
+        dispatch->m_fnTerms = [&term] { return QStringList{term}; };
+        app.m_nResultsView = 1;
+        const QRect before = frame.geometry();
+        auto pdfView = [&] { return frame.DocView()->findChild<CPdfPageView*>(QStringLiteral("pdfView")); };
+
+        dispatch->OpenResultDocument(docx, 0);
+        QVERIFY2(prompt.Texts().empty(), prompt.Texts().empty() ? "" : prompt.Texts().front().c_str());
+        QCOMPARE(dispatch->m_nViewerKind, int(kViewerWord));
+        QCOMPARE(frame.CurrentView(), static_cast<QWidget*>(frame.DocView()));
+        QVERIFY(pdfView());
+        QTRY_VERIFY(pdfView()->isVisible());
+        QVERIFY(pdfView()->MarkPage() >= 0);
+        QTRY_VERIFY(pdfView()->viewport()->rect().contains(pdfView()->MarkRect().toAlignedRect()));
+        QCOMPARE(frame.geometry(), before);  // no office window to make room for
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Tallowfin - ") + docx + QStringLiteral(" - PDF converted by the office suite"));
+        app.m_strCurLibraryName = "Letters";
+        frame.UpdateCommandStates();
+        QCOMPARE(frame.LibraryPane()->text(),
+                 QStringLiteral("LIBRARY:  Letters  |  FILE:  harbour  (PDF converted by the office suite)"));
+        // NEXT walks the PDF; the word processor's own commands are refused while it is shown.
+        const QRectF first = pdfView()->MarkRect();
+        frame.OnNext();
+        QVERIFY(pdfView()->MarkRect() != first);
+        QVERIFY(!frame.DocView()->Save());
+        QCOMPARE(prompt.Texts().back(), std::string("To save the document use the Save icon on the PDF window."));
+        prompt.Clear();
+
+        term = QStringLiteral("mackerel");
+        dispatch->OpenResultDocument(xlsx, 0);
+        QVERIFY2(prompt.Texts().empty(), prompt.Texts().empty() ? "" : prompt.Texts().front().c_str());
+        QCOMPARE(dispatch->m_nViewerKind, int(kViewerExcel));
+        QTRY_VERIFY(pdfView() && pdfView()->isVisible());
+        QVERIFY(pdfView()->MarkPage() >= 0);
+
+        // A damaged document: the message says what the suite could not do, and why.
+        QFile bad(docs + QStringLiteral("/broken.docx"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("PK\x03\x04 not a document");
+        bad.close();
+        dispatch->OpenResultDocument(bad.fileName(), 0);
+        QCOMPARE(prompt.Texts().size(), size_t(1));
+        const std::string said = prompt.Texts().front();
+        QVERIFY2(said.starts_with("Tallowfin could not show the document:\n" + bad.fileName().toStdString() +
+                                  "\n\nThe office suite could not convert it to PDF: the office suite wrote no pdf file"),
+                 said.c_str());
+        qunsetenv("TALLOWFIN_OFFICE");
     }
 };
 

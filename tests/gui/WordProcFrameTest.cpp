@@ -181,7 +181,7 @@ private slots:
         QTRY_COMPARE(frame.CurrentView(), static_cast<QWidget*>(view));
         QVERIFY(view->DocPath().endsWith(QStringLiteral("Block 12 of 25 blocks from register.txt")));
         QCOMPARE(frame.windowTitle(), QStringLiteral("Tallowfin - ") + big.fileName() + QStringLiteral(" - Block 12 of 25 blocks"));
-        QCOMPARE(frame.LibraryPane()->text(), QStringLiteral("LIBRARY:  Ships  |  FILE:  register"));
+        QCOMPARE(frame.LibraryPane()->text(), QStringLiteral("LIBRARY:  Ships  |  FILE:  register  (Block 12 of 25 blocks)"));
         auto selectedLine = [view] { return view->textCursor().block().text(); };
         QCOMPARE(view->textCursor().selectedText(), QStringLiteral("needle"));
         QCOMPARE(selectedLine(), QStringLiteral("the needle of the compass, and a needle for sails"));

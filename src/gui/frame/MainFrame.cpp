@@ -77,11 +77,12 @@ bool FrameRectUsable(const CRect& rect, int screenWidth, int screenHeight) {
     return rect.Width() > 0 && rect.Height() > 0 && inside(rect.left, rect.top) && inside(rect.right, rect.bottom);
 }
 
-QString LibraryPaneText(const CTallowfinApp& app, const QString& docPath) {
+QString LibraryPaneText(const CTallowfinApp& app, const QString& docPath, const QString& part) {
     const std::string& name = app.m_pCurLibrary ? app.m_pCurLibrary->m_strName : app.m_strCurLibraryName;
     if (name.empty()) return QString();
     QString text = QStringLiteral("LIBRARY:  ") + QString::fromStdString(name);
     if (!docPath.isEmpty()) text += QStringLiteral("  |  FILE:  ") + QFileInfo(docPath).completeBaseName();
+    if (!docPath.isEmpty() && !part.isEmpty()) text += QStringLiteral("  (") + part + QLatin1Char(')');
     return text;
 }
 
@@ -387,7 +388,7 @@ void CMainFrame::UpdateCommandStates() {
     for (const auto& s : states)
         if (QAction* a = Action(s.id); a && a->isEnabled() != s.on) a->setEnabled(s.on);
 
-    const QString library = LibraryPaneText(m_App, m_pDocView->ShownPath());
+    const QString library = LibraryPaneText(m_App, m_pDocView->ShownPath(), m_pDocView->ShownPart());
     if (m_pLibraryPane->text() != library) m_pLibraryPane->setText(library);
     int results = 0, items = 0;
     const bool engine = m_fnSearchCounts && m_fnSearchCounts(results, items);

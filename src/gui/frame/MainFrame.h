@@ -44,7 +44,9 @@ struct CCommandFlags {
 bool FrameRectUsable(const CRect& rect, int screenWidth, int screenHeight);
 
 // The status pane texts.
-QString LibraryPaneText(const CTallowfinApp& app, const QString& docPath);
+// "LIBRARY:  <name>", then "  |  FILE:  <file name without extension>" with a document,
+// then "  (<part>)" when the document is shown in part or converted.
+QString LibraryPaneText(const CTallowfinApp& app, const QString& docPath, const QString& part = QString());
 QString FilesPaneText(bool hasSearchEngine, int resultCount, int fileItemCount);
 // When the current Library was last brought up to date: "UPDATED: " and the local time
 // of its last finished run as MM/dd/yyyy hh:mm, "UPDATED: not indexed" without one, empty

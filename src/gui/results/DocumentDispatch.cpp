@@ -13,7 +13,9 @@
 #include "gui/frame/CommandBar.h"
 #include "gui/results/MyListView.h"
 #include "gui/results/wordproc/FindCriteriaDlg.h"
+#include "gui/results/wordproc/TallowfinDoc.h"
 #include "gui/results/wordproc/TallowfinView.h"
+#include "gui/viewers/OfficePdfViewer.h"
 #include "gui/viewers/OfficeViewer.h"
 #include "gui/viewers/PdfViewer.h"
 #include "gui/viewers/ShellViewer.h"
@@ -42,16 +44,21 @@ CDocumentDispatch::CDocumentDispatch(CMainFrame& frame)
     };
     m_fnMakeViewer = [this](int kind) -> std::unique_ptr<IViewer> {
         if (kind == kViewerPdf) return std::make_unique<CPdfViewer>(m_Frame.DocView());
-        if (kind >= kViewerWord && kind <= kViewerWordPerfect) return std::make_unique<COfficeViewer>(kind, *m_pOffice);
-        return nullptr;
+        if (kind < kViewerWord || kind > kViewerWordPerfect) return nullptr;
+        if (OfficeCanShowWindows(m_pOffice->m_strOffice)) return std::make_unique<COfficeViewer>(kind, *m_pOffice);
+        return m_fnMakeConvertedViewer ? m_fnMakeConvertedViewer() : nullptr;
+    };
+    m_fnMakeConvertedViewer = [this]() -> std::unique_ptr<IViewer> {
+        return std::make_unique<COfficePdfViewer>(m_Frame.DocView(), OfficeProgram());
     };
     // The view may outlive this object while the frame is taken down.
     m_Frame.DocView()->m_fnPdfShown = [self = QPointer<CDocumentDispatch>(this)] {
-        if (!self || self->m_nViewerKind != kViewerPdf) return false;
-        const auto pdf = self->m_Viewers.find(kViewerPdf);
-        const auto* viewer =
-            pdf == self->m_Viewers.end() ? nullptr : dynamic_cast<const CPdfViewer*>(pdf->second.get());
-        return viewer && viewer->View();
+        if (!self) return false;
+        const auto held = self->m_Viewers.find(self->m_nViewerKind);
+        IViewer* viewer = held == self->m_Viewers.end() ? nullptr : held->second.get();
+        if (auto* converted = dynamic_cast<COfficePdfViewer*>(viewer)) viewer = &converted->Pdf();
+        const auto* pdf = dynamic_cast<const CPdfViewer*>(viewer);
+        return pdf && pdf->View();
     };
     m_fnTerms = [this] {
         QStringList terms;
@@ -224,23 +231,7 @@ void CDocumentDispatch::OpenInExternalViewer(const QString& path, const QString&
     if (v != m_nViewerKind) CloseViewer(m_nViewerKind);
 
     auto officeOpen = [&](int kind, const char* appName, bool notFoundMessage) {
-        // The office window goes to the bottom half of the screen, below the main window.
-        const QScreen* screen = m_Frame.screen() ? m_Frame.screen() : QGuiApplication::primaryScreen();
-        const QRect avail = screen ? screen->availableGeometry() : QRect();
-        m_pOffice->m_rcWindow = QRect(avail.left(), avail.top() + avail.height() / 2, avail.width(), avail.height() / 2);
-        IViewer* viewer = Viewer(kind);
-        const OpenResult r = viewer ? viewer->OpenAndFind(path, term, flags) : OpenResult::NotStarted;
-        if (r == OpenResult::NotStarted) {
-            Say(Format("Attempt to start %s application failed!", appName));
-            return false;
-        }
-        if (r == OpenResult::NotOpened) {
-            Say("Tallowfin could not open the file:\n" + Utf8(path));
-            return false;
-        }
-        if (r == OpenResult::NotFound && notFoundMessage) Say(Format(kNotInBody, appName));
-        ArrangeWindows();
-        return true;
+        return OfficeOpen(kind, appName, notFoundMessage, path, term, flags);
     };
 
     switch (v) {
@@ -280,6 +271,50 @@ void CDocumentDispatch::OpenInExternalViewer(const QString& path, const QString&
         break;
     }
     m_nViewerKind = v;
+}
+
+bool CDocumentDispatch::OfficeOpen(int kind, const char* appName, bool notFoundMessage, const QString& path,
+                                   const QString& term, const CFindFlags& flags) {
+    // The office window goes to the bottom half of the screen, below the main window.
+    const QScreen* screen = m_Frame.screen() ? m_Frame.screen() : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect();
+    m_pOffice->m_rcWindow = QRect(avail.left(), avail.top() + avail.height() / 2, avail.width(), avail.height() / 2);
+    IViewer* viewer = Viewer(kind);
+    QWidget* before = m_Frame.CurrentView();
+    // A converted document is shown in the document view's window.
+    if (dynamic_cast<COfficePdfViewer*>(viewer)) m_Frame.ShowView(m_Frame.DocView());
+    OpenResult r = viewer ? viewer->OpenAndFind(path, term, flags) : OpenResult::NotStarted;
+    if (!dynamic_cast<COfficePdfViewer*>(viewer) && (r == OpenResult::NotStarted || r == OpenResult::NotOpened) &&
+        m_fnMakeConvertedViewer) {
+        // The suite's window failed: this kind is shown converted from now on.
+        if (viewer) viewer->Close();
+        m_Viewers[kind] = m_fnMakeConvertedViewer();
+        viewer = m_Viewers[kind].get();
+        m_Frame.ShowView(m_Frame.DocView());
+        r = viewer ? viewer->OpenAndFind(path, term, flags) : OpenResult::NotStarted;
+    }
+    if (auto* converted = dynamic_cast<COfficePdfViewer*>(viewer)) {
+        if (r == OpenResult::NotOpened || r == OpenResult::NotStarted) {
+            m_Frame.ShowView(before);
+            Say("Tallowfin could not show the document:\n" + Utf8(path) +
+                "\n\nThe office suite could not convert it to PDF: " + Utf8(converted->Error()) + ".");
+            return false;
+        }
+        if (r == OpenResult::NotFound && notFoundMessage) Say(Format(kNotInBody, appName));
+        m_Frame.DocView()->SetShownDocument(path, QStringLiteral("PDF converted by the office suite"));
+        return true;
+    }
+    if (r == OpenResult::NotStarted) {
+        Say(Format("Attempt to start %s application failed!", appName));
+        return false;
+    }
+    if (r == OpenResult::NotOpened) {
+        Say("Tallowfin could not open the file:\n" + Utf8(path));
+        return false;
+    }
+    if (r == OpenResult::NotFound && notFoundMessage) Say(Format(kNotInBody, appName));
+    ArrangeWindows();
+    return true;
 }
 
 void CDocumentDispatch::ShellOpen(const QString& path) {
@@ -331,7 +366,8 @@ void CDocumentDispatch::CloseViewer(int viewerKind) {
     auto it = m_Viewers.find(viewerKind);
     if (it != m_Viewers.end() && it->second) it->second->Close();
     // The document view's own document is the one in sight again.
-    if (viewerKind == kViewerPdf && m_Frame.DocView()->ShownPath() != m_Frame.DocView()->DocPath())
+    const bool coveredView = viewerKind == kViewerPdf || (it != m_Viewers.end() && dynamic_cast<COfficePdfViewer*>(it->second.get()));
+    if (coveredView && m_Frame.DocView()->ShownPath() != m_Frame.DocView()->DocPath())
         m_Frame.DocView()->SetShownDocument(QString());
 }
 

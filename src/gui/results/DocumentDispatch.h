@@ -65,8 +65,12 @@ public:
     // Opens a path in the built-in view at a hit (position in the document shown: for a
     // segment, from the segment's start) with the search terms; -1 opens it plainly.
     std::function<bool(const QString& path, qint64 hitPosition, const QStringList& terms)> m_fnOpenBuiltIn;
-    // The viewer of a kind (1 to 5); tests put their own in place.
+    // The viewer of a kind (1 to 5); tests put their own in place. Office kinds get the
+    // office suite's own window where it can show one, else the converted PDF viewer.
     std::function<std::unique_ptr<IViewer>(int viewerKind)> m_fnMakeViewer;
+    // The converted PDF viewer that takes over an office kind whose window failed to
+    // open the document; null shows the failure instead.
+    std::function<std::unique_ptr<IViewer>()> m_fnMakeConvertedViewer;
     // The Find dialog: the text to find (empty when none), false on Cancel.
     std::function<bool(QString& text)> m_fnFindDialog;
     // The open-file dialog: the chosen path, empty on Cancel.
@@ -98,6 +102,9 @@ private:
     QString Term0() const;
     void Say(const std::string& text);
     void ShellOpen(const QString& path);
+    // Opens an office document with the viewer of its kind; false after a message.
+    bool OfficeOpen(int kind, const char* appName, bool notFoundMessage, const QString& path, const QString& term,
+                    const CFindFlags& flags);
 
     CMainFrame& m_Frame;
     std::unique_ptr<COfficeBridge> m_pOffice;  // before the viewers, which use it

@@ -57,6 +57,7 @@ public:
     void SetShownDocument(const QString& path, const QString& part = QString());
     // The path the title and the status bar name: the shown document, else DocPath().
     QString ShownPath() const { return m_strShownPath.isEmpty() ? DocPath() : m_strShownPath; }
+    const QString& ShownPart() const { return m_strShownPart; }
 
     // The Find command: the Find dialog (with the search history's terms), then Find
     // with its text and choices. -1 when the dialog was cancelled.
