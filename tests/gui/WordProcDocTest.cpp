@@ -112,6 +112,33 @@ private slots:
         QVERIFY(prompt.Texts().empty());
     }
 
+    void utf16AndWindows1252TextShowsAsItsTextAtItsHitAndSavesInItsEncoding() {
+        // The index holds such a file as UTF-8: a hit is a byte position of that text.
+        const QString utf8 = QStringLiteral("\u201cna\u00efve\u201d caf\u00e9 \u2014 harbour");
+        QByteArray utf16le("\xFF\xFE", 2);
+        for (QChar c : utf8) {
+            utf16le += static_cast<char>(c.unicode() & 0xFF);
+            utf16le += static_cast<char>(c.unicode() >> 8);
+        }
+        const QByteArray cp1252("\x93na\xEFve\x94 caf\xE9 \x97 harbour");
+        const qint64 hit = utf8.toUtf8().indexOf("harbour");
+        QTemporaryDir dir;
+        for (const auto& [name, bytes] : {std::pair{QStringLiteral("wide.txt"), utf16le}, std::pair{QStringLiteral("west.txt"), cp1252}}) {
+            CScriptedPrompt prompt;
+            CTallowfinView view(prompt);
+            const QString path = WriteFile(dir, name, bytes);
+            QVERIFY(view.OpenAtHit(path, hit, {QStringLiteral("harbour")}));
+            QCOMPARE(view.toPlainText(), utf8);
+            QCOMPARE(view.textCursor().selectedText(), QStringLiteral("harbour"));
+            const QString copy = dir.filePath(QStringLiteral("copy-") + name);
+            QVERIFY(view.SaveDocument(copy));
+            QFile saved(copy);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), bytes);
+            QVERIFY(prompt.Texts().empty());
+        }
+    }
+
     void formatsByContent() {
         qputenv("TALLOWFIN_OFFICE", "0");
         CScriptedPrompt prompt;

@@ -1,6 +1,7 @@
 // The conversions of UTF-16 and Windows-1252 text files to UTF-8.
 #include "core/index/TextEncoding.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/platform/CharClass.h"
@@ -93,6 +94,48 @@ std::string ToUtf8(std::string_view bytes, TextEncoding encoding) {
         case TextEncoding::Utf8: break;
     }
     return std::string(bytes);
+}
+
+bool FromUtf8(std::string_view text, TextEncoding encoding, std::string& bytes) {
+    if (encoding == TextEncoding::Utf8) {
+        bytes.assign(text);
+        return true;
+    }
+    std::string out;
+    const bool bigEndian = encoding == TextEncoding::Utf16Be;
+    auto unit = [&](char32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    if (encoding != TextEncoding::Windows1252) unit(0xFEFF);
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = t[i];
+        size_t length = 1;
+        if (cp >= 0x80) {
+            const int n = charclass::DecodeUtf8(t + i, text.size() - i, cp);
+            if (!n) return false;
+            length = static_cast<size_t>(n);
+        }
+        i += length;
+        if (encoding == TextEncoding::Windows1252) {
+            if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+                out += static_cast<char>(cp);
+                continue;
+            }
+            const char16_t* high = std::find(kWindows1252High, kWindows1252High + 32, cp);
+            if (high == kWindows1252High + 32) return false;
+            out += static_cast<char>(0x80 + (high - kWindows1252High));
+        } else if (cp >= 0x10000) {
+            unit(0xD800 + ((cp - 0x10000) >> 10));
+            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    bytes = std::move(out);
+    return true;
 }
 
 TextEncoding EncodingOfFile(std::string_view bytes) {

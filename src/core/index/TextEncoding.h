@@ -36,6 +36,13 @@ std::string ToUtf8(std::string_view bytes, TextEncoding encoding);
 // is not valid UTF-8, else Utf8.
 TextEncoding EncodingOfFile(std::string_view bytes);
 
+// The bytes of UTF-8 text in the given encoding, for writing a converted file back as it
+// was: UTF-16 with its byte order mark first; Windows-1252 by the table above read
+// backwards (U+0081 U+008D U+008F U+0090 U+009D back to their bytes); Utf8 the text
+// itself. False, bytes then unset, when the text holds a character Windows-1252 lacks
+// (or a byte that begins no valid UTF-8 sequence).
+bool FromUtf8(std::string_view text, TextEncoding encoding, std::string& bytes);
+
 // Reads a plain text file and gives its UTF-8 text by the rules above. Returns 0, or
 // -1 when it cannot be read.
 int LoadConvertedText(const std::string& path, std::string& text);

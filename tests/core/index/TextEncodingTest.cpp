@@ -33,7 +33,15 @@ TEST(TextEncoding, FilesAndTheirUtf8Text) {
     for (const auto& c : cases) {
         EXPECT_EQ(EncodingOfFile(c.bytes), c.encoding) << c.name;
         EXPECT_EQ(ToUtf8(c.bytes, EncodingOfFile(c.bytes)), c.text) << c.name;
+        // Written back, a text that lost nothing gives the file's bytes again.
+        std::string back;
+        if (c.text.find("\xEF\xBF\xBD") != std::string::npos) continue;
+        EXPECT_TRUE(FromUtf8(c.text, c.encoding, back)) << c.name;
+        EXPECT_EQ(back, c.bytes) << c.name;
     }
+    std::string bytes = "kept";
+    EXPECT_FALSE(FromUtf8("\xE2\x9C\x93", TextEncoding::Windows1252, bytes));  // U+2713 is not in the code page
+    EXPECT_EQ(bytes, "kept");
     EXPECT_TRUE(IsValidUtf8(std::string(40, 'x') + "\xF0\x9F\x8C\xAE" + std::string(40, 'y')));
     EXPECT_FALSE(IsValidUtf8(std::string(40, 'x') + "\xF4\x90\x80\x80"));  // past U+10FFFF
 }

@@ -33,7 +33,8 @@ QString OfficeProgram() {
 void CTallowfinDoc::Clear(bool plainText) {
     m_strPath.clear();
     m_Format = plainText ? WordDocFormat::Text : WordDocFormat::RichText;
-    m_bLatin1 = m_bCrLf = false;
+    m_Encoding = TextEncoding::Utf8;
+    m_bCrLf = false;
     m_TextBytes.clear();
     m_ParagraphStarts.clear();
 }
@@ -66,12 +67,16 @@ bool CTallowfinDoc::Read(const QString& path, QTextDocument& doc, bool plainText
     m_ParagraphStarts.clear();
     m_TextBytes.clear();
     if (format == WordDocFormat::Text) {
-        // Text is UTF-8 when it decodes as UTF-8, else single-byte (shown as Latin-1).
-        QString text = QString::fromUtf8(bytes);
-        m_bLatin1 = text.contains(QChar::ReplacementCharacter);
-        if (m_bLatin1) text = QString::fromLatin1(bytes);
+        // A UTF-16 or Windows-1252 file is shown as the UTF-8 text the index holds, so
+        // that the hit positions of that text fall on their characters.
+        const std::string_view raw(bytes.constData(), static_cast<size_t>(bytes.size()));
+        m_Encoding = EncodingOfFile(raw);
+        if (m_Encoding != TextEncoding::Utf8) {
+            const std::string text = ToUtf8(raw, m_Encoding);
+            bytes = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+        }
         m_bCrLf = bytes.contains("\r\n");
-        doc.setPlainText(text);
+        doc.setPlainText(QString::fromUtf8(bytes));
         m_TextBytes = bytes;
     } else {
         CRichDocument rich;
@@ -82,7 +87,8 @@ bool CTallowfinDoc::Read(const QString& path, QTextDocument& doc, bool plainText
             m_ParagraphStarts.emplace_back(p.m_nSourceOffset, position);
             position += static_cast<int>(QString::fromStdString(p.Text()).size()) + 1;
         }
-        m_bLatin1 = m_bCrLf = false;
+        m_Encoding = TextEncoding::Utf8;
+        m_bCrLf = false;
     }
     doc.setModified(false);
     m_Format = format;
@@ -99,9 +105,13 @@ bool CTallowfinDoc::Write(const QString& path, const QTextDocument& doc) {
     } else {
         QString text = doc.toPlainText();
         if (m_bCrLf) text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        // A Latin-1 document keeps its bytes, unless it now holds characters Latin-1 lacks.
-        const bool latin1 = m_bLatin1 && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
-        bytes = latin1 ? text.toLatin1() : text.toUtf8();
+        // A converted document keeps its encoding, unless it now holds characters
+        // Windows-1252 lacks: then it becomes UTF-8.
+        bytes = text.toUtf8();
+        std::string encoded;
+        if (m_Encoding != TextEncoding::Utf8 &&
+            FromUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), m_Encoding, encoded))
+            bytes = QByteArray(encoded.data(), static_cast<qsizetype>(encoded.size()));
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
@@ -129,7 +139,7 @@ int CTallowfinDoc::TextPosition(qint64 filePosition) const {
     if (filePosition <= 0) return 0;
     if (m_Format == WordDocFormat::Text) {
         const QByteArray prefix = m_TextBytes.left(filePosition);
-        const QString text = m_bLatin1 ? QString::fromLatin1(prefix) : QString::fromUtf8(prefix);
+        const QString text = QString::fromUtf8(prefix);
         return static_cast<int>(text.size() - text.count(QStringLiteral("\r\n")));
     }
     // Rich text: the start of the paragraph the byte belongs to.

@@ -1,9 +1,12 @@
 // The word processor's document: reads a file into the view's QTextDocument by its
 // format (rich text through our RTF reader, Word and Write files through the office
 // suite's converter, everything else as text) and writes it back in its format. Plain
-// text keeps its bytes: Latin-1 stays Latin-1, UTF-8 stays UTF-8, CR LF stays CR LF.
+// text is shown as the index reads it (UTF-16 and Windows-1252 files converted to UTF-8,
+// TextEncoding.h) and keeps its encoding when saved: UTF-16 stays UTF-16, Windows-1252
+// stays Windows-1252 while it can, UTF-8 stays UTF-8, CR LF stays CR LF.
 #pragma once
 
+#include "core/index/TextEncoding.h"
 #include "core/results/WordDocFormat.h"
 
 #include <QByteArray>
@@ -47,8 +50,9 @@ private:
     IPrompt& m_Prompt;
     QString m_strPath;
     WordDocFormat m_Format = WordDocFormat::Text;
-    bool m_bLatin1 = false, m_bCrLf = false;
-    QByteArray m_TextBytes;  // a text document's bytes, for hit positions
+    TextEncoding m_Encoding = TextEncoding::Utf8;  // of a text document's file
+    bool m_bCrLf = false;
+    QByteArray m_TextBytes;  // a text document's UTF-8 text, for hit positions
     std::vector<std::pair<qint64, int>> m_ParagraphStarts;  // rich text: file offset, text position
 };
 
