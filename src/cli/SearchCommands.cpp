@@ -16,6 +16,7 @@
 #include "core/platform/CharClass.h"
 #include "core/platform/Format.h"
 #include "core/platform/Time.h"
+#include "core/results/LibrariesSearch.h"
 #include "core/results/ResultList.h"
 #include "core/search/Occurrences.h"
 #include "core/search/SearchEngine.h"
@@ -29,6 +30,8 @@ namespace {
 
 struct CSearchOptions {
     std::string m_strName, m_strExpression;
+    std::vector<std::string> m_Libraries;  // --library, in their order
+    bool m_bAll = false;
     std::vector<std::string> m_Words, m_NotWords;
     std::string m_strNameGlob, m_strDays, m_strSizeMin, m_strSizeMax;
     bool m_bOr = false;
@@ -161,7 +164,40 @@ std::string ExpressionOfWords(const CSearchOptions& o) {
     return JoinExpressionParts(full, DocumentPart(items));
 }
 
+// The threshold warning as a terminal sentence: the system's text without the parts
+// that speak of the dialog's buttons, and what the command line does instead of asking.
+std::string ThresholdTerminalText() {
+    return std::string("The Search file threshold has been exceeded. The Search file threshold is defined on the\n") +
+           "Setup parameters page for the selected Library. This parameter can be turned off or set\n" +
+           "to alert you when the search results exceed a given file count or exceeds a percentage\n" +
+           "of the total files in the Library.\n" + "The current search results follow.\n";
+}
+
+// The Libraries a search names: the first argument (the usual form), the --library
+// names in their order (each once), or with --all every Library of the CFG files in
+// their loading order. With --library or --all every argument is a word.
+std::vector<std::string> LibraryNames(CSearchOptions& o, const CTallowfinApp* app) {
+    std::vector<std::string> names;
+    if (o.m_bAll) {
+        for (const auto& lib : app->m_pLibraries) names.push_back(lib->m_strName);
+    } else if (!o.m_Libraries.empty()) {
+        names = o.m_Libraries;
+    } else {
+        names.push_back(o.m_strName);
+    }
+    std::vector<std::string> once;
+    for (const std::string& n : names)
+        if (std::find(once.begin(), once.end(), n) == once.end()) once.push_back(n);
+    return once;
+}
+
 int RunSearch(CCliContext& ctx, CSearchOptions o) {
+    const bool named = o.m_bAll || !o.m_Libraries.empty();
+    if (named && !o.m_strName.empty()) o.m_Words.insert(o.m_Words.begin(), o.m_strName);
+    if (!named && o.m_strName.empty()) {
+        ctx.Err() << "Name a Library to search, or give --library NAME or --all\n";
+        return kExitFailure;
+    }
     const bool filters = !o.m_NotWords.empty() || !o.m_strNameGlob.empty() || !o.m_strDays.empty() ||
                          !o.m_strSizeMin.empty() || !o.m_strSizeMax.empty() || o.m_bOr;
     if (o.m_Words.size() == 1 && IsExpression(o.m_Words[0])) {
@@ -183,73 +219,115 @@ int RunSearch(CCliContext& ctx, CSearchOptions o) {
             return kExitFailure;
         }
     }
-    std::unique_ptr<CTallowfinApp> app = ctx.LoadApp(o.m_strName);
+    std::unique_ptr<CTallowfinApp> app = ctx.LoadApp();
     if (!app) return kExitFailure;
     IPrompt& prompt = app->Prompt();
-    CLibrary& lib = *app->m_pCurLibrary;
-    if (!o.m_bNoHistory && !CheckWritableLocations(ctx, *app, lib, false)) return kExitFailure;
-    if (!SearchReadinessCheck(*app)) return kExitFailure;
-
-    CSearchEngine engine(*app);
-    if (engine.Create() != 1) return kExitFailure;
+    const std::vector<std::string> names = LibraryNames(o, app.get());
+    if (names.empty()) {
+        ctx.Err() << "No Library is defined in the CFG files.\n";
+        return kExitFailure;
+    }
+    const bool several = names.size() > 1;
+    // A Library that is not defined, or whose CFG file cannot take its history, is told
+    // and left out; the others are searched, and the run ends with status 2.
+    std::vector<CLibrary*> libraries;
+    bool leftOut = false;
+    for (const std::string& name : names) {
+        CLibrary* lib = app->FindLibrary(name);
+        if (!lib) {
+            ctx.Err() << "No Library named \"" << name << "\" is defined in the CFG files.\n";
+            leftOut = true;
+        } else if (!o.m_bNoHistory && !CheckWritableLocations(ctx, *app, *lib, false)) {
+            leftOut = true;
+        } else {
+            libraries.push_back(lib);
+        }
+    }
+    if (libraries.empty()) return kExitFailure;
+    app->SelectCurrentLibrary(libraries.front()->m_strName);
     app->LogFormat("\nSEARCHSCREEN");
 
     // A command line has no search criteria to refine: at the threshold the dialog's
     // default, Continue, is taken and the verify run follows.
     class CCommandLineFront : public ISearchFront {
     public:
-        explicit CCommandLineFront(std::ostream& err) : m_Err(err) {}
+        CCommandLineFront(std::ostream& err, const CTallowfinApp& app, bool several)
+            : m_Err(err), m_App(app), m_bSeveral(several) {}
         bool RefineAtThreshold() override {
-            m_Err << "Search Threshold Exceeded: " << ThresholdText() << "\n(answered Continue)\n";
+            m_Err << "Tallowfin: ";
+            if (m_bSeveral && m_App.m_pCurLibrary) m_Err << "Library \"" << m_App.m_pCurLibrary->m_strName << "\": ";
+            m_Err << ThresholdTerminalText();
             return false;
         }
 
     private:
         std::ostream& m_Err;
-    } front(ctx.Err());
+        const CTallowfinApp& m_App;
+        bool m_bSeveral;
+    } front(ctx.Err(), *app, several);
     CSearchRequest request;
     request.m_strExpression = o.m_strExpression;
+    std::string canonical = o.m_strExpression;
     {
         // The part as the pages would keep it, however the expression was typed (a text
-        // that does not parse gets the flow's message).
-        std::string canonical;
+        // that does not parse gets the search's message).
         SSearchParseError error;
-        request.m_strFullTextPart = CanonicalSearchText(o.m_strExpression, canonical, error)
-                                        ? FullTextPartOf(canonical)
-                                        : FullTextPartOf(o.m_strExpression);
+        if (!CanonicalSearchText(o.m_strExpression, canonical, error)) canonical = o.m_strExpression;
+        request.m_strFullTextPart = FullTextPartOf(canonical);
     }
     request.m_bRecordHistory = !o.m_bNoHistory;
     request.m_bCountOnly = o.m_bCount;
     request.m_bCountOnlyWhenNeeded = true;
-    const CSearchOutcome outcome = RunSearchFlow(engine, lib, request, front);
-    if (!outcome.m_bHistorySaved) return kExitFailure;
-    if (outcome.m_End == SearchRunEnd::Counted) {
-        int matched = engine.MatchedCount();
-        if (o.m_bJson)
-            ctx.Out() << nlohmann::json{{"library", o.m_strName}, {"expression", engine.CanonicalExpression()}, {"count", matched}}
-                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                      << "\n";
-        else
-            ctx.Out() << matched << "\n";
-        return matched > 0 ? kExitOk : kExitNoMatch;
+    const CLibrariesResult result = SearchLibraries(*app, libraries, request, front, false);
+    if (!result.m_bHistorySaved) return kExitFailure;
+    if (result.FailedCount() > 0) leftOut = true;
+    std::ostream& out = ctx.Out();
+    if (result.m_End == SearchRunEnd::Counted) {
+        // One Library: its count. Several: LIBRARY:COUNT for each one searched, as grep -c
+        // gives FILE:COUNT.
+        int matched = 0;
+        nlohmann::json counts = nlohmann::json::array();
+        for (const CLibrarySearch& s : result.m_Searches) {
+            if (s.m_Outcome.m_End != SearchRunEnd::Counted) continue;
+            const int n = s.m_pEngine->MatchedCount();
+            matched += n;
+            counts.push_back({{"library", s.m_strLibrary}, {"count", n}});
+            if (!o.m_bJson) {
+                if (several) out << s.m_strLibrary << ":";
+                out << n << "\n";
+            }
+        }
+        if (o.m_bJson) {
+            nlohmann::json doc = several ? nlohmann::json{{"expression", canonical}, {"libraries", counts}}
+                                         : nlohmann::json{{"library", names.front()}, {"expression", canonical},
+                                                          {"count", matched}};
+            out << doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        }
+        return leftOut ? kExitFailure : matched > 0 ? kExitOk : kExitNoMatch;
     }
-    if (outcome.m_End != SearchRunEnd::Performed) return kExitFailure;
-    const int count = engine.ResultCount();
+    if (result.m_End != SearchRunEnd::Performed) return kExitFailure;
+    const CResultList& list = result.m_List;
+    const int count = static_cast<int>(list.size());
     app->LogFormat("\n\nSelected file count = %d", count);
 
-    // The Files view's list and order; with --hits every occurrence of each file.
-    const CResultList list = ReadResultList(engine, false);
-    const bool fullText = engine.TermCount() > 0;
+    // The Files view's list and order; with --hits every occurrence of each file, read
+    // through the engine of the Library that found it. Every engine holds the same terms.
+    const CSearchEngine* termsOf = nullptr;
+    for (const CLibrarySearch& s : result.m_Searches)
+        if (s.m_Outcome.m_End == SearchRunEnd::Performed) {
+            termsOf = s.m_pEngine.get();
+            break;
+        }
+    const bool fullText = termsOf->TermCount() > 0;
     std::vector<CFileMatches> matchesOf(list.size());
     std::vector<CSearchTerm> terms;
-    for (int t = 0; t < engine.TermCount(); ++t) terms.push_back(engine.Term(t));
+    for (int t = 0; t < termsOf->TermCount(); ++t) terms.push_back(termsOf->Term(t));
     for (size_t i = 0; o.m_bHits && fullText && i < list.size(); ++i) {
         CFileMatches& m = matchesOf[i];
-        if (ResultDocumentText(engine, list[i].m_strPath, m.m_strText))
+        if (ResultDocumentText(*result.EngineOf(list[i]), list[i].m_strPath, m.m_strText))
             m.m_Occurrences = FindOccurrences(m.m_strText, terms);
     }
 
-    std::ostream& out = ctx.Out();
     if (o.m_bJson) {
         nlohmann::json results = nlohmann::json::array();
         for (size_t i = 0; i < list.size(); ++i) {
@@ -257,6 +335,7 @@ int RunSearch(CCliContext& ctx, CSearchOptions o) {
             const int rank = list.Rank(i);
             nlohmann::json j = nlohmann::json::object();
             PutText(j, "path", e.m_strPath);
+            j["library"] = e.m_strLibrary;
             j["size"] = e.m_nSize;
             j["modified"] = IsoLocalTime(e.m_ftModified);
             j["hit_count"] = e.m_nHitCount;
@@ -265,7 +344,7 @@ int RunSearch(CCliContext& ctx, CSearchOptions o) {
                 const CFileMatches& m = matchesOf[i];
                 nlohmann::json hits = nlohmann::json::array();
                 for (const COccurrence& x : m.m_Occurrences) {
-                    nlohmann::json h{{"term", engine.TermText(x.m_nTerm)},
+                    nlohmann::json h{{"term", termsOf->TermText(x.m_nTerm)},
                                      {"line", x.m_nLine},
                                      {"column", x.m_nColumn},
                                      {"offset", x.m_nOffset},
@@ -278,10 +357,22 @@ int RunSearch(CCliContext& ctx, CSearchOptions o) {
             }
             results.push_back(std::move(j));
         }
-        nlohmann::json doc{{"library", o.m_strName},
-                           {"expression", engine.CanonicalExpression()},
-                           {"count", count},
-                           {"results", std::move(results)}};
+        nlohmann::json doc = nlohmann::json::object();
+        if (several) {
+            nlohmann::json searched = nlohmann::json::array();
+            for (const std::string& name : names) {
+                bool done = false;
+                for (const CLibrarySearch& s : result.m_Searches)
+                    if (s.m_strLibrary == name) done = s.m_Outcome.m_End == SearchRunEnd::Performed;
+                searched.push_back({{"name", name}, {"searched", done}});
+            }
+            doc["libraries"] = std::move(searched);
+        } else {
+            doc["library"] = names.front();
+        }
+        doc["expression"] = canonical;
+        doc["count"] = count;
+        doc["results"] = std::move(results);
         out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     } else {
         CColors colors;
@@ -303,9 +394,9 @@ int RunSearch(CCliContext& ctx, CSearchOptions o) {
     }
     if (count == 0) {
         prompt.Show(kNoMatchText);
-        return kExitNoMatch;
+        return leftOut ? kExitFailure : kExitNoMatch;
     }
-    return kExitOk;
+    return leftOut ? kExitFailure : kExitOk;
 }
 
 int RunHistory(CCliContext& ctx, const std::string& name) {
@@ -322,24 +413,38 @@ void AddSearchCommands(CLI::App& parser, CCliContext& ctx) {
     CLI::App* cmd = parser.add_subcommand(
         "search",
         "Search a Library and print the matching files, most hits first.\n"
+        "The first argument names the Library. With --library NAME (repeated) or --all several Libraries are\n"
+        "searched as one and every argument is a WORD: each file is listed once (as the first of the Libraries\n"
+        "given lists it), all ranked together; the JSON names each file's Library, the plain lines do not.\n"
         "WORD... are words or quoted phrases that must all occur (any one with --or), for example\n"
         "  tallowfin-cli search Letters lynx 'new york' --not bobcat --name '*.txt' --days 30\n"
+        "  tallowfin-cli search --library Letters --library Notes lynx\n"
         "or one search expression, for example\n"
         "  'FullText(\"lynx\" AND \"bobcat\"), Document(Name=\"*.txt\", Days <= 30)'\n"
         "A * inside or at either end of a word is a wildcard for any run of word characters, ? one character.\n"
-        "Exit status: 0 files found, 1 none, 2 failure");
-    cmd->add_option("NAME", search.m_strName, "Library name")->required();
+        "Exit status: 0 files found, 1 none, 2 failure (also when a Library could not be searched: the others'\n"
+        "files are still printed)");
+    cmd->add_option("LIBRARY", search.m_strName, "Library name (with --library or --all: the first WORD)");
     cmd->add_option("WORD", search.m_Words, "Words or phrases, or one search expression");
+    CLI::Option* library =
+        cmd->add_option("-l,--library", search.m_Libraries, "A Library to search (may be repeated; in this order)")
+            ->type_name("NAME")
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cmd->add_flag("--all", search.m_bAll, "Search every Library of the CFG files (local ones first)")->excludes(library);
     cmd->add_flag("--or", search.m_bOr, "Files with any one of the words, not all of them");
     cmd->add_option("--not", search.m_NotWords, "A word or phrase the files must not hold (may be repeated)")
         ->expected(1)
+        ->allow_extra_args(false)  // one word each time: the words after it are the search's
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     cmd->add_option("--name", search.m_strNameGlob,
                     "File names matching the glob (* and ?, ignoring case); without a wildcard, names holding it");
     cmd->add_option("--days", search.m_strDays, "Files changed within the last N days");
     cmd->add_option("--size-min", search.m_strSizeMin, "Files of at least N bytes");
     cmd->add_option("--size-max", search.m_strSizeMax, "Files of at most N bytes");
-    cmd->add_flag("--count", search.m_bCount, "Stop after the count run and print the candidate file count");
+    cmd->add_flag("--count", search.m_bCount,
+                  "Stop after the count run and print the candidate file count (LIBRARY:COUNT for each of several)");
     cmd->add_flag("--hits", search.m_bHits,
                   "Print every occurrence of the terms as PATH:LINE:COLUMN:TEXT (the line of the match)");
     cmd->add_option("--color", search.m_strColor, "Highlight on a terminal: auto (the default), always or never")

@@ -488,7 +488,13 @@ TEST_F(CliWorkflowTest, TheSearchThresholdWarnsAndContinues) {
                   .status,
               0);
     for (const char* name : {"F2", "F3", "L59"}) ASSERT_EQ(Run({"index", name}).status, 0);
-    const char* warning = "Search Threshold Exceeded: The Search file threshold has been exceeded.";
+    // A terminal sentence: the system's words without the dialog's buttons.
+    const char* warning =
+        "Tallowfin: The Search file threshold has been exceeded. The Search file threshold is defined on the\n"
+        "Setup parameters page for the selected Library. This parameter can be turned off or set\n"
+        "to alert you when the search results exceed a given file count or exceeds a percentage\n"
+        "of the total files in the Library.\n"
+        "The current search results follow.\n";
     struct Case {
         const char* library;
         const char* expression;
@@ -505,6 +511,8 @@ TEST_F(CliWorkflowTest, TheSearchThresholdWarnsAndContinues) {
         CliResult r = Run({"search", c.library, c.expression});
         EXPECT_EQ(r.status, 0) << c.library << " " << c.expression << "\n" << r.err;
         EXPECT_EQ(Has(r.err, warning), c.warned) << c.library << " " << c.expression << "\n" << r.err;
+        EXPECT_FALSE(Has(r.err, "Select")) << r.err;
+        EXPECT_FALSE(Has(r.err, "answered")) << r.err;
         EXPECT_FALSE(r.out.empty());
     }
 }
@@ -641,6 +649,7 @@ TEST_F(CliWorkflowTest, WordsAndOptionsBuildTheExpression) {
         {{"a lynx and"}, {deep}, "FullText(\"a lynx and\")"},
         {{"lynx", "bobcat", "--or"}, {readme, deep, notes}, "FullText(\"lynx\" OR \"bobcat\")"},
         {{"fox", "--not", "lynx", "--not", "lazy"}, {many}, "FullText(\"fox\" NOT \"lynx\" NOT \"lazy\")"},
+        {{"--not", "lynx", "fox"}, {fox, many}, "FullText(\"fox\" NOT \"lynx\")"},  // --not takes one word
         {{"--not", "fox", "--name", "*.doc"}, {notes}, "FullText(NOT \"fox\"), Document(Name=\"*.doc\")"},
         {{"f*x", "--name", "f*"}, {fox}, "FullText(\"f*x\"), Document(Name=\"f*\")"},
         {{"--size-min", "100", "--days", "2"}, {many}, "Document(Size => 100, Days <= 2)"},

@@ -31,7 +31,7 @@ protected:
 TEST_F(ManAndCompletionTest, ManPageHoldsTheHelpOfEveryCommand) {
     const std::string page = testing::TempDir::Read(dir / "prefix/share/man/man1/tallowfin-cli.1");
     ASSERT_FALSE(page.empty());
-    for (const char* part : {".TH TALLOWFIN-CLI 1", ".SS search", ".SS library create", "\\-\\-hits", "\\-\\-size\\-min"})
+    for (const char* part : {".TH TALLOWFIN-CLI 1", ".SS search", ".SS library create", "\\-\\-hits", "\\-\\-size\\-min", "\\-\\-library"})
         EXPECT_NE(page.find(part), std::string::npos) << part;
     if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "man is not installed";
     const std::string cmd = "MANWIDTH=100 man -l " + ShellQuote(dir / "prefix/share/man/man1/tallowfin-cli.1") +
@@ -49,6 +49,8 @@ TEST_F(ManAndCompletionTest, BashCompletesCommandsOptionsAndLibraryNames) {
     ASSERT_EQ(Run({"--cfg", dir / "lib.cfg", "--index-root", dir / "index", "setup"}).status, 0);
     ASSERT_EQ(Run({"library", "create", "Letters", "--folder", dir / "docs", "--ext", "txt"}).status, 0);
     EXPECT_EQ(Complete("tallowfin-cli search Le"), "Letters\n");
+    EXPECT_EQ(Complete("tallowfin-cli search --library L"), "Letters\n");
+    EXPECT_EQ(Complete("tallowfin-cli search -l Letters --a"), "--all\n");
     EXPECT_EQ(Complete("tallowfin-cli library rename L"), "Letters\n");
 }
 

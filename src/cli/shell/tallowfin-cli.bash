@@ -18,12 +18,13 @@ _tallowfin_cli() {
         --cfg|--network-cfg) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --index-root|--network-root|--folder) COMPREPLY=($(compgen -d -- "$cur")); return ;;
         --color) COMPREPLY=($(compgen -W "auto always never" -- "$cur")); return ;;
+        -l|--library) [[ $cmd == search ]] && { local IFS=$'\n'; COMPREPLY=($(compgen -W "$(_tallowfin_cli_libraries)" -- "$cur")); return; } ;;
     esac
     local opts=""
     case $cmd in
         "") opts="--help --version --cfg --index-root --network-cfg --network-root --log --yes
                   setup library index check dump-index watch search history" ;;
-        search) opts="--count --hits --color --null --json --no-history --or --not --name --days --size-min --size-max --help
+        search) opts="--library --all --count --hits --color --null --json --no-history --or --not --name --days --size-min --size-max --help
                       $(_tallowfin_cli_libraries)" ;;
         index) opts="--all --full --incremental --cancel-on-error --help $(_tallowfin_cli_libraries)" ;;
         check|dump-index|history|watch) opts="--help $(_tallowfin_cli_libraries)" ;;
