@@ -453,7 +453,8 @@ void AddSearchCommands(CLI::App& parser, CCliContext& ctx) {
                   "End each path with a NUL byte instead of a new line (with --hits: instead of the first \":\")");
     cmd->add_flag("--json", search.m_bJson,
                   "Print the results as one JSON document (with --hits each match's line, column, byte offset and "
-                  "length; a path or line that is not UTF-8 also as base64 in path_base64 / text_base64)");
+                  "length; a path or line that is not UTF-8 also as base64 in path_base64 / text_base64; with several "
+                  "Libraries \"libraries\" lists each one and whether it was searched)");
     cmd->add_flag("--no-history", search.m_bNoHistory, "Leave the Library's search history as it is");
     cmd->callback([&ctx] { ctx.m_Action = [&ctx] { return RunSearch(ctx, search); }; });
 
