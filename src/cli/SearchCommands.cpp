@@ -282,23 +282,37 @@ int RunSearch(CCliContext& ctx, CSearchOptions o) {
     if (!result.m_bHistorySaved) return kExitFailure;
     if (result.FailedCount() > 0) leftOut = true;
     std::ostream& out = ctx.Out();
+    // With several Libraries the JSON lists each one named, whether it was searched, and
+    // with --count its count.
+    const auto librariesJson = [&] {
+        nlohmann::json all = nlohmann::json::array();
+        for (const std::string& name : names) {
+            nlohmann::json j{{"name", name}, {"searched", false}};
+            for (const CLibrarySearch& s : result.m_Searches) {
+                if (s.m_strLibrary != name) continue;
+                const SearchRunEnd end = s.m_Outcome.m_End;
+                j["searched"] = end == SearchRunEnd::Performed || end == SearchRunEnd::Counted;
+                if (s.m_Outcome.m_End == SearchRunEnd::Counted) j["count"] = s.m_pEngine->MatchedCount();
+            }
+            all.push_back(std::move(j));
+        }
+        return all;
+    };
     if (result.m_End == SearchRunEnd::Counted) {
         // One Library: its count. Several: LIBRARY:COUNT for each one searched, as grep -c
         // gives FILE:COUNT.
         int matched = 0;
-        nlohmann::json counts = nlohmann::json::array();
         for (const CLibrarySearch& s : result.m_Searches) {
             if (s.m_Outcome.m_End != SearchRunEnd::Counted) continue;
             const int n = s.m_pEngine->MatchedCount();
             matched += n;
-            counts.push_back({{"library", s.m_strLibrary}, {"count", n}});
             if (!o.m_bJson) {
                 if (several) out << s.m_strLibrary << ":";
                 out << n << "\n";
             }
         }
         if (o.m_bJson) {
-            nlohmann::json doc = several ? nlohmann::json{{"expression", canonical}, {"libraries", counts}}
+            nlohmann::json doc = several ? nlohmann::json{{"expression", canonical}, {"libraries", librariesJson()}}
                                          : nlohmann::json{{"library", names.front()}, {"expression", canonical},
                                                           {"count", matched}};
             out << doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
@@ -359,14 +373,7 @@ int RunSearch(CCliContext& ctx, CSearchOptions o) {
         }
         nlohmann::json doc = nlohmann::json::object();
         if (several) {
-            nlohmann::json searched = nlohmann::json::array();
-            for (const std::string& name : names) {
-                bool done = false;
-                for (const CLibrarySearch& s : result.m_Searches)
-                    if (s.m_strLibrary == name) done = s.m_Outcome.m_End == SearchRunEnd::Performed;
-                searched.push_back({{"name", name}, {"searched", done}});
-            }
-            doc["libraries"] = std::move(searched);
+            doc["libraries"] = librariesJson();
         } else {
             doc["library"] = names.front();
         }

@@ -73,6 +73,10 @@ TEST_F(SearchLibrariesTest, EachPathOnceRankedTogetherWithItsLibrary) {
     r = Run({"search", "-l", "Docs", "-l", "Both", "fox", "--count"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Docs:2\nBoth:3\n");
+    r = Run({"search", "-l", "Docs", "-l", "Empty", "fox", "--count", "--json"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "{\"expression\":\"FullText(\\\"fox\\\")\",\"libraries\":[{\"count\":2,\"name\":\"Docs\","
+                     "\"searched\":true},{\"name\":\"Empty\",\"searched\":false}]}\n");
 
     // Each Library keeps the search in its own history.
     EXPECT_EQ(Lines(Run({"history", "Docs"}).out).front(), "FullText(\"fox\")");
