@@ -274,11 +274,21 @@ private slots:
     void otherFilesGoToTheDesktopsApplication() {
         Desk d(true);
         d.app.m_nResultsView = 1;
-        // A rich-text file is an office document, but the desktop's program shows it.
-        const QString rtf = Doc(QStringLiteral("odd name; $(touch pwned) 'q'.RTF"), "{\\rtf1 x}");
-        d.dispatch->OpenResultDocument(rtf, 0);
+        // A rich-text file is read by the built-in word processor itself, at its hit, with
+        // Find, Next, Top and Bottom; the desktop's program is not asked.
+        const QString rtf = Doc(QStringLiteral("notes.RTF"), "{\\rtf1 x}");
+        d.dispatch->OpenResultDocument(rtf, 12);
+        QVERIFY(d.shell.empty());
+        QCOMPARE(d.builtIn, (std::vector<std::pair<QString, qint64>>{{rtf, 12}}));
+        QCOMPARE(d.dispatch->m_nViewerKind, int(kViewerNone));
+        for (int id : {ID_FIND, ID_NEXT, ID_TOP, ID_BOTTOM}) QVERIFY(d.frame->Action(id)->isEnabled());
+        d.builtIn.clear();
+
+        // Any other kind goes to the desktop's program, its odd name as one argument.
+        const QString other = Doc(QStringLiteral("odd name; $(touch pwned) 'q'.xyz"), "x");
+        d.dispatch->OpenResultDocument(other, 0);
         QCOMPARE(d.shell.size(), size_t(1));
-        QCOMPARE(d.shell[0].args.last(), rtf);  // one argument, as it is
+        QCOMPARE(d.shell[0].args.last(), other);  // one argument, as it is
         QCOMPARE(d.shell[0].dir, m_pHome->Path());
         QCOMPARE(d.dispatch->m_nViewerKind, int(kViewerShell));
         for (int id : {ID_FIND, ID_NEXT, ID_TOP, ID_BOTTOM}) QVERIFY(!d.frame->Action(id)->isEnabled());

@@ -70,6 +70,40 @@ private slots:
         prompt.Answer(IDNO);
         QVERIFY(frame.close());
     }
+    // A rich-text result opens in the word processor at its hit, the terms marked, and
+    // NEXT walks them; no other program is asked for it.
+    void aRichTextResultOpensInTheWordProcessorAtItsHit() {
+        tallowfin::testing::GuiHome home;
+        qputenv("TALLOWFIN_OFFICE", "0");
+        CScriptedPrompt prompt;
+        CTallowfinApp app(prompt);
+        app.StartUp();
+        CMainFrame frame(app);
+        InstallFrameHooks(frame);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QFile rtf(home.Path(QStringLiteral("notes.rtf")));
+        QVERIFY(rtf.open(QIODevice::WriteOnly));
+        rtf.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 The {\\b herring} fleet\\par and a second herring\\par}");
+        rtf.close();
+        CDocumentDispatch* dispatch = DocumentDispatch(frame);
+        dispatch->m_fnTerms = [] { return QStringList{QStringLiteral("herring")}; };
+        app.m_nResultsView = 1;
+        dispatch->OpenResultDocument(rtf.fileName(), 0);
+        CTallowfinView* view = frame.DocView();
+        QCOMPARE(view->DocPath(), rtf.fileName());
+        QCOMPARE(view->toPlainText(), QStringLiteral("The herring fleet\nand a second herring"));
+        QCOMPARE(view->textCursor().selectedText(), QStringLiteral("herring"));
+        QCOMPARE(view->textCursor().block().blockNumber(), 0);
+        QTRY_COMPARE(view->VisibleMarkBoxes().size(), size_t(2));
+        for (int id : {ID_FIND, ID_NEXT, ID_TOP, ID_BOTTOM}) QVERIFY(frame.Action(id)->isEnabled());
+        QTest::mouseClick(frame.CommandBar()->Button(ID_NEXT), Qt::LeftButton);
+        QCOMPARE(view->textCursor().selectedText(), QStringLiteral("herring"));
+        QCOMPARE(view->textCursor().block().blockNumber(), 1);
+        QVERIFY(prompt.Texts().empty());
+        qunsetenv("TALLOWFIN_OFFICE");
+    }
+
     void aLargeFileIsWalkedASegmentAtATime() {
         tallowfin::testing::GuiHome home;
         qputenv("TALLOWFIN_OFFICE", "0");

@@ -166,23 +166,24 @@ private slots:
             from = at + 4;
             c.setPosition(at);
             const QRect box = boxes[static_cast<size_t>(k)].m_rcBox;
-            // Each box starts at its occurrence and is wider than the word by 6 pixels.
+            // Each box covers its occurrence exactly: from its first character to the
+            // x after its last, not a pixel more.
             QVERIFY(qAbs(box.left() - view.cursorRect(c).center().x()) <= 2);
+            c.setPosition(at + 4);
+            QVERIFY(qAbs(box.left() + box.width() - view.cursorRect(c).center().x()) <= 2);
             QVERIFY(box.left() > previousRight);
             previousRight = box.right();
-            // White paper xor pure blue is yellow inside the box, also in the 6 extra pixels.
+            // The paper turns yellow inside the box; just past it, it stays white.
             const QPoint paper(box.right() - 1, box.bottom() - 1);
             QCOMPARE(image.pixelColor(paper).rgb() & 0xFFFFFFu, 0xFFFF00u);
+            QCOMPARE(image.pixelColor(box.right() + 2, box.bottom() - 1).rgb() & 0xFFFFFFu, 0xFFFFFFu);
         }
-        // Paper between the boxes stays white.
-        const QPoint between(boxes[0].m_rcBox.right() + 3, boxes[0].m_rcBox.bottom() - 1);
-        QCOMPARE(image.pixelColor(between).rgb() & 0xFFFFFFu, 0xFFFFFFu);
-        // Somewhere inside the first box the black text turned blue.
-        bool blue = false;
+        // Somewhere inside the first box the letters stay dark: the mark does not change them.
+        bool dark = false;
         for (int x = boxes[0].m_rcBox.left(); x < boxes[0].m_rcBox.right(); ++x)
             for (int y = boxes[0].m_rcBox.top(); y < boxes[0].m_rcBox.bottom(); ++y)
-                blue = blue || (image.pixelColor(x, y).rgb() & 0xFFFFFFu) == 0x0000FFu;
-        QVERIFY(blue);
+                dark = dark || image.pixelColor(x, y).lightness() < 60;
+        QVERIFY(dark);
     }
 
     void caseRuleOfTheMarks() {
@@ -211,6 +212,19 @@ private slots:
         QCOMPARE(boxes.size(), size_t(2));
         QVERIFY(!boxes[0].m_bInverted);
         QVERIFY(boxes[1].m_bInverted);
+        // The selected hit shows in the selection's colours, not yellow over them.
+        const QImage image = Render(view);
+        const QColor selection = view.palette().color(QPalette::Active, QPalette::Highlight);
+        const QRect hit = boxes[1].m_rcBox;
+        int yellow = 0, highlight = 0;
+        for (int x = hit.left(); x < hit.right(); ++x)
+            for (int y = hit.top(); y < hit.bottom(); ++y) {
+                const QRgb rgb = image.pixel(x, y) & 0xFFFFFFu;
+                yellow += rgb == 0xFFFF00u;
+                highlight += rgb == (selection.rgb() & 0xFFFFFFu);
+            }
+        QCOMPARE(yellow, 0);
+        QVERIFY(highlight > 0);
     }
 
     void aModifiedDocumentIsNeverLostSilently() {

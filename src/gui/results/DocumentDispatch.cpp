@@ -30,6 +30,14 @@ const char* const kNotInBody =
 
 std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
+// The document kind as this program shows it: rich text is read by the built-in word
+// processor itself (its reader is the one the index uses), so ".rtf" files are kind 0
+// here, shown at the hit with Find, Next, Top and Bottom, not handed to another program.
+int ShownDocumentKind(const QString& path) {
+    if (QFileInfo(path).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0) return kDocBuiltIn;
+    return GetDocumentKind(Utf8(path));
+}
+
 }  // namespace
 
 CDocumentDispatch::CDocumentDispatch(CMainFrame& frame)
@@ -151,7 +159,7 @@ void CDocumentDispatch::OpenResultDocument(const QString& requestedPath, qint64 
     }
     m_strDocPath = path;
     m_strDocName = QFileInfo(path).fileName();
-    m_nDocKind = GetDocumentKind(Utf8(path));
+    m_nDocKind = ShownDocumentKind(path);
 
     if (m_nDocKind != kDocOffice && m_nViewerKind != kViewerNone && m_nViewerKind != kViewerShell) {
         CloseViewer(m_nViewerKind);

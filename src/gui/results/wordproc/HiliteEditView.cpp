@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace tallowfin::gui {
 
@@ -87,13 +88,10 @@ std::vector<CHiliteEditView::CMarkBox> CHiliteEditView::VisibleMarkBoxes() const
             const QString lineText = text.mid(line.textStart(), line.textLength());
             for (const CTermMark& m : FindTermMarks(lineText, m_MarkingTerms)) {
                 const int pos = line.textStart() + m.m_nStart;
-                QTextCursor at(block);
-                at.setPosition(block.position() + pos + 1);
-                const QFont font = at.charFormat().font().resolve(document()->defaultFont());
-                const int width = QFontMetrics(font).horizontalAdvance(lineText.mid(m.m_nStart, m.m_nLength).toLower()) + 6;
-                const int x = static_cast<int>(origin.x() + line.cursorToX(pos));
+                const int x = static_cast<int>(std::lround(origin.x() + line.cursorToX(pos)));
+                const int end = static_cast<int>(std::lround(origin.x() + line.cursorToX(pos + m.m_nLength)));
                 CMarkBox box;
-                box.m_rcBox = QRect(x, lineRect.top(), width, lineRect.height());
+                box.m_rcBox = QRect(x, lineRect.top(), std::max(1, end - x), lineRect.height());
                 box.m_bInverted = caretLine && selected.compare(m_MarkingTerms[m.m_nTerm], Qt::CaseInsensitive) == 0;
                 boxes.push_back(box);
             }
@@ -103,14 +101,9 @@ std::vector<CHiliteEditView::CMarkBox> CHiliteEditView::VisibleMarkBoxes() const
 }
 
 void CHiliteEditView::DrawMarks(QPainter& painter) const {
-    for (const CMarkBox& box : VisibleMarkBoxes()) {
-        if (box.m_bInverted) {
-            painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-            painter.fillRect(box.m_rcBox.adjusted(0, 0, -9, 0), palette().color(QPalette::WindowText));
-        }
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.fillRect(box.m_rcBox, QColor(0, 0, 255));
-    }
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    for (const CMarkBox& box : VisibleMarkBoxes())
+        if (!box.m_bInverted) painter.fillRect(box.m_rcBox, QColor(255, 255, 0));
 }
 
 void CHiliteEditView::paintEvent(QPaintEvent* event) {

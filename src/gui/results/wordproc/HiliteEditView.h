@@ -1,7 +1,9 @@
 // The rich-text view that marks the current search's terms in its visible lines: each
-// occurrence gets a box (its extent plus 6 pixels, the height of its line) combined
-// with pure blue by exclusive or, so white paper turns yellow and black text blue. On
-// the caret line the box of a selected term is inverted first.
+// occurrence gets a box exactly over its characters (from the x of its first character
+// to the x after its last, the height of its line), yellow (255, 255, 0) multiplied
+// into the paper, so white paper turns yellow and the letters keep their colour. The
+// selected occurrence on the caret line (the "inverted" box) is left to the selection's
+// own colours, so the hit the caret is on reads as the selection, not as a mark.
 #pragma once
 
 #include <QStringList>
@@ -36,7 +38,8 @@ public:
     void SetSearchTerms(const QStringList& terms);
     const QStringList& SearchTerms() const { return m_SearchTerms; }
     // The boxes of the visible lines, in viewport coordinates, as the drawing pass
-    // places them; the inverted flag is set for a selected term on the caret line.
+    // places them; the inverted flag is set for a selected term on the caret line (that
+    // box is not painted: the selection shows it).
     struct CMarkBox {
         QRect m_rcBox;
         bool m_bInverted = false;
