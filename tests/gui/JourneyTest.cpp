@@ -1,8 +1,9 @@
 // The user's journey through the real main window, with the mouse and the keyboard
 // alone: define a Library over a folder of documents, index it, find it listed, search
-// it, open a hit in the built-in word processor, and a PDF at the page of its hit.
-// Each step is one function of CJourney, called in order by the one test below; later
-// steps are appended the same way.
+// it, open a hit in the built-in word processor, and a PDF at the page of its hit; and
+// in a walk of its own, a Word document saved by the office suite opened at its hit and
+// a large file's segment of the hit, with NEXT into the next segment. Each step is one
+// function of CJourney, called in order by the test functions below.
 #include "DialogScript.h"
 #include "GuiTestSupport.h"
 
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
+#include <QTextBlock>
 #include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QPushButton>
@@ -66,6 +69,34 @@ public:
     }
 
     QString Docs() const { return m_Home.Path(QStringLiteral("Documents/Letters")); }
+
+    // A ship register of 25 blocks naming ambergris in its 13th and 20th, and the Word
+    // document of the fixtures saved as .docx by the office suite; false (with the
+    // reason) when the suite cannot save it here.
+    bool AddRegisterAndWordDocument(QString& why) {
+        QByteArray register_;
+        for (int block = 0; block < 25; ++block) {
+            QByteArray part;
+            const QByteArray line = "berth " + QByteArray::number(block) + " cargo of salt\n";
+            while (part.size() < 50'000) part += line;
+            if (block == 12) part += "a cask of ambergris for the chandler\n";
+            if (block == 19) part += "two casks of ambergris from the north\n";
+            while (part.size() + line.size() <= 100'000) part += line;
+            register_ += part + QByteArray(100'000 - part.size(), ' ');
+        }
+        WriteDocument(QStringLiteral("Letters/register.txt"), register_);
+        QProcess save;
+        save.start(QStringLiteral("soffice"),
+                   {QStringLiteral("-env:UserInstallation=file://") + m_Home.Path(QStringLiteral("office-profile")),
+                    QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx"),
+                    QStringLiteral("--outdir"), Docs(), QStringLiteral(TALLOWFIN_TEST_DATA "/gui/fixtures/viewers/harbour.doc")});
+        if (!save.waitForFinished(120000) || !QFileInfo::exists(Docs() + QStringLiteral("/harbour.docx"))) {
+            why = QStringLiteral("the office suite cannot save a .docx here: ") + save.errorString();
+            return false;
+        }
+        m_Extensions = {QStringLiteral("*.DOCX"), QStringLiteral("*.PDF"), QStringLiteral("*.TXT")};
+        return true;
+    }
     CTallowfinApp& App() { return m_App; }
     CScriptedPrompt& Prompt() { return m_Prompt; }
     CMainFrame& Frame() { return *m_pFrame; }
@@ -136,11 +167,11 @@ public:
         // Select Extensions: the folder's patterns, Add All >>.
         tabs->setCurrentIndex(2);
         auto* all = Find<QListWidget>(sheet, "allExtensions");
-        QCOMPARE(all->count(), 2);
-        QCOMPARE(all->item(0)->text(), QStringLiteral("*.PDF"));
-        QCOMPARE(all->item(1)->text(), QStringLiteral("*.TXT"));
+        QStringList listed;
+        for (int i = 0; i < all->count(); ++i) listed << all->item(i)->text();
+        QCOMPARE(listed, m_Extensions);
         QTest::mouseClick(Find<QPushButton>(sheet, "addAllButton"), Qt::LeftButton);
-        QCOMPARE(Find<QListWidget>(sheet, "selectedExtensions")->count(), 2);
+        QCOMPARE(Find<QListWidget>(sheet, "selectedExtensions")->count(), m_Extensions.size());
 
         QTest::mouseClick(Find<QPushButton>(sheet, "okButton"), Qt::LeftButton);
     }
@@ -258,6 +289,55 @@ public:
         QVERIFY2(m_Prompt.Texts().empty(), m_Prompt.Texts().empty() ? "" : m_Prompt.Texts().front().c_str());
     }
 
+    int RowOf(const QString& name) const {
+        const CMyListView* view = m_pFrame->FilesView();
+        for (int r = 0; r < view->topLevelItemCount(); ++r)
+            if (view->CellText(r, kColPath) == Docs() + QLatin1Char('/') + name) return r;
+        return -1;
+    }
+
+    // "herring": the letter, the PDF and the Word document. A double-click on the Word row
+    // shows it in the main window at its hit, converted to PDF by the office suite (the
+    // suite here has no window), the word marked; NEXT marks the next occurrence.
+    void OpenWordDocumentAtItsHit() {
+        SearchFor(QStringLiteral("herring"), 3);
+        if (QTest::currentTestFailed()) return;
+        const int row = RowOf(QStringLiteral("harbour.docx"));
+        QVERIFY(row >= 0);
+        DoubleClickRow(row);
+        auto* pdf = m_pFrame->DocView()->findChild<CPdfPageView*>(QStringLiteral("pdfView"));
+        QVERIFY(pdf);
+        QTRY_VERIFY(pdf->isVisible());
+        QVERIFY(pdf->MarkPage() >= 0);
+        QTRY_VERIFY(pdf->viewport()->rect().contains(pdf->MarkRect().toAlignedRect()));
+        QCOMPARE(m_pFrame->windowTitle(), QStringLiteral("Tallowfin - ") + Docs() +
+                                              QStringLiteral("/harbour.docx - PDF converted by the office suite"));
+        const QRectF first = pdf->MarkRect();
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_NEXT), Qt::LeftButton);
+        QVERIFY(pdf->MarkRect() != first);
+        const auto& texts = m_Prompt.Texts();
+        QVERIFY2(texts.empty(), texts.empty() ? "" : texts.front().c_str());
+    }
+
+    // "ambergris": the register alone, too large to open whole. A double-click on its row
+    // shows the segment of its first hit, the word selected and the register named in
+    // the title; NEXT goes on into the segment of the next hit.
+    void OpenLargeFileSegmentAndGoOn() {
+        SearchFor(QStringLiteral("ambergris"), 1);
+        if (QTest::currentTestFailed()) return;
+        DoubleClickRow(0);
+        CTallowfinView* doc = m_pFrame->DocView();
+        const QString title = QStringLiteral("Tallowfin - ") + Docs() + QStringLiteral("/register.txt - Block %1 of 25 blocks");
+        QCOMPARE(m_pFrame->windowTitle(), title.arg(12));
+        QCOMPARE(doc->textCursor().selectedText(), QStringLiteral("ambergris"));
+        QCOMPARE(doc->textCursor().block().text(), QStringLiteral("a cask of ambergris for the chandler"));
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_NEXT), Qt::LeftButton);
+        QCOMPARE(m_pFrame->windowTitle(), title.arg(19));
+        QCOMPARE(doc->textCursor().selectedText(), QStringLiteral("ambergris"));
+        QCOMPARE(doc->textCursor().block().text(), QStringLiteral("two casks of ambergris from the north"));
+        QVERIFY(m_Prompt.Texts().empty());
+    }
+
     void DoubleClickRow(int row) {
         CMyListView* view = m_pFrame->FilesView();
         view->scrollToItem(view->topLevelItem(row));
@@ -364,6 +444,7 @@ private:
     CTallowfinApp m_App{m_Prompt};
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<CSearchEngine> m_pEngine;
+    QStringList m_Extensions{QStringLiteral("*.PDF"), QStringLiteral("*.TXT")};
 };
 
 }  // namespace
@@ -395,6 +476,21 @@ private slots:
         j.OpenHitInWordProcessor();
         if (QTest::currentTestFailed()) return;
         j.OpenPdfAtItsHit();
+    }
+
+    void journeyToAWordDocumentAndALargeFile() {
+        CJourney j;
+        QString why;
+        if (!j.AddRegisterAndWordDocument(why)) QSKIP(qPrintable(why));
+        qputenv("TALLOWFIN_OFFICE", "1");  // the office suite is there
+        j.StartMainWindow();
+        if (QTest::currentTestFailed()) return;
+        j.DefineAndIndexLibrary();
+        if (QTest::currentTestFailed()) return;
+        j.OpenWordDocumentAtItsHit();
+        if (QTest::currentTestFailed()) return;
+        j.OpenLargeFileSegmentAndGoOn();
+        qunsetenv("TALLOWFIN_OFFICE");
     }
 };
 
