@@ -626,6 +626,9 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("aboutWindow") && w->isVisible()) about = w;
         QVERIFY(about);
+        // A picture, named for a screen reader, its texts in the description.
+        QCOMPARE(about->accessibleName(), QStringLiteral("About Tallowfin"));
+        QVERIFY(about->accessibleDescription().contains(QStringLiteral("Tallowfin version ")));
         QTest::qWait(50);
         QVERIFY(about && about->isVisible());  // no timer closes it
         QTest::mouseClick(frame.DocView()->viewport(), Qt::RightButton);

@@ -11,6 +11,8 @@
 #include "core/search/SearchEngine.h"
 #include "gui/app/FrameHooks.h"
 #include "gui/frame/MainFrame.h"
+#include "gui/frame/TipDlg.h"
+#include "gui/frame/TipTexts.h"
 #include "gui/library/DirectoryPage.h"
 #include "gui/library/IndexProgressDlg.h"
 #include "gui/library/LibrarySelectDlg.h"
@@ -386,6 +388,17 @@ bool Spelling(CDemo& demo, const QString& file) {
     return Save(&dlg, file);
 }
 
+// The tip of the longest heading, its heading and turn-off line whole.
+bool Tip(CDemo& demo, const QString& file) {
+    CTipDlg dlg(demo.frame.get());
+    dlg.m_strHeading = QStringLiteral("Files View Formatting");
+    dlg.m_strTipText = TipText(156);
+    dlg.m_strButtonText = QStringLiteral("Close");
+    dlg.show();
+    QTest::qWait(150);
+    return dlg.grab().save(file);
+}
+
 bool Synonyms(CDemo& demo, const QString& file) {
     if (!UserSpelling().ThesaurusAvailable()) return false;
     CSynonymsDlg dlg(UserSpelling(), QStringLiteral("fleet"), demo.frame.get());
@@ -416,6 +429,7 @@ const CScreen kScreens[] = {
     {"search-threshold", Threshold},
     {"spelling", Spelling},
     {"synonyms", Synonyms},
+    {"tip", Tip},
 };
 
 }  // namespace

@@ -61,6 +61,26 @@ private slots:
         QCOMPARE(TipPlacement(placement, owner, QSize(400, 200), QRect(0, 0, 1024, 768)), expected);
     }
 
+    // Every tip's labels show their whole text: the turn-off line of the longest
+    // heading, the heading line and the caption.
+    void labelsHoldTheirWholeTexts() {
+        for (const char* heading : {"Files View Formatting", "Synonym Checking", "Spell Checking", "Libraries",
+                                    "Startup", "Search", "Setup", "Index", "Tips"}) {
+            CTipDlg dlg;
+            dlg.m_strHeading = QLatin1String(heading);
+            dlg.m_strTipText = TipText(151);
+            dlg.m_strButtonText = QStringLiteral("Close");
+            dlg.show();  // fills the labels
+            for (const char* name : {"turnOffLabel", "headingLine", "captionLine"}) {
+                auto* label = Find<QLabel>(&dlg, name);
+                const QRect needed = label->fontMetrics().boundingRect(
+                    QRect(0, 0, label->width(), 1000), label->wordWrap() ? Qt::TextWordWrap : 0, label->text());
+                QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+                         qPrintable(QStringLiteral("%1 of %2: \"%3\"").arg(QLatin1String(name), QLatin1String(heading), label->text())));
+            }
+        }
+    }
+
     void dialogTextsAndLabelClick() {
         CTipDlg dlg;
         dlg.m_strHeading = QStringLiteral("Setup");
@@ -76,6 +96,9 @@ private slots:
                 "called Libraries."));
             QVERIFY(!Find<QPushButton>(d, "cancelButton")->isVisible());
             QCOMPARE(Find<QPushButton>(d, "okButton")->text(), QStringLiteral("Close"));
+            // Named for a screen reader: the window by its two lines, the text as the tip.
+            QCOMPARE(d->accessibleName(), QStringLiteral("Did you know ... this about Tallowfin Setup?"));
+            QCOMPARE(Find<QPlainTextEdit>(d, "tipText")->accessibleName(), QStringLiteral("Tip"));
             auto* label = Find<QLabel>(d, "turnOffLabel");
             QTest::mouseClick(label, Qt::LeftButton);
             QVERIFY(Find<QCheckBox>(d, "turnOffBox")->isChecked());

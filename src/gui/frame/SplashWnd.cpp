@@ -94,24 +94,25 @@ QFont FittedFont(QFont font, const QRect& area, int flags, const QString& text) 
     return font;
 }
 
-QPixmap SplashPicture() {
-    return Picture(QStringLiteral("Full-text search for your document Libraries"),
-                   QStringLiteral("Version ") + QCoreApplication::applicationVersion() +
-                       QStringLiteral("\nHollowmere"));
-}
-
-QPixmap AboutPicture() {
-    return Picture(QStringLiteral("Index once, search in a moment: words, fragments, phrases and proximity."),
-                   QStringLiteral("Tallowfin version ") + QCoreApplication::applicationVersion() +
-                       QStringLiteral(" for Linux, built with Qt ") + QString::fromLatin1(qVersion()) +
-                       QStringLiteral(".\nHollowmere. Press a key or click to close."));
+// The two texts of each window: its line under the name, and the lines below.
+static std::pair<QString, QString> WindowTexts(CSplashWnd::Kind kind) {
+    if (kind == CSplashWnd::Kind::Splash)
+        return {QStringLiteral("Full-text search for your document Libraries"),
+                QStringLiteral("Version ") + QCoreApplication::applicationVersion() + QStringLiteral("\nHollowmere")};
+    return {QStringLiteral("Index once, search in a moment: words, fragments, phrases and proximity."),
+            QStringLiteral("Tallowfin version ") + QCoreApplication::applicationVersion() +
+                QStringLiteral(" for Linux, built with Qt ") + QString::fromLatin1(qVersion()) +
+                QStringLiteral(".\nHollowmere. Press a key or click to close.")};
 }
 
 CSplashWnd::CSplashWnd(Kind kind, QWidget* centreOn)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_kind(kind),
-      m_picture(kind == Kind::Splash ? SplashPicture() : AboutPicture()) {
+      m_picture(Picture(WindowTexts(kind).first, WindowTexts(kind).second)) {
     setObjectName(kind == Kind::Splash ? QStringLiteral("splashWindow") : QStringLiteral("aboutWindow"));
+    // The window is a picture: a screen reader reads its texts from here.
+    setAccessibleName(kind == Kind::Splash ? QStringLiteral("Tallowfin") : QStringLiteral("About Tallowfin"));
+    setAccessibleDescription(WindowTexts(kind).first + QLatin1Char('\n') + WindowTexts(kind).second);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(m_picture.size());
     QPalette pal = palette();

@@ -13,9 +13,6 @@ class QTimer;
 
 namespace tallowfin::gui {
 
-// The pictures, drawn for this program.
-QPixmap SplashPicture();
-QPixmap AboutPicture();
 // Where the pictures' subtitle is drawn, and the largest size of font (at most the
 // one given) whose wrapped text fits there whole.
 QRect SubtitleArea();

@@ -122,6 +122,7 @@ CTipDlg::CTipDlg(QWidget* owner) : QDialog(owner) {
     m_pText->setObjectName(QStringLiteral("tipText"));
     m_pText->setGeometry(Du(7, 39, 277, 107));
     m_pText->setReadOnly(true);
+    m_pText->setAccessibleName(QStringLiteral("Tip"));
     m_pText->setFont(TipFont(QStringLiteral("Arial"), 12, false));
 
     m_pTurnOffBox = new QCheckBox(this);
@@ -131,7 +132,9 @@ CTipDlg::CTipDlg(QWidget* owner) : QDialog(owner) {
 
     m_pTurnOffLabel = new QLabel(this);
     m_pTurnOffLabel->setObjectName(QStringLiteral("turnOffLabel"));
-    m_pTurnOffLabel->setGeometry(Du(20, 155, 138, 10));
+    // Up to the Cancel button and two lines high: the longest headings need both.
+    m_pTurnOffLabel->setGeometry(Du(20, 151, 153, 21));
+    m_pTurnOffLabel->setWordWrap(true);
     m_pTurnOffLabel->installEventFilter(this);
 
     m_pCancel = new QPushButton(tr("Cancel"), this);
@@ -154,7 +157,14 @@ void CTipDlg::Prepare() {
     m_pCaption->setText(m_strCaptionLine);
     const QString heading = IsGeneral() ? QStringLiteral("Tips") : m_strHeading;
     m_pHeading->setText(QStringLiteral("this about Tallowfin ") + heading + QStringLiteral("?"));
+    // A long heading gets a smaller font rather than losing its end.
+    QFont headingFont = TipFont(QStringLiteral("Century Schoolbook"), 16, true);
+    while (headingFont.pixelSize() > 9 &&
+           QFontMetrics(headingFont).horizontalAdvance(m_pHeading->text()) > m_pHeading->width())
+        headingFont.setPixelSize(headingFont.pixelSize() - 1);
+    m_pHeading->setFont(headingFont);
     m_pText->setPlainText(m_strTipText);
+    setAccessibleName(m_pCaption->text() + QLatin1Char(' ') + m_pHeading->text());
     m_pTurnOffLabel->setText(IsGeneral() ? QStringLiteral("Turn off all Tips ")
                                          : QStringLiteral("Don't show any ") + m_strHeading +
                                                QStringLiteral(" tips again"));
