@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliFixture.h"
+#include "core/index/RunMarker.h"
 #include "core/platform/File.h"
 
 namespace tallowfin {
@@ -448,6 +449,22 @@ TEST_F(CliWorkflowTest, AnIndexInUseIsLeftAlone) {
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_TRUE(Has(r.err, "A sharing violation has occured on the Control file")) << r.err;
     }
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// An incremental run that stops before it changes anything (another run is writing the
+// index) fails: its message and a failing status, and no summary as if it had indexed.
+TEST_F(CliWorkflowTest, AnIncrementalRunThatStopsFails) {
+    ASSERT_EQ(Create("Docs").status, 0);
+    ASSERT_EQ(Run({"index", "Docs"}).status, 0);
+    dir.Write("docs/new.txt", "a new lynx\n");
+    CRunMarker running;
+    ASSERT_EQ(running.Begin(dir / "index/Docs", RunKind::Incremental), CRunMarker::kBegun);
+    const auto before = Snapshot();
+    const CliResult r = Run({"index", "Docs"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_FALSE(Has(r.out, "documents indexed")) << r.out;
     EXPECT_EQ(Snapshot(), before);
 }
 

@@ -45,7 +45,7 @@ int IncrementalIndex(CTallowfinApp& app, IProgress& dialog) {
         indexer.CloseIndexSet();
         Finish(dialog);
         // A control file that does not read back is rebuilt by the full index.
-        return ready == CLibraryIndexer::kNeedsFullIndex ? 1 : 0;
+        return ready == CLibraryIndexer::kNeedsFullIndex ? 1 : -1;
     }
 
     if (indexer.FilesSelected() == 0) {
@@ -54,7 +54,7 @@ int IncrementalIndex(CTallowfinApp& app, IProgress& dialog) {
         if (result < 0) {
             indexer.AbandonRun();
             Finish(dialog);
-            return 0;
+            return -1;
         }
         indexer.CloseIndexSet();
         indexer.EndRun();
@@ -70,13 +70,13 @@ int IncrementalIndex(CTallowfinApp& app, IProgress& dialog) {
         // Everything was written aside: the set is the one before the run.
         indexer.AbandonRun();
         Finish(dialog);
-        return 0;
+        return result < 0 ? -1 : 0;
     }
     result = indexer.WriteControlFile();
     if (result < 0) {
         indexer.AbandonRun();
         Finish(dialog);
-        return 0;
+        return -1;
     }
     indexer.CloseIndexSet();
     indexer.EndRun();

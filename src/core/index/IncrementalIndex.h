@@ -11,7 +11,8 @@ class IProgress;
 
 // Runs over the current Library. dialog stands for the run's modeless dialog ("Indexing
 // new or changed files."), which has no bar; it is destroyed before the run returns.
-// Returns 0 when done (errors too, after their message), 1 when the user asked for a
+// Returns 0 when done or cancelled, -1 when the run failed (after its message; the index
+// is the one before the run), 1 when the user asked for a
 // re-index at the reorganisation test or when an earlier run left the index unfinished
 // or its control file does not read back (the caller then runs a full index, which
 // recovers the set), 2 when the user declined

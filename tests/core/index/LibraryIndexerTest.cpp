@@ -315,7 +315,7 @@ TEST_F(LibraryIndexerTest, AMissingLibraryFolderStopsTheRunAndChangesNothing) {
     EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlValid);
     // The incremental run stops alike, and keeps the folder in the Library.
     m_Prompt.Clear();
-    EXPECT_EQ(Incremental(), 0);
+    EXPECT_EQ(Incremental(), -1);
     EXPECT_EQ(m_Prompt.Texts().size(), 1u);
     EXPECT_EQ(TempDir::Read(ControlFilePath(m_strIndex)), control);
     EXPECT_EQ(ReadRunMarker(m_strIndex).m_State, MarkerState::None);
@@ -400,7 +400,7 @@ TEST_F(LibraryIndexerTest, AFullDiskMidRunStopsAtOnceAndKeepsTheIndex) {
         SetWriteFault(2, ENOSPC, true);  // the marker is written; the first row of a block is not
         const int result = run == 0 ? FullIndex() : Incremental();
         ClearWriteFault();
-        EXPECT_EQ(result, run == 0 ? -1 : 0);
+        EXPECT_EQ(result, -1);  // a failure, whichever run it was
         EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{"Error writing the index file.\nThe disk is full."});
         EXPECT_TRUE(m_Prompt.Unexpected().empty());
         EXPECT_EQ(TempDir::Read(ControlFilePath(m_strIndex)), control);

@@ -67,7 +67,7 @@ TEST_F(RunMarkerTest, ARunInProgressTurnsAwaySecondRunsAndSearchesAndTheyChangeN
     CRunMarker running;
     ASSERT_EQ(running.Begin(m_strIndex, RunKind::Incremental), CRunMarker::kBegun);
 
-    EXPECT_EQ(Incremental(), 0);
+    EXPECT_EQ(Incremental(), -1);
     EXPECT_EQ(FullIndex(), -1);
     CSilentProgress progress;
     CLibraryIndexer preprocess(m_App, progress);
