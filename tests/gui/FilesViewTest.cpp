@@ -17,6 +17,8 @@
 #include "gui/results/MyFilDlg.h"
 #include "gui/results/MyListView.h"
 
+#include <set>
+
 #include <poppler-document.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
@@ -558,6 +560,52 @@ private slots:
         QFile cfg(QString::fromStdString(r.app.m_strLocalCFGLocation));
         QVERIFY(cfg.open(QIODevice::ReadOnly));
         QVERIFY(cfg.readAll().contains("Rank=N"));
+    }
+
+    // The files arrangement printed: every column on the page, the headings apart, each
+    // size and date whole on one line, each path on at most two lines.
+    void printedFilesListIsReadable() {
+        Results r;
+        QVERIFY(r.Search(kPlan));
+        r.view.resize(480, 600);  // a narrow window: the screen's widths are no guide
+        r.view.Rebuild();
+        const QString file = r.home.Path("files.pdf");
+        {
+            QPdfWriter writer(file);
+            writer.setResolution(144);
+            CListPrintJob(r.view).PrintTo(writer);
+        }
+        std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(file.toStdString()));
+        QVERIFY(doc);
+        QCOMPARE(doc->pages(), 1);
+        std::unique_ptr<poppler::page> page(doc->create_page(0));
+        std::vector<std::pair<std::string, poppler::rectf>> boxes;
+        for (const poppler::text_box& b : page->text_list()) boxes.emplace_back(b.text().to_latin1(), b.bbox());
+        auto boxOf = [&](const std::string& word) {
+            for (const auto& [text, box] : boxes)
+                if (text == word) return box;
+            return poppler::rectf();
+        };
+        // The headings, left to right without overlapping.
+        const std::vector<std::string> headings{"Rank", "Path", "File", "Size", "Last"};  // "Modified" has a ligature
+        for (size_t i = 0; i + 1 < headings.size(); ++i) {
+            const poppler::rectf a = boxOf(headings[i]), b = boxOf(headings[i + 1]);
+            QVERIFY2(a.width() > 0 && b.width() > 0, headings[i].c_str());
+            QVERIFY2(a.right() <= b.left(), headings[i].c_str());
+        }
+        for (int row = 0; row < r.view.topLevelItemCount(); ++row) {
+            const std::string size = r.view.CellText(row, kColSize).toStdString();
+            QVERIFY2(boxOf(size).width() > 0, size.c_str());  // printed whole
+            const std::string date = r.view.CellText(row, kColModified).section(QLatin1Char(' '), 0, 0).toStdString();
+            QVERIFY2(boxOf(date).width() > 0, date.c_str());
+        }
+        // A path's lines: the boxes of the Path column between its heading and File's.
+        const poppler::rectf path = boxOf("Path"), size = boxOf("File");
+        std::set<int> lines;
+        for (const auto& [text, box] : boxes)
+            if (box.left() >= path.left() - 1 && box.right() <= size.left() && box.top() > path.bottom())
+                lines.insert(int(box.top()));
+        QVERIFY2(int(lines.size()) <= 2 * r.view.topLevelItemCount(), qPrintable(QString::number(lines.size())));
     }
 
     void printedPageShowsTheHeaderAndAHighlightedRow() {

@@ -11,6 +11,7 @@
 #include "core/search/SearchEngine.h"
 #include "gui/app/FrameHooks.h"
 #include "gui/frame/MainFrame.h"
+#include "gui/results/ListPrintJob.h"
 #include "gui/frame/TipDlg.h"
 #include "gui/frame/TipTexts.h"
 #include "gui/library/DirectoryPage.h"
@@ -38,6 +39,10 @@
 #include <QListWidget>
 #include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QTemporaryDir>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPdfDocument>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -226,6 +231,27 @@ bool SaveFrame(CDemo& demo, const QString& file) {
     demo.frame->FilesView()->header()->resizeSection(kColModified, 175);  // the whole date and time
     QTest::qWait(150);
     return demo.frame->grab().save(file);
+}
+
+// The first page of the Files view's printout, printed to PDF and drawn at 100 dpi.
+bool Printout(CDemo& demo, const QString& file) {
+    if (!ShowResult(demo, "FullText(\"harbour\" OR \"tide\")")) return false;
+    demo.app.m_nResultsView = 1;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printout.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(144);
+        CListPrintJob(*demo.frame->FilesView()).PrintTo(writer);
+    }
+    QPdfDocument doc;
+    if (doc.load(pdf) != QPdfDocument::Error::None || doc.pageCount() < 1) return false;
+    const QSize size = (doc.pagePointSize(0) * 100.0 / 72.0).toSize();
+    QImage page = doc.render(0, size);
+    QImage paper(page.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(0, 0, page);
+    return paper.save(file);
 }
 
 bool FilesView(CDemo& demo, const QString& file) {
@@ -430,6 +456,7 @@ const CScreen kScreens[] = {
     {"spelling", Spelling},
     {"synonyms", Synonyms},
     {"tip", Tip},
+    {"printout", Printout},
 };
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace tallowfin::gui {
 namespace {
 
 constexpr int kMaxCellChars = 200;
-constexpr qreal kScreenDpi = 96.0;
 
 // The named family when installed, else the nearest one of its kind.
 QFont PrintFont(const QString& family, QFont::StyleHint hint, int points, bool bold = false) {
@@ -93,28 +92,7 @@ bool CListPrintJob::Print() {
 void CListPrintJob::PrintTo(QPagedPaintDevice& device) {
     QPainter painter(&device);
     const QRectF page(0, 0, device.width(), device.height());
-    const qreal dpi = device.logicalDpiX();
     const bool filesArrangement = m_View.App().m_nResultsView == 1;
-
-    // Bands: the columns from position 1 on, closed when their list widths pass two
-    // thirds of the page width in screen pixels, or at the last column.
-    const QHeaderView* header = m_View.header();
-    std::vector<int> columns;
-    for (int c = kColRank; c < std::min<int>(m_View.columnCount(), kColHitPos); ++c)
-        if (header->sectionSize(c) > 0) columns.push_back(c);
-    const qreal limit = page.width() / dpi * kScreenDpi * 2.0 / 3.0;
-    std::vector<std::vector<int>> bands;
-    std::vector<int> band;
-    qreal sum = header->sectionSize(0);
-    for (size_t i = 0; i < columns.size(); ++i) {
-        band.push_back(columns[i]);
-        sum += header->sectionSize(columns[i]);
-        if (sum > limit || i + 1 == columns.size()) {
-            bands.push_back(band);
-            band.clear();
-            sum = header->sectionSize(0);
-        }
-    }
 
     const QFont line1 = PrintFont(QStringLiteral("Garamond"), QFont::Serif, 12);
     const QFont line2 = PrintFont(QStringLiteral("Garamond"), QFont::Serif, 10);
@@ -130,7 +108,45 @@ void CListPrintJob::PrintTo(QPagedPaintDevice& device) {
     int pageNumber = 0;
     qreal y = 0;
 
-    const auto startPage = [&](const std::vector<int>& band, qreal scale) {
+    // The columns: every shown one from Rank on, on every page. The short ones (Rank,
+    // File Size, Last Modified) take their widest text and are never wrapped; the
+    // Path/Title and the text area share the rest of the width.
+    const QHeaderView* header = m_View.header();
+    const QFontMetricsF rowMetrics(rows, &device), headingMetrics(headings, &device);
+    const qreal gap = rowMetrics.averageCharWidth() * 2;
+    const auto cellText = [&](int row, int c) {
+        QString text = m_View.CellText(row, c).left(kMaxCellChars);
+        if (c == kColPath && m_View.App().m_strPathTitle != "P") text = m_View.CellText(row, kColTitle);
+        return text;
+    };
+    std::vector<int> band;
+    std::vector<qreal> widths;
+    qreal fixed = 0;
+    int wide = 0;
+    for (int c = kColRank; c < std::min<int>(m_View.columnCount(), kColHitPos); ++c) {
+        if (c == kColTitle || header->sectionSize(c) <= 0) continue;
+        band.push_back(c);
+        if (c == kColPath || c == kColTextArea) {
+            widths.push_back(0);
+            ++wide;
+            continue;
+        }
+        qreal w = headingMetrics.horizontalAdvance(m_View.headerItem()->text(c));
+        for (int row = 0; row < m_View.topLevelItemCount(); ++row)
+            w = std::max(w, rowMetrics.horizontalAdvance(cellText(row, c)));
+        widths.push_back(w + gap);
+        fixed += w + gap;
+    }
+    // The short columns leave at least a third of the page to the wide ones.
+    const qreal shrink = fixed > page.width() * 2 / 3 ? page.width() * 2 / 3 / fixed : 1.0;
+    const qreal rest = page.width() - fixed * shrink;
+    const bool textArea = std::find(band.begin(), band.end(), int(kColTextArea)) != band.end();
+    for (size_t i = 0; i < band.size(); ++i) {
+        if (band[i] == kColPath) widths[i] = textArea ? rest / 3 : rest / std::max(1, wide);
+        else if (band[i] == kColTextArea) widths[i] = rest * 2 / 3;
+        else widths[i] *= shrink;
+    }
+    const auto startPage = [&] {
         if (pageNumber > 0) device.newPage();
         ++pageNumber;
         painter.setPen(Qt::black);
@@ -144,41 +160,36 @@ void CListPrintJob::PrintTo(QPagedPaintDevice& device) {
         painter.drawText(QRectF(0, h1, page.width(), h2), Qt::AlignHCenter, QStringLiteral("Page %1").arg(pageNumber));
         y = h1 + h2 + h2 / 2;
         painter.setFont(headings);
-        const qreal hh = QFontMetricsF(headings, &device).height();
+        const qreal hh = headingMetrics.height();
         qreal x = 0;
-        for (int c : band) {
-            const qreal w = header->sectionSize(c) * scale;
-            painter.drawText(QRectF(x, y, w, hh), Qt::AlignLeft, m_View.headerItem()->text(c));
-            x += w;
+        for (size_t i = 0; i < band.size(); ++i) {
+            const QRectF cell(x, y, widths[i] - gap / 2, hh);
+            painter.drawText(cell, Qt::AlignLeft, headingMetrics.elidedText(m_View.headerItem()->text(band[i]),
+                                                                            Qt::ElideRight, cell.width()));
+            x += widths[i];
         }
         y += hh * 1.5;
     };
 
-    for (const std::vector<int>& band : bands) {
-        qreal bandWidth = 0;
-        for (int c : band) bandWidth += header->sectionSize(c);
-        const qreal scale = page.width() / std::max<qreal>(bandWidth, 1);
-        startPage(band, scale);
-        for (int row = 0; row < m_View.topLevelItemCount(); ++row) {
-            std::vector<CCellLayout> cells;
-            qreal height = QFontMetricsF(rows, &device).height();
-            for (int c : band) {
-                QString text = m_View.CellText(row, c).left(kMaxCellChars);
-                if (c == kColPath && m_View.App().m_strPathTitle != "P") text = m_View.CellText(row, kColTitle);
-                const auto pieces = filesArrangement ? std::vector<std::pair<QString, bool>>{{text, false}}
-                                                     : m_View.HighlightPieces(text);
-                cells.push_back(LayoutCell(text, rows, header->sectionSize(c) * scale - 4, &device, pieces));
-                height = std::max(height, cells.back().m_dHeight);
-            }
-            if (y + height > page.height()) startPage(band, scale);
-            qreal x = 0;
-            for (size_t i = 0; i < band.size(); ++i) {
-                painter.setPen(Qt::black);
-                cells[i].m_pLayout->draw(&painter, QPointF(x, y));
-                x += header->sectionSize(band[i]) * scale;
-            }
-            y += height;
+    startPage();
+    for (int row = 0; row < m_View.topLevelItemCount(); ++row) {
+        std::vector<CCellLayout> cells;
+        qreal height = rowMetrics.height();
+        for (size_t i = 0; i < band.size(); ++i) {
+            const QString text = cellText(row, band[i]);
+            const auto pieces = filesArrangement ? std::vector<std::pair<QString, bool>>{{text, false}}
+                                                 : m_View.HighlightPieces(text);
+            cells.push_back(LayoutCell(text, rows, widths[i] - gap / 2, &device, pieces));
+            height = std::max(height, cells.back().m_dHeight);
         }
+        if (y + height > page.height()) startPage();
+        qreal x = 0;
+        for (size_t i = 0; i < band.size(); ++i) {
+            painter.setPen(Qt::black);
+            cells[i].m_pLayout->draw(&painter, QPointF(x, y));
+            x += widths[i];
+        }
+        y += height;
     }
 }
 

@@ -1,6 +1,12 @@
-// Printing the Files view as it stands (files or hits arrangement): the columns are
-// printed in bands that fit the page, under two header lines and the column headings;
-// in the hits arrangement the search terms are printed white on black.
+// Printing the Files view as it stands (files or hits arrangement) under two header
+// lines and the column headings; in the hits arrangement the search terms are printed
+// white on black. Every page holds every shown column: Rank, File Size and Last
+// Modified as wide as their widest text (heading or cell) in the print font plus two
+// average characters, never wrapped (shrunk together when they would take more than
+// two thirds of the page); the Path or Document Title column takes the rest, a third
+// of it when the text area is shown, which takes the other two thirds. The wide cells
+// wrap at word boundaries, else anywhere; a heading too long for its column is cut
+// with "...".
 #pragma once
 
 #include <QString>
