@@ -8,6 +8,8 @@
 #include "gui/library/IndexRun.h"
 #include "gui/library/LibraryList.h"
 #include "gui/library/LibrarySelectDlg.h"
+#include "gui/library/RefusedDocumentsDlg.h"
+#include "core/index/RefusedDocuments.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -290,6 +292,33 @@ private slots:
         QVERIFY(counts.contains(QStringLiteral("3 documents, 2.5 MB")));
         QCOMPARE(dlg.SizeText(), QStringLiteral("3 MBytes"));
         QVERIFY(!dlg.Exists());
+    }
+
+    // Tools > Refused Documents: the documents of the current Library found by their
+    // names only, each with its reason; a Library without any says so.
+    void refusedDocumentsAreListed() {
+        CLibraryHome home;
+        home.Write(QStringLiteral("a.txt"), "harbour\n");
+        home.Write(QStringLiteral("data.bin"), QByteArray("\x01\x02\0\0binary", 10));
+        home.Add("Letters", kScopeLocal, "Owner", "01/02/2026", "", {{"*.TXT"}, {"*.BIN"}});
+        QVERIFY(home.Index("Letters"));
+        home.Prompt().Clear();
+        QStringList seen;
+        tallowfin::testing::WhenModal(QStringLiteral("refusedDocumentsDialog"), [&](QDialog* d) {
+            seen << Find<QLabel>(d, "refusedText")->text();
+            auto* list = Find<QTreeWidget>(d, "refusedList");
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                seen << list->topLevelItem(i)->text(0) + QLatin1Char('|') + list->topLevelItem(i)->text(1);
+            d->accept();
+        });
+        QVERIFY(ShowRefusedDocuments(home.App(), nullptr));
+        QCOMPARE(seen, (QStringList{QStringLiteral("1 document of the Library \"Letters\" could not be read and is "
+                                                   "found by its name only:"),
+                                    home.Docs() + QStringLiteral("/data.bin|") + QLatin1String(kBinaryFileReason)}));
+
+        home.App().ClearCurrentLibrary();
+        QVERIFY(!ShowRefusedDocuments(home.App(), nullptr));
+        QCOMPARE(home.Prompt().Texts(), std::vector<std::string>{"Select a Library first."});
     }
 
     void indexSummary() {

@@ -149,6 +149,7 @@ CMainFrame::CMainFrame(CTallowfinApp& app, QWidget* parent) : QMainWindow(parent
     MakeAction(ID_EXPORT_LIST, QStringLiteral("Export List to File..."), "actionExportList");
     MakeAction(ID_SPELLING, QStringLiteral("S&pell Checker..."), "actionSpelling");
     MakeAction(ID_SYNONYMS, QStringLiteral("S&ynonyms..."), "actionSynonyms");
+    MakeAction(ID_REFUSED_DOCUMENTS, QStringLiteral("&Refused Documents..."), "actionRefusedDocuments");
     MakeAction(ID_APP_ABOUT, QStringLiteral("&About Tallowfin"), "actionAbout");
     MakeAction(ID_HELP_FINDER, QStringLiteral("Contents and &Index"), "actionHelpContents", K(Qt::CTRL | Qt::Key_I));
     MakeAction(ID_CONTEXT_HELP, QStringLiteral("&What's This?"), "actionWhatsThis", K(Qt::SHIFT | Qt::Key_F1));
@@ -305,6 +306,8 @@ void CMainFrame::CreateMenus() {
     tools->addActions({Action(ID_SPELLING), Action(ID_SYNONYMS)});
     tools->addSeparator();
     tools->addActions({Action(ID_COPY_FILES), Action(ID_EXPORT_LIST)});
+    tools->addSeparator();
+    tools->addAction(Action(ID_REFUSED_DOCUMENTS));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menuHelp"));

@@ -5,6 +5,10 @@
 #include "gui/frame/MainFrame.h"
 #include "gui/library/LibrarySelectDlg.h"
 #include "gui/library/LibrarySetupSheet.h"
+#include "gui/library/RefusedDocumentsDlg.h"
+#include "gui/frame/CommandBar.h"
+
+#include <QAction>
 
 #include <QPointer>
 
@@ -33,6 +37,8 @@ void InstallLibraryHooks(CMainFrame& frame) {
         CLibrarySetupSheet sheet(f.App(), &f);
         return sheet.exec() == QDialog::Accepted;
     };
+    QObject::connect(frame.Action(ID_REFUSED_DOCUMENTS), &QAction::triggered, &frame,
+                     [f = &frame] { ShowRefusedDocuments(f->App(), f); });
     frame.m_fnCheckIndexFiles = [](CTallowfinApp& app) {
         if (!app.m_pCurLibrary) return 0;
         return CheckIndexFiles(app, LocationOf(*app.m_pCurLibrary), app.m_pCurLibrary->m_strName);
