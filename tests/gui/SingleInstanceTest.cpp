@@ -57,9 +57,10 @@ private slots:
         // The file is open there: handed over (also when named through another path).
         QTRY_VERIFY_WITH_TIMEOUT(OfferFileToRunningInstances(held), tallowfin::testing::kWindowWaitMs);
         QVERIFY(OfferFileToRunningInstances(m_pHome->Path("run/../held.txt")));
-        // A file it does not hold, and no file at all: start normally.
+        // A file it does not hold: start normally. No file at all: the running window
+        // takes the start over.
         QVERIFY(!OfferFileToRunningInstances(other));
-        QVERIFY(!OfferFileToRunningInstances(QString()));
+        QVERIFY(OfferFileToRunningInstances(QString()));
         QCOMPARE(first.state(), QProcess::Running);
         Stop(first);
     }
@@ -96,6 +97,22 @@ private slots:
         QCOMPARE(third.state(), QProcess::Running);  // not handed over: it runs as well
         QCOMPARE(raised, 1);
         Stop(third);
+
+        // A second start without a file: the running window comes to the front, the
+        // start ends without a window of its own.
+        QProcess fourth;
+        fourth.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TALLOWFIN_OFFICE", "0");
+        fourth.setProcessEnvironment(env);
+        fourth.start(QStringLiteral(TALLOWFIN_GUI_EXE), QStringList());
+        QVERIFY(fourth.waitForStarted(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(fourth.state(), QProcess::NotRunning, tallowfin::testing::kWindowWaitMs);
+        QCOMPARE(fourth.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(fourth.exitCode(), 0);
+        QCOMPARE(raised, 2);
+        QCOMPARE(asked.size(), 2);  // nothing to compare: no file was named
     }
 };
 

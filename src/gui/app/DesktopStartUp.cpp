@@ -79,8 +79,9 @@ bool CDesktopStartUp::InitInstance(const QStringList& args) {
     // Steps 3-5: the command line (the splash is always on: there is no embedding).
     m_CommandLine = ParseCommandLine(args);
 
-    // Step 6: hand a file to a running instance that holds it open.
-    if (m_CommandLine.NamesFile() && OfferFileToRunningInstances(m_CommandLine.m_strFileName)) {
+    // Step 6: hand a file to a running instance that holds it open, and a start without
+    // a file to any running instance.
+    if (OfferFileToRunningInstances(m_CommandLine.NamesFile() ? m_CommandLine.m_strFileName : QString())) {
         m_nExitCode = 0;
         return false;
     }

@@ -98,7 +98,8 @@ void CInstanceServer::OnReadyRead(QLocalSocket* socket) {
     bool accepted = false;
     if (lines.size() >= 2 && lines[0] == kOpenMessage) {
         const QString path = QString::fromUtf8(lines[1]);
-        accepted = !path.isEmpty() && m_fnHoldsFile && m_fnHoldsFile(HandOverPath(path));
+        // No path: a start without a file, which this window takes over.
+        accepted = path.isEmpty() || (m_fnHoldsFile && m_fnHoldsFile(HandOverPath(path)));
     }
     socket->write(accepted ? "1\n" : "0\n");
     socket->flush();
@@ -107,11 +108,10 @@ void CInstanceServer::OnReadyRead(QLocalSocket* socket) {
 }
 
 bool OfferFileToRunningInstances(const QString& path) {
-    if (path.isEmpty()) return false;
     const QString folder = InstanceSocketFolder();
     if (folder.isEmpty()) return false;
     const QByteArray question =
-        QByteArray(kOpenMessage) + '\n' + HandOverPath(path).toUtf8() + '\n';
+        QByteArray(kOpenMessage) + '\n' + (path.isEmpty() ? QByteArray() : HandOverPath(path).toUtf8()) + '\n';
     const QStringList names = QDir(folder).entryList({QLatin1String(kInstanceClass) + QStringLiteral(".*")},
                                                      QDir::System | QDir::Files | QDir::Hidden);
     const QString own = QLatin1String(kInstanceClass) + QLatin1Char('.') +

@@ -2,7 +2,10 @@
 // local socket "TallowfinClass.<pid>" in a private folder and answers the question
 // "TallowfinOpenMessage <path>" with 1 when it holds that file open (it then comes to
 // the front) and 0 otherwise. A starting instance with a file on its command line
-// offers the file to every listening instance and stops when one accepts it.
+// offers the file to every listening instance and stops when one accepts it. One
+// program window is enough for one user: a starting instance without a file asks the
+// question with an empty path, which every running instance answers with 1, coming to
+// the front, so the start ends there (exit status 0) instead of opening a second window.
 #pragma once
 
 #include <QObject>
@@ -48,7 +51,8 @@ private:
 };
 
 // Offers the file to the running instances, each with a time-out of 500 ms. True when
-// one of them holds it open (this instance should then stop).
+// one of them holds it open, or, for an empty path, when one runs at all (this instance
+// should then stop; the one that answered came to the front).
 bool OfferFileToRunningInstances(const QString& path);
 
 }  // namespace tallowfin::gui
