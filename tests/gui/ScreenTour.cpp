@@ -401,7 +401,7 @@ bool DocumentSearch(CDemo& demo, const QString& file) {
 }
 
 bool Threshold(CDemo& demo, const QString& file) {
-    CThresholdDlg dlg(demo.frame.get());
+    CThresholdDlg dlg(demo.frame.get(), 6, 8);
     dlg.show();
     return Save(&dlg, file);
 }

@@ -176,8 +176,12 @@ private:
     int Results() const { return m_pHolder->Engine() ? m_pHolder->Engine()->ResultCount() : -1; }
 
     // A simple search of one term, answering the threshold dialog when it comes.
-    int SimpleSearch(const QString& term, const char* thresholdButton, bool* thresholdShown) {
-        ModalWatch threshold(QStringLiteral("thresholdDialog"), [=](QDialog* d) { Click(d, thresholdButton); });
+    // countText, when given, receives the dialog's line with the counts.
+    int SimpleSearch(const QString& term, const char* thresholdButton, bool* thresholdShown, QString* countText = nullptr) {
+        ModalWatch threshold(QStringLiteral("thresholdDialog"), [=](QDialog* d) {
+            if (countText) *countText = Find<QLabel>(d, "countText")->text();
+            Click(d, thresholdButton);
+        });
         const int result = Search({[=](CSearchSetupSheet* s) {
             Criteria(s, 0)->selectAll();  // the last search is shown: typing replaces it
             QTest::keyClicks(Criteria(s, 0), term);
@@ -320,9 +324,11 @@ private slots:
         QCOMPARE(SimpleSearch(QStringLiteral("forecast"), "continueButton", &shown), 1);
         QVERIFY(!shown);  // 10 candidates are not more than 10
         QCOMPARE(Results(), 10);
-        QCOMPARE(SimpleSearch(QStringLiteral("budget"), "continueButton", &shown), 1);
+        QString said;
+        QCOMPARE(SimpleSearch(QStringLiteral("budget"), "continueButton", &shown, &said), 1);
         QVERIFY(shown);
         QCOMPARE(Results(), 11);
+        QCOMPARE(said, QStringLiteral("The search found 11 of the Library's 50 files."));
         QCOMPARE(Lib().m_SearchHistory, std::vector<std::string>({"FullText(\"budget\")", "FullText(\"forecast\")"}));
     }
 

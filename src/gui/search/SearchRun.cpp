@@ -46,7 +46,10 @@ void RunPageSearch(CSearchContext& context, int page, const std::string& fullTex
             m_Context.m_App.m_Search.m_strExpression = m_strExpression;
         }
         int RunEngine(CSearchEngine& engine, SearchMode mode) override { return gui::RunEngine(engine, mode); }
-        bool RefineAtThreshold() override { return ThresholdDialog(m_pOwner) == kThresholdRefine; }
+        bool RefineAtThreshold() override {
+            const CSearchEngine& engine = m_Context.m_Engine;
+            return ThresholdDialog(m_pOwner, engine.MatchedCount(), engine.FileItemCount()) == kThresholdRefine;
+        }
 
     private:
         CSearchContext& m_Context;

@@ -9,7 +9,7 @@
 
 namespace tallowfin::gui {
 
-CThresholdDlg::CThresholdDlg(QWidget* parent) : QDialog(parent) {
+CThresholdDlg::CThresholdDlg(QWidget* parent, int matched, int files) : QDialog(parent) {
     setObjectName(QStringLiteral("thresholdDialog"));
     setWindowTitle(QStringLiteral("Search Threshold Exceeded"));
     auto* text = new QLabel(QString::fromStdString(ThresholdText()), this);
@@ -33,11 +33,16 @@ CThresholdDlg::CThresholdDlg(QWidget* parent) : QDialog(parent) {
     });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
+    if (matched >= 0) {
+        auto* count = new QLabel(QStringLiteral("The search found %1 of the Library's %2 files.").arg(matched).arg(files), this);
+        count->setObjectName(QStringLiteral("countText"));
+        layout->addWidget(count);
+    }
     layout->addWidget(buttons);
 }
 
-int ThresholdDialog(QWidget* parent) {
-    CThresholdDlg dlg(parent);
+int ThresholdDialog(QWidget* parent, int matched, int files) {
+    CThresholdDlg dlg(parent, matched, files);
     dlg.exec();
     return dlg.Result();
 }

@@ -11,7 +11,10 @@ enum : int { kThresholdContinue = 0, kThresholdRefine = 1 };
 class CThresholdDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CThresholdDlg(QWidget* parent = nullptr);
+    // matched and files: the count run's candidate files and the Library's files; the
+    // dialog then says "The search found <matched> of the Library's <files> files."
+    // below the warning (nothing more when matched is negative).
+    explicit CThresholdDlg(QWidget* parent = nullptr, int matched = -1, int files = -1);
     int Result() const { return m_nResult; }
 
 private:
@@ -19,6 +22,6 @@ private:
 };
 
 // Shows the dialog: kThresholdContinue or kThresholdRefine.
-int ThresholdDialog(QWidget* parent);
+int ThresholdDialog(QWidget* parent, int matched = -1, int files = -1);
 
 }  // namespace tallowfin::gui
