@@ -16,6 +16,7 @@
 #include "core/index/RefusedDocuments.h"
 #include "core/index/TextEncoding.h"
 #include "core/index/TextScanner.h"
+#include "core/index/TokenisedText.h"
 #include "core/index/Tokeniser.h"
 #include "core/index/WordPerfectFilter.h"
 #include "core/platform/CharClass.h"
@@ -74,6 +75,12 @@ public:
             b = static_cast<uint8_t>(b | m_nMask);
             if (m_pPostings) m_pPostings->Add(c1, c2, c3);
         }
+    }
+
+    // A pattern row of the current record, from a tokenised document.
+    void Row(int row) {
+        uint8_t& b = m_pColumn[static_cast<size_t>(row) * CIndexBlock::kRowStride];
+        b = static_cast<uint8_t>(b | m_nMask);
     }
 
     int NewRecord() {
@@ -648,15 +655,25 @@ int CLibraryIndexer::IndexFiles(int mode) {
     IPrompt& prompt = m_App.Prompt();
     m_pAhead.reset();
     if (!m_bPreprocessing && !m_App.LogIsOpen() && m_nFilterWorkers > 0) {
-        std::vector<std::pair<int, std::string>> pdfs;
+        // PDFs are extracted and plain text documents tokenised ahead, in file order.
+        std::vector<std::pair<int, std::string>> ahead;
+        std::vector<bool> pdf(static_cast<size_t>(end - start), false);
         for (int fn = start; fn < end; ++fn) {
             const CFileItem& item = m_Items[static_cast<size_t>(fn)];
-            if (item.m_cType == kTypePdf)
-                pdfs.emplace_back(fn, JoinPath(m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath, item.m_strName));
+            if (item.m_cType != kTypePdf && item.m_cType != kTypeText) continue;
+            pdf[static_cast<size_t>(fn - start)] = item.m_cType == kTypePdf;
+            ahead.emplace_back(fn, JoinPath(m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath, item.m_strName));
         }
-        if (!pdfs.empty()) {
-            m_pAhead = std::make_unique<CFilterAhead>(m_nFilterWorkers);
-            m_pAhead->Start(std::move(pdfs));
+        if (!ahead.empty()) {
+            if (std::find(pdf.begin(), pdf.end(), true) != pdf.end()) PreparePdfFilter();
+            const int16_t* letterRows = m_LetterRow.data();
+            m_pAhead = std::make_unique<CFilterAhead>(
+                m_nFilterWorkers, CFilterAhead::kDefaultBudget,
+                [pdf = std::move(pdf), start, letterRows](int fn, const std::string& path, std::string& result) {
+                    if (pdf[static_cast<size_t>(fn - start)]) return ExtractPdfTextQuietly(path, result) == 1;
+                    return TokeniseTextFile(path, letterRows, result);
+                });
+            m_pAhead->Start(std::move(ahead));
         }
     }
 
@@ -980,6 +997,27 @@ int CLibraryIndexer::Scan(Sink& sink, bool stream) {
     return scanner.Run(sink);
 }
 
+template <class Sink>
+int CLibraryIndexer::Replay(Sink& sink, const CTokenisedText& doc) {
+    if (doc.Records() == 0) return kScanReadError;
+    for (size_t k = 0; k < doc.Records(); ++k) {
+        if (k > 0) {
+            if (sink.NewRecord() < 0) return kScanSinkError;
+            if (doc.Started(k)) sink.RecordStarted(0, 0, 0);
+        }
+        for (size_t w = 0; w < CTokenisedText::kRowWords; ++w)
+            for (uint64_t bits = doc.RowWord(k, w); bits != 0; bits &= bits - 1)
+                sink.Row(static_cast<int>(w * 64) + __builtin_ctzll(bits));
+    }
+    if (m_Postings.Active())
+        for (size_t k = 0; k < doc.Trigrams(); ++k) {
+            const uint32_t code = doc.Trigram(k);
+            m_Postings.Add(static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code));
+        }
+    m_bDocInvalidUtf8 = doc.SawInvalidUtf8();
+    return sink.End(0, 0) < 0 ? kScanSinkError : kScanDone;
+}
+
 int CLibraryIndexer::IndexDoc(int type, int fileNumber) {
     Log("\nIndexDoc");
     const CFileItem& item = m_Items[static_cast<size_t>(fileNumber)];
@@ -1006,7 +1044,9 @@ int CLibraryIndexer::IndexDoc(int type, int fileNumber) {
         rc = Scan(sink, stream);
     } else {
         CScanSink<false> sink(*this);
-        rc = Scan(sink, stream);
+        std::string tokens;
+        rc = stream && m_pAhead && m_pAhead->Take(fileNumber, tokens) ? Replay(sink, CTokenisedText(tokens))
+                                                                      : Scan(sink, stream);
     }
     if (rc == 1) {
         prompt.Show(Format("Cannot read the document file:\n      \"%s\"\n", m_strDocName.c_str()) +

@@ -26,6 +26,7 @@
 namespace tallowfin {
 
 class CTallowfinApp;
+class CTokenisedText;
 class IProgress;
 
 // Modes of the enumeration and of the index routine.
@@ -107,9 +108,10 @@ public:
     bool BlocksWritten() const { return m_bBlocksWritten; }
 
     void AssignTypes(int start, int end);
-    // PDFs whose text worker threads extract ahead of the run (0: none); one per core
-    // unless set. Runs with the log on extract nothing ahead, so the log keeps poppler's
-    // reports in document order.
+    // Worker threads that extract PDFs' texts and tokenise plain text documents ahead
+    // of the run (0: none); one per core unless set. The index is the same with any
+    // number. Runs with the log on do nothing ahead, so the log keeps poppler's reports
+    // in document order.
     void SetFilterWorkers(int workers) { m_nFilterWorkers = workers; }
     void SortByType(int start, int end);
 
@@ -133,6 +135,8 @@ public:
 private:
     template <bool kPreprocessing> class CScanSink;
     template <class Sink> int Scan(Sink& sink, bool stream);
+    // Gives the sink what the scanner gave for a document tokenised ahead.
+    template <class Sink> int Replay(Sink& sink, const CTokenisedText& doc);
 
     void Log(const std::string& line) const;
     int OpenControl();  // opens the control file (read/write) unless open; shows 601-614
