@@ -71,7 +71,7 @@ struct HitsLibrary {
             return;
         }
         engine = std::make_unique<CSearchEngine>(app);
-        engine->SetVectorFilePath(root + "/run/tfindex.###");
+        engine->SetVectorFolder(root + "/run");
         ok = engine->Create() == 1 && engine->ParseSearchExpression("FullText(\"plan\")") &&
              engine->Run(SearchMode::Verify) == 1 && engine->ResultCount() == kFiles;
         if (!ok) std::cerr << "results: " << (engine ? engine->ResultCount() : -1) << "\n";

@@ -132,7 +132,7 @@ void RunSearch(benchmark::State& state, const std::string& expr, SearchMode mode
         return;
     }
     CSearchEngine engine(lib.app);
-    engine.SetVectorFilePath(lib.root + "/run/tfindex.###");
+    engine.SetVectorFolder(lib.root + "/run");
     if (engine.Create() != 1) {
         state.SkipWithError("the index could not be opened");
         return;

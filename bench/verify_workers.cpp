@@ -125,7 +125,7 @@ void RunVerify(benchmark::State& state, const std::string& expression) {
     }
     lib.UseCache(state.range(1) != 0);
     CSearchEngine engine(lib.app);
-    engine.SetVectorFilePath(lib.root + "/run/tfindex.###");
+    engine.SetVectorFolder(lib.root + "/run");
     engine.SetVerifyWorkers(static_cast<int>(state.range(0)), 0);
     if (engine.Create() != 1) {
         state.SkipWithError("the index could not be opened");

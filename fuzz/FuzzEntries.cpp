@@ -146,7 +146,7 @@ public:
             if (!bytes.empty()) block.Write(bytes.data(), bytes.size());
         }
         CSearchEngine engine(m_App.App());
-        engine.SetVectorFilePath(JoinPath(Scratch().Path(), "blocklib/run/tfindex.###"));
+        engine.SetVectorFolder(JoinPath(Scratch().Path(), "blocklib/run"));
         if (engine.Create() != 1) return;
         for (const char* expression : {"FullText(\"alpha\" AND \"gam*\")", "FullText(\"words\" PROX[3] \"small\")"}) {
             engine.CloseFiles();

@@ -440,8 +440,8 @@ TEST_F(CliWorkflowTest, AnIndexInUseIsLeftAlone) {
     ASSERT_EQ(Create("Docs").status, 0);
     ASSERT_EQ(Run({"index", "Docs"}).status, 0);
     const auto before = Snapshot();
-    CFile held;
-    ASSERT_TRUE(held.Open(dir / "index/Docs/tfindex.ctl", OpenMode::Read, Share::Exclusive));
+    CRunMarker held;  // an index run
+    ASSERT_EQ(held.Begin(dir / "index/Docs", RunKind::Incremental), CRunMarker::kBegun);
     for (std::vector<std::string> args : {std::vector<std::string>{"index", "Docs"},
                                           {"index", "Docs", "--full"},
                                           {"library", "rename", "Docs", "Other"}}) {
@@ -449,6 +449,7 @@ TEST_F(CliWorkflowTest, AnIndexInUseIsLeftAlone) {
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_TRUE(Has(r.err, "A sharing violation has occured on the Control file")) << r.err;
     }
+    ASSERT_TRUE(held.Finish());
     EXPECT_EQ(Snapshot(), before);
 }
 

@@ -141,7 +141,6 @@ struct Results {
     bool Search(const std::string& expression) {
         view.SetSearchEngine(nullptr);
         engine = std::make_unique<CSearchEngine>(app);
-        engine->SetVectorFilePath(home.Path("run/tfindex.###").toStdString());
         if (engine->Create() != 1 || !engine->ParseSearchExpression(expression) ||
             engine->Run(SearchMode::Verify) != 1)
             return false;

@@ -204,7 +204,6 @@ public:
     // result given to the Files view and the Files command enabled.
     void RunSearch(const std::string& expression) {
         m_pEngine = std::make_unique<CSearchEngine>(m_App);
-        m_pEngine->SetVectorFilePath(m_Home.Path(QStringLiteral("run/tfindex.###")).toStdString());
         QCOMPARE(m_pEngine->Create(), 1);
         QVERIFY(m_pEngine->ParseSearchExpression(expression));
         QCOMPARE(m_pEngine->Run(SearchMode::Verify), 1);

@@ -6,6 +6,7 @@
 
 #include "gui/library/IndexProgressDlg.h"
 #include "gui/library/IndexRun.h"
+#include "core/index/RunMarker.h"
 #include "gui/library/LibraryList.h"
 #include "gui/library/LibrarySelectDlg.h"
 #include "gui/library/RefusedDocumentsDlg.h"
@@ -425,15 +426,15 @@ private slots:
         QVERIFY(home.Prompt().Unexpected().empty());
     }
 
-    // A scheduled index run or a search elsewhere holds the control file's lock: the
-    // dialog must not move the index folder from under it.
+    // A scheduled index run elsewhere holds the Library: the dialog must not move the
+    // index folder from under it.
     void renamingOrDeletingAnIndexInUseIsRefused() {
         CLibraryHome home;
         home.Write(QStringLiteral("a.txt"), "harbour\n");
         home.Add("Letters");
         QVERIFY(home.Index("Letters"));
-        CFile held;
-        QVERIFY(held.Open(ControlFilePath(home.IndexFolder("Letters")), OpenMode::Read, Share::Exclusive));
+        CRunMarker held;
+        QCOMPARE(held.Begin(home.IndexFolder("Letters"), RunKind::Incremental), int{CRunMarker::kBegun});
         home.Prompt().Clear();
         CLibrarySelectDlg dlg(home.App(), nullptr, false);
         dlg.show();

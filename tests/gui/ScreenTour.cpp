@@ -208,8 +208,6 @@ bool IndexProgress(CDemo& demo, const QString& file) {
 bool ShowResult(CDemo& demo, const std::string& expression) {
     demo.frame->FilesView()->SetSearchEngine(nullptr);
     demo.engine = std::make_unique<CSearchEngine>(demo.app);
-    demo.engine->SetVectorFilePath(
-        (QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/tfindex.###")).toStdString());
     if (demo.engine->Create() != 1 || !demo.engine->ParseSearchExpression(expression) ||
         demo.engine->Run(SearchMode::Verify) != 1)
         return false;
@@ -281,8 +279,6 @@ bool Search(CDemo& demo, const std::string& word) {
     CMainFrame& frame = *demo.frame;
     frame.FilesView()->SetSearchEngine(nullptr);
     demo.engine = std::make_unique<CSearchEngine>(demo.app);
-    demo.engine->SetVectorFilePath(
-        (QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/tfindex.###")).toStdString());
     if (demo.engine->Create() != 1 || !demo.engine->ParseSearchExpression("FullText(\"" + word + "\")") ||
         demo.engine->Run(SearchMode::Verify) != 1)
         return false;

@@ -385,7 +385,6 @@ private slots:
         CSilentProgress progress;
         QCOMPARE(RunFullIndex(app, progress), 0);
         CSearchEngine engine(app);
-        engine.SetVectorFilePath(m_pHome->Path("run/tfindex.###").toStdString());
         QCOMPARE(engine.Create(), 1);
         QVERIFY(engine.ParseSearchExpression("FullText(\"herring\")"));
         QCOMPARE(engine.Run(SearchMode::Verify), 1);

@@ -161,7 +161,6 @@ inline constexpr const char* kBlockExtension = ".tdx";
 inline constexpr const char* kControlFileName = "tfindex.ctl";
 inline constexpr const char* kTableFileName = "tfindex.tbl";
 inline constexpr const char* kWorkFileName = "tfindex.@@@";
-inline constexpr const char* kVectorFileName = "tfindex.###";
 inline constexpr const char* kTrigramPostingsFileName = "tfindex.tgp";  // drawn in TrigramPostings.h
 inline constexpr const char* kRefusedFileName = "tfindex.ref";  // drawn in RefusedDocuments.h
 inline constexpr const char* kTextCacheDataName = "tfindex.txd";   // drawn in TextCache.h

@@ -4,6 +4,7 @@
 #include "core/app/TallowfinApp.h"
 #include "core/index/ControlFile.h"
 #include "core/index/IndexFolder.h"
+#include "core/index/RunMarker.h"
 #include "core/platform/Directory.h"
 #include "core/platform/File.h"
 #include "core/platform/Format.h"
@@ -19,11 +20,15 @@ std::string MoveFailedText(const std::string& from, const std::string& to) {
 }  // namespace
 
 bool ControlFileAvailable(IPrompt& prompt, const std::string& indexFolder) {
-    const std::string path = ControlFilePath(indexFolder);
-    if (!PathExists(path)) return true;
-    CFile probe;
-    OpenCause cause = OpenCause::None;
-    if (probe.Open(path, OpenMode::ReadWrite, Share::Exclusive, &cause)) return true;
+    OpenCause cause = OpenCause::SharingViolation;
+    if (ReadRunMarker(indexFolder).m_State != MarkerState::InProgress) {
+        const std::string path = ControlFilePath(indexFolder);
+        if (!PathExists(path)) return true;
+        // Opened without a lock: searches beside it, and the lock of anyone who can read
+        // the file, change nothing.
+        CFile probe;
+        if (probe.Open(path, OpenMode::ReadWrite, Share::Shared, &cause)) return true;
+    }
     prompt.Show(IndexMessageText(OpenFailureMessage(IndexFile::Control, cause)));
     return false;
 }

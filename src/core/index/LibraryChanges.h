@@ -26,8 +26,11 @@ enum class LibraryChangeEnd {
     Failed,     // a file could not be written or moved (message shown); put back where it could be
 };
 
-// Opens the control file of the index folder with the exclusive lock and closes it
-// again. True when it opened or does not exist; false after its message (602 to 605).
+// The in-use check before a run, a rename or a delete: false after message 604 (the
+// sharing violation) while an index run holds the folder's run marker; else the control
+// file is opened for reading and writing, without a lock, and closed again: true when it
+// opened or does not exist, false after its message (602, 603 or 605). Searches and the
+// locks of other processes on the control file do not count.
 [[nodiscard]] bool ControlFileAvailable(IPrompt& prompt, const std::string& indexFolder);
 
 // Delete: the network access check ("You are attempting to delete an Network library

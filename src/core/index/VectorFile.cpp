@@ -1,9 +1,12 @@
-// The vector file: a private, locked scratch file of fixed-size slots.
+// The vector file: a private work file of fixed-size slots for each search.
 #include "core/index/VectorFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +17,14 @@
 namespace tallowfin {
 
 namespace {
+
+constexpr std::string_view kWorkFilePrefix = "tfindex-";
+constexpr std::string_view kWorkFileSuffix = ".###";
+
+bool IsWorkFileName(std::string_view name) {
+    return name.size() > kWorkFilePrefix.size() + kWorkFileSuffix.size() && name.starts_with(kWorkFilePrefix) &&
+           name.ends_with(kWorkFileSuffix);
+}
 
 // The folder must be a real folder of this user that nobody else may enter.
 bool MakePrivateFolder(const std::string& folder, OpenCause* cause) {
@@ -44,45 +55,65 @@ bool MakePrivateFolder(const std::string& folder, OpenCause* cause) {
 
 }  // namespace
 
-std::string CVectorFile::DefaultPath() {
+std::string CVectorFile::DefaultFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') return JoinPath(JoinPath(runtime, "tallowfin"), kVectorFileName);
-    return JoinPath(JoinPath(HomeDirectory(), ".cache/Tallowfin"), kVectorFileName);
+    if (runtime && runtime[0] == '/') return JoinPath(runtime, "tallowfin");
+    return JoinPath(HomeDirectory(), ".cache/Tallowfin");
 }
 
-bool CVectorFile::OpenAt(const std::string& path, bool truncate, OpenCause* cause) {
-    Close();
-    if (!MakePrivateFolder(ParentPath(path), cause)) return false;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        // A symbolic link in the file's place reads as access denied.
-        if (cause) *cause = errno == ELOOP ? OpenCause::AccessDenied : CauseFromErrno(errno);
-        return false;
+int CVectorFile::RemoveLeftovers(const std::string& folder) {
+    int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirfd < 0) return 0;
+    DIR* dir = ::fdopendir(dirfd);
+    if (!dir) {
+        ::close(dirfd);
+        return 0;
     }
-    auto fail = [&](OpenCause why) {
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!IsWorkFileName(name)) continue;
+        // O_NONBLOCK: whatever stands under the name, the open never waits.
+        int fd = ::openat(dirfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirfd, entry->d_name, 0) == 0)
+            ++removed;
         ::close(fd);
-        if (cause) *cause = why;
-        return false;
-    };
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fail(CauseFromErrno(errno));
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return fail(OpenCause::AccessDenied);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return fail(errno == EWOULDBLOCK ? OpenCause::SharingViolation : CauseFromErrno(errno));
-    // Emptied only once the lock is ours, so another search's vectors are never lost.
-    if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) return fail(CauseFromErrno(errno));
-    if (truncate && ::ftruncate(fd, 0) != 0) return fail(CauseFromErrno(errno));
-    m_fd = fd;
-    m_strPath = path;
-    if (cause) *cause = OpenCause::None;
-    return true;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
-bool CVectorFile::Create(const std::string& path, OpenCause* cause) {
-    m_bCreated = false;
-    if (!OpenAt(path, true, cause)) return false;
-    m_bCreated = true;
-    return true;
+bool CVectorFile::Create(const std::string& folder, OpenCause* cause) {
+    Close();
+    if (!MakePrivateFolder(folder, cause)) return false;
+    RemoveLeftovers(folder);
+    static std::atomic<unsigned> s_nCount{0};
+    const std::string pid = std::to_string(::getpid());
+    for (;;) {
+        const std::string path =
+            JoinPath(folder, std::string(kWorkFilePrefix) + pid + "-" + std::to_string(++s_nCount) + std::string(kWorkFileSuffix));
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;  // a left-over of an earlier process of this id
+        if (fd < 0) {
+            if (cause) *cause = CauseFromErrno(errno);
+            return false;
+        }
+        // Taken at once, so the clean-up of another search leaves this file alone.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::unlink(path.c_str());
+            ::close(fd);
+            if (cause) *cause = CauseFromErrno(err);
+            return false;
+        }
+        m_fd = fd;
+        m_strPath = path;
+        if (cause) *cause = OpenCause::None;
+        return true;
+    }
 }
 
 void CVectorFile::Close() {
@@ -91,10 +122,10 @@ void CVectorFile::Close() {
 }
 
 void CVectorFile::Delete() {
-    // Unlinked while still locked, so no other search can have taken it in between.
-    if (m_bCreated && !m_strPath.empty()) ::unlink(m_strPath.c_str());
+    // Removed while still locked, so no clean-up can take the name in between.
+    if (m_fd >= 0 && !m_strPath.empty()) ::unlink(m_strPath.c_str());
     Close();
-    m_bCreated = false;
+    m_strPath.clear();
 }
 
 int64_t CVectorFile::SlotOffset(int terms, int item, int block) {

@@ -28,9 +28,11 @@ CSearchEngine::CSearchEngine(CTallowfinApp& app)
 
 CSearchEngine::~CSearchEngine() {
     CloseFiles();
-    if (m_pVectorFile) m_pVectorFile->Delete();  // closes, unlocks and deletes the vector file
+    if (m_pVectorFile) m_pVectorFile->Delete();  // closes, unlocks and removes the vector file
     m_pVectorFile.reset();
 }
+
+std::string CSearchEngine::VectorFilePath() const { return m_pVectorFile ? m_pVectorFile->Path() : std::string(); }
 
 bool CSearchEngine::Logging() const { return m_App.m_bCreateLogfile && m_App.LogIsOpen(); }
 

@@ -141,8 +141,10 @@ public:
     bool TermBit(int term, int record) override;
     void ClearTermBit(int term, int record) override;
     bool Failed() const override { return m_bBlockFailed; }
-    // Where the vector file goes (the per-user default when never set).
-    void SetVectorFilePath(const std::string& path) { m_strVectorPath = path; }
+    // The folder the search's own vector file goes in (the per-user default when never set).
+    void SetVectorFolder(const std::string& folder) { m_strVectorFolder = folder; }
+    // The vector file's path while the engine holds one, else "".
+    std::string VectorFilePath() const;
 
     // ---- verification, proximity, hits (DocumentText, TermMatcher, HitLocator) ---------
     CTallowfinApp& App() const { return m_App; }
@@ -262,7 +264,7 @@ private:
     // A run has published a new index since Create read the control file.
     bool ControlReplaced() const;
     std::unique_ptr<CVectorFile> m_pVectorFile;
-    std::string m_strVectorPath;
+    std::string m_strVectorFolder;
     int m_nCurBlock = -1;
     int m_nVectorSize = 0;
     std::vector<char> m_BlockPrepared;  // per block: vectors of this run are in the slots

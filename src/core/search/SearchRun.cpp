@@ -703,11 +703,10 @@ int CSearchEngine::Run(SearchMode mode) {
     if (!m_bCreated) return -1;
     m_nVectorSize = BlockRowBytes(m_nLastRec, 0);
     if (!m_pVectorFile) m_pVectorFile = std::make_unique<CVectorFile>();
-    if (m_strVectorPath.empty()) m_strVectorPath = CVectorFile::DefaultPath();
-    // The first run creates the file and takes its lock, which the engine keeps until it is
-    // deleted; a later run keeps the handle (every slot a run reads, it has written first),
-    // so no other search can take the file between two runs.
-    if (!m_pVectorFile->IsOpen() && !m_pVectorFile->Create(m_strVectorPath)) {
+    if (m_strVectorFolder.empty()) m_strVectorFolder = CVectorFile::DefaultFolder();
+    // The first run creates the engine's own file, which it keeps until it is deleted; a
+    // later run keeps the handle (every slot a run reads, it has written first).
+    if (!m_pVectorFile->IsOpen() && !m_pVectorFile->Create(m_strVectorFolder)) {
         m_App.Prompt().Show(std::string("Could not open a Tallowfin work file!\n") +
                             "Perhaps Tallowfin is already being used.\n" + "Correct the problem and try again.");
         m_pVectorFile->Delete();

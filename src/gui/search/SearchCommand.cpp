@@ -4,7 +4,6 @@
 #include "core/search/SearchEngine.h"
 #include "core/search/SearchFlow.h"
 #include "core/search/SearchStart.h"
-#include "core/index/VectorFile.h"
 #include "gui/frame/MainFrame.h"
 #include "gui/results/MyListView.h"
 #include "gui/results/wordproc/TallowfinView.h"
@@ -22,14 +21,10 @@ void CSearchHolder::Release(CMainFrame* frame) {
     if (frame && frame->FilesView()) frame->FilesView()->SetSearchEngine(nullptr);
     m_pEngine.reset();
     m_strLibrary.clear();
-    m_strVectorPath.clear();
 }
 
 CSearchEngine* CSearchHolder::Create(CTallowfinApp& app) {
-    const std::string usual = CVectorFile::DefaultPath();
-    m_strNextVectorPath = m_pEngine && m_strVectorPath == usual ? usual + "-2" : usual;
     m_pNext = std::make_unique<CSearchEngine>(app);
-    m_pNext->SetVectorFilePath(m_strNextVectorPath);
     if (m_pNext->Create() != 1) m_pNext.reset();
     return m_pNext.get();
 }
@@ -40,7 +35,6 @@ void CSearchHolder::Promote(CMainFrame* frame) {
     if (!m_pNext) return;
     if (frame && frame->FilesView()) frame->FilesView()->SetSearchEngine(nullptr);
     m_pEngine = std::move(m_pNext);
-    m_strVectorPath = m_strNextVectorPath;
     m_strLibrary = m_pEngine->App().m_strCurLibraryName;
 }
 

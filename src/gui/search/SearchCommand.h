@@ -5,10 +5,8 @@
 //
 // A result stays until a new search replaces it: the new search runs on an engine of its
 // own, and only when it finds files does it take the place of the shown one; Cancel, or a
-// failure to start, leaves the shown result, its views and its counts as they were. The
-// two engines hold two work files: the new engine takes the per-user work file when the
-// shown engine holds the other one, and the other one (the work file's path followed by
-// "-2") when the shown engine holds the per-user one.
+// failure to start, leaves the shown result, its views and its counts as they were. Each
+// engine holds a work file of its own.
 #pragma once
 
 #include <QObject>
@@ -47,8 +45,7 @@ public:
 
 private:
     std::unique_ptr<tallowfin::CSearchEngine> m_pEngine, m_pNext;
-    std::string m_strLibrary, m_strVectorPath;
-    std::string m_strNextVectorPath;
+    std::string m_strLibrary;
 };
 
 // The Search command: 1 when results are shown or the user cancelled, 0 when the search

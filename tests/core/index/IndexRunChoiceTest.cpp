@@ -1,5 +1,6 @@
 // What the Index command decides before a run: its checks, and full or incremental
 // from the state of the set and the answers to its two questions.
+#include "core/index/RunMarker.h"
 #include "core/index/IndexRunChoice.h"
 
 #include <gtest/gtest.h>
@@ -89,9 +90,14 @@ TEST_F(IndexRunChoiceTest, TheChecksBeforeAnything) {
     EXPECT_TRUE(prompt.Texts().empty());
 
     {
-        CFile held;  // a search or a run elsewhere
-        ASSERT_TRUE(held.Open(ControlFilePath(Folder()), OpenMode::Read, Share::Exclusive));
+        CFile reader;  // a reader's lock keeps no run out
+        ASSERT_TRUE(reader.Open(ControlFilePath(Folder()), OpenMode::Read, Share::Exclusive));
+        EXPECT_EQ(CheckIndexStart(app, lib()), IndexStart::Ok);
+        EXPECT_TRUE(prompt.Texts().empty());
+        CRunMarker held;  // a run elsewhere does
+        ASSERT_EQ(held.Begin(Folder(), RunKind::Full), CRunMarker::kBegun);
         EXPECT_EQ(CheckIndexStart(app, lib()), IndexStart::Refused);
+        EXPECT_TRUE(held.Finish());
         ASSERT_EQ(prompt.Texts().size(), 1u);
         EXPECT_EQ(prompt.Texts()[0].find("A sharing violation has occured on the Control file"), 0u);
     }

@@ -1,6 +1,7 @@
 // Deleting and renaming a Library with its index folder: the checks and their messages,
 // an index in use left alone, and CFG files that cannot be written putting the name and
 // the folder back.
+#include "core/index/RunMarker.h"
 #include "core/index/LibraryChanges.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +76,8 @@ TEST_F(LibraryChangesTest, ABadNewNameChangesNothing) {
 }
 
 TEST_F(LibraryChangesTest, AnIndexInUseIsNeitherRenamedNorDeleted) {
-    CFile held;
-    ASSERT_TRUE(held.Open(ControlFilePath(dir / "index/Letters"), OpenMode::Read, Share::Exclusive));
+    CRunMarker held;  // an index run
+    ASSERT_EQ(held.Begin(dir / "index/Letters", RunKind::Incremental), CRunMarker::kBegun);
     EXPECT_EQ(RenameLibraryWithIndex(app, "Letters", "Other"), LibraryChangeEnd::Refused);
     EXPECT_EQ(DeleteLibraryWithIndex(app, "Letters"), LibraryChangeEnd::Refused);  // asked nothing
     ASSERT_EQ(prompt.Texts().size(), 2u);

@@ -58,7 +58,6 @@ int IndexAndSearch(TempDir& dir, const std::string& name, const std::vector<std:
     }
     if (RunFullIndex(app, progress) != 0) return -1;
     CSearchEngine engine(app);
-    engine.SetVectorFilePath(dir / (name + ".###"));
     if (engine.Create() != 1 || !engine.ParseSearchExpression(expression) || engine.Run(SearchMode::Verify) != 1)
         return -1;
     for (int i = 0; i < engine.ResultCount(); ++i) {

@@ -58,7 +58,6 @@ protected:
     // cyrillic.txt and cyrillic.docx are found.
     std::vector<std::string> Found(const std::string& term) {
         m_pEngine = std::make_unique<CSearchEngine>(m_App);
-        m_pEngine->SetVectorFilePath(m_Dir / "tfindex.###");
         EXPECT_EQ(m_pEngine->Create(), 1);
         EXPECT_TRUE(m_pEngine->ParseSearchExpression("FullText(\"" + term + "\")"));
         EXPECT_EQ(m_pEngine->Run(SearchMode::Verify), 1);
@@ -146,7 +145,6 @@ TEST_F(CaseFoldingEndToEndTest, AnIndexOfANewerFoldingIsRefused) {
     ASSERT_TRUE(control.WriteAt(kFoldingMarkAt, newer, sizeof newer));
     control.Close();
     CSearchEngine engine(m_App);
-    engine.SetVectorFilePath(m_Dir / "tfindex.###");
     EXPECT_EQ(engine.Create(), 0);
     EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{"The index of the Library\n      \"Letters\"\n"
                                                             "was written by a newer version of Tallowfin.\n"

@@ -71,7 +71,6 @@ protected:
         m_pEngine.reset();
         m_pEngine = std::make_unique<CSearchEngine>(m_App);
         CSearchEngine* engine = m_pEngine.get();
-        engine->SetVectorFilePath(m_Dir / "tfindex.###");
         EXPECT_EQ(engine->Create(), 1);
         EXPECT_TRUE(engine->ParseSearchExpression(expression));
         EXPECT_EQ(engine->Run(SearchMode::Verify), 1);
@@ -327,7 +326,6 @@ TEST(DroppedDocumentBesideTheFirstRecord, TheFirstRecordKeepsItsHits) {
         ASSERT_GE(RunFullIndex(app, progress), 0);  // 2: the reorganisation question declined
 
         CSearchEngine engine(app);
-        engine.SetVectorFilePath(dir / "tfindex.###");
         ASSERT_EQ(engine.Create(), 1);
         ASSERT_TRUE(engine.ParseSearchExpression(std::string("FullText(\"") + c.term + "\")"));
         ASSERT_EQ(engine.Run(SearchMode::Verify), 1);

@@ -69,7 +69,6 @@ protected:
     std::vector<Found> Search(const std::string& expression) {
         std::vector<Found> out;
         CSearchEngine engine(m_App);
-        engine.SetVectorFilePath(m_Dir / "tfindex.###");
         EXPECT_EQ(engine.Create(), 1);
         EXPECT_TRUE(engine.ParseSearchExpression(expression));
         EXPECT_EQ(engine.Run(SearchMode::Verify), 1);

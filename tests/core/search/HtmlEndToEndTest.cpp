@@ -31,7 +31,6 @@ TEST(HtmlEndToEndTest, VisibleWordsAreFoundAndMarkupIsNot) {
 
     auto found = [&](const std::string& term, std::string* hit = nullptr) {
         CSearchEngine engine(app);
-        engine.SetVectorFilePath(dir / "tfindex.###");
         EXPECT_EQ(engine.Create(), 1);
         EXPECT_TRUE(engine.ParseSearchExpression("FullText(\"" + term + "\")"));
         EXPECT_EQ(engine.Run(SearchMode::Verify), 1);

@@ -93,7 +93,7 @@ protected:
     // The results of every query, or nothing when the engine refused to open the set.
     std::optional<Results> TrySearch() {
         CSearchEngine engine(m_Lib.m_App);
-        engine.SetVectorFilePath(m_Lib.m_Dir / "run/tfindex.###");
+        engine.SetVectorFolder(m_Lib.m_Dir / "run");
         if (engine.Create() != 1) return std::nullopt;
         Results out;
         for (const std::string& q : m_Queries) {
@@ -287,7 +287,7 @@ TEST_P(IndexKillTest, SearchesBesideARunReadTheLastFinishedIndex) {
             ++paused;
             EXPECT_EQ(TrySearch(), std::optional<Results>(m_Old));
             early = std::make_unique<CSearchEngine>(m_Lib.m_App);
-            early->SetVectorFilePath(m_Lib.m_Dir / "run/early.###");
+            early->SetVectorFolder(m_Lib.m_Dir / "run");
             EXPECT_EQ(early->Create(), 1);
         }
         ::close(down[1]);  // the run goes on

@@ -42,7 +42,6 @@ protected:
 
     std::vector<std::string> Found(const std::string& expression) {
         m_pEngine = std::make_unique<CSearchEngine>(m_App);
-        m_pEngine->SetVectorFilePath(m_Dir / "tfindex.###");
         EXPECT_EQ(m_pEngine->Create(), 1);
         EXPECT_TRUE(m_pEngine->ParseSearchExpression(expression));
         EXPECT_EQ(m_pEngine->Run(SearchMode::Verify), 1);

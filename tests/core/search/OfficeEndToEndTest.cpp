@@ -85,7 +85,6 @@ protected:
     CSearchEngine& Search(const std::string& expression) {
         m_pEngine.reset();
         m_pEngine = std::make_unique<CSearchEngine>(m_App);
-        m_pEngine->SetVectorFilePath(m_Dir / "tfindex.###");
         EXPECT_EQ(m_pEngine->Create(), 1);
         EXPECT_TRUE(m_pEngine->ParseSearchExpression(expression));
         EXPECT_EQ(m_pEngine->Run(SearchMode::Verify), 1);

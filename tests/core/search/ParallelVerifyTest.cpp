@@ -88,7 +88,6 @@ protected:
         std::string out;
         {
             CSearchEngine engine(m_App);
-            engine.SetVectorFilePath(m_Dir / "tfindex.###");
             engine.SetVerifyWorkers(workers, verifiedHere);
             EXPECT_EQ(engine.Create(), 1);
             EXPECT_TRUE(engine.ParseSearchExpression(expression));
@@ -98,7 +97,7 @@ protected:
                    " read " + std::to_string(engine.DocumentsRead()) + " cached " +
                    std::to_string(engine.Document().CachedTexts()) + " filtered " +
                    std::to_string(engine.Document().FilteredTexts()) + "\n";
-            out += "vector file " + TempDir::Read(m_Dir / "tfindex.###") + "\n";
+            out += "vector file " + TempDir::Read(engine.VectorFilePath()) + "\n";
             for (int i = 0; i < engine.ResultCount(); ++i) {
                 const std::string path = engine.ResultEntry(i).m_strPath;
                 EXPECT_EQ(engine.ResultHitCount(i), engine.CountFileHits(path)) << path;
@@ -164,7 +163,6 @@ TEST_F(ParallelVerifyTest, CancelAtAnUnreadableDocumentEndsTheRunAsAlone) {
         m_Prompt.Clear();
         m_Prompt.Answer(IDCANCEL);
         CSearchEngine engine(m_App);
-        engine.SetVectorFilePath(m_Dir / "tfindex.###");
         engine.SetVerifyWorkers(workers, 0);
         ASSERT_EQ(engine.Create(), 1);
         ASSERT_TRUE(engine.ParseSearchExpression("FullText(\"the\")"));
@@ -194,7 +192,7 @@ TEST(ParallelVerifyBlocks, FilesOfTwoBlocksGiveTheSameWithWorkers) {
             engine->SetVerifyWorkers(run == 0 ? 0 : 3, 0);
             std::vector<std::string> names = lib.Search(*engine, expression);
             for (const std::string& name : names) seen[run] += name + " ";
-            seen[run] += TempDir::Read(lib.m_Dir / "run/tfindex.###");
+            seen[run] += TempDir::Read(engine->VectorFilePath());
         }
         EXPECT_EQ(seen[1], seen[0]) << expression;
         if (std::string(expression).find("NOT") == std::string::npos) {

@@ -312,34 +312,39 @@ TEST(SearchRunBlocks, MissingBlockFileEndsTheRun) {
     EXPECT_EQ(lib.m_Prompt.Messages()[0].text, IndexMessageText(606));
 }
 
-TEST(SearchRun, SecondSearchingEngineGetsTheWorkFileMessage) {
+// Two engines search side by side, each through its own work file, which goes with its
+// engine; a work file that cannot be made gets its message.
+TEST(SearchRun, EnginesSearchSideBySide) {
     CSearchTestLibrary lib;
     lib.Add("a.txt", "apple");
+    lib.Add("b.txt", "apple pear");
     lib.Build();
     auto first = lib.Engine();
-    EXPECT_EQ(lib.Search(*first, "FullText(\"apple\")"), (Names{"a.txt"}));
+    EXPECT_EQ(lib.Search(*first, "FullText(\"apple\")"), (Names{"a.txt", "b.txt"}));
     {
         auto second = lib.Engine();
-        ASSERT_TRUE(second->ParseSearchExpression("FullText(\"apple\")"));
-        EXPECT_EQ(second->Run(SearchMode::Count), -1);
-        ASSERT_EQ(lib.m_Prompt.Messages().size(), 1u);
-        EXPECT_EQ(lib.m_Prompt.Messages()[0].text,
-                  "Could not open a Tallowfin work file!\nPerhaps Tallowfin is already being used.\n"
-                  "Correct the problem and try again.");
+        EXPECT_EQ(lib.Search(*second, "FullText(\"pear\")"), (Names{"b.txt"}));
+        EXPECT_NE(second->VectorFilePath(), first->VectorFilePath());
+        EXPECT_TRUE(lib.m_Prompt.Messages().empty());
     }
-    // The first engine still holds its vectors, and keeps the file across its next run.
+    // The first engine still holds its vectors, and keeps its file across its next run.
     EXPECT_EQ(first->CountFileHits(lib.DocPath(lib.m_Docs[0])), 1);
+    const std::string vectorFile = first->VectorFilePath();
     EXPECT_EQ(lib.Search(*first, "FullText(\"apple\" NOT \"pear\")"), (Names{"a.txt"}));
-    {
-        auto third = lib.Engine();
-        ASSERT_TRUE(third->ParseSearchExpression("FullText(\"apple\")"));
-        EXPECT_EQ(third->Run(SearchMode::Count), -1);
-    }
-    std::string vectorFile = lib.m_Dir / "run/tfindex.###";
+    EXPECT_EQ(first->VectorFilePath(), vectorFile);
     EXPECT_TRUE(PathExists(vectorFile));
     first.reset();
     EXPECT_FALSE(PathExists(vectorFile));
-    EXPECT_EQ(lib.Search("FullText(\"apple\")"), (Names{"a.txt"}));
+
+    // A file where the work folder should be.
+    auto blocked = lib.Engine();
+    blocked->SetVectorFolder(lib.m_Dir.Write("blocked", ""));
+    ASSERT_TRUE(blocked->ParseSearchExpression("FullText(\"apple\")"));
+    EXPECT_EQ(blocked->Run(SearchMode::Count), -1);
+    ASSERT_EQ(lib.m_Prompt.Messages().size(), 1u);
+    EXPECT_EQ(lib.m_Prompt.Messages()[0].text,
+              "Could not open a Tallowfin work file!\nPerhaps Tallowfin is already being used.\n"
+              "Correct the problem and try again.");
 }
 
 TEST(SearchRunHits, StepsHitsAndClearsFalseCandidates) {

@@ -205,7 +205,7 @@ public:
     // A created engine whose vector file lives in the temp folder.
     std::unique_ptr<CSearchEngine> Engine() {
         auto e = std::make_unique<CSearchEngine>(m_App);
-        e->SetVectorFilePath(m_Dir / "run/tfindex.###");
+        e->SetVectorFolder(m_Dir / "run");
         EXPECT_EQ(e->Create(), 1);
         return e;
     }

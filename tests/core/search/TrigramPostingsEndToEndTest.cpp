@@ -121,7 +121,6 @@ protected:
     CSnapshot Search(const std::string& expression) {
         CSnapshot out;
         CSearchEngine engine(m_App);
-        engine.SetVectorFilePath(m_Dir / "tfindex.###");
         engine.SetVerifyWorkers(0);
         EXPECT_EQ(engine.Create(), 1);
         EXPECT_TRUE(engine.ParseSearchExpression(expression)) << expression;
@@ -221,7 +220,6 @@ TEST_F(TrigramPostingsEndToEndTest, IncrementalRunsKeepThePostingsTilingTheRecor
         ASSERT_GE(IncrementalIndex(m_App, progress), 0);
     }
     CSearchEngine probe(m_App);
-    probe.SetVectorFilePath(m_Dir / "tfindex.###");
     ASSERT_EQ(probe.Create(), 1);
     EXPECT_TRUE(probe.UsesPostings());  // the segments tile the records of the control file
     int last = 0;

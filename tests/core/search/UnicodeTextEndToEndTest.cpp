@@ -77,7 +77,6 @@ protected:
     // texts, or of the files in other encodings.
     std::vector<std::string> Found(const std::string& term, bool encoded = false) {
         CSearchEngine engine(m_App);
-        engine.SetVectorFilePath(m_Dir / "tfindex.###");
         EXPECT_EQ(engine.Create(), 1);
         EXPECT_TRUE(engine.ParseSearchExpression("FullText(\"" + term + "\")")) << term;
         EXPECT_EQ(engine.Run(SearchMode::Verify), 1);
