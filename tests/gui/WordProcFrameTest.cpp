@@ -200,7 +200,6 @@ private slots:
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         CSearchEngine engine(app);
-        engine.SetVectorFilePath(home.Path(QStringLiteral("run/tfindex.###")).toStdString());
         QCOMPARE(engine.Create(), 1);
         QVERIFY(engine.ParseSearchExpression("FullText(\"needle\")"));
         QCOMPARE(engine.Run(SearchMode::Verify), 1);
