@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "core/app/TallowfinApp.h"
-#include "core/index/VectorFile.h"
 #include "core/search/SearchExpression.h"
 #include "core/search/SearchStart.h"
 
@@ -26,7 +25,7 @@ int CLibrariesResult::FailedCount() const {
 
 CLibrariesResult SearchLibraries(CTallowfinApp& app, const std::vector<CLibrary*>& libraries,
                                  const CSearchRequest& request, ISearchFront& front, bool titles,
-                                 const std::string& vectorPath) {
+                                 const std::string& vectorFolder) {
     CLibrariesResult result;
     for (const CLibrary* library : libraries) result.m_Searches.push_back({library->m_strName, nullptr, {}});
     {
@@ -50,7 +49,6 @@ CLibrariesResult SearchLibraries(CTallowfinApp& app, const std::vector<CLibrary*
         }
     } kept{app};
 
-    const std::string base = vectorPath.empty() ? CVectorFile::DefaultPath() : vectorPath;
     bool reached = false, fatal = false;
     for (size_t k = 0; k < libraries.size(); ++k) {
         CLibrary& library = *libraries[k];
@@ -59,7 +57,7 @@ CLibrariesResult SearchLibraries(CTallowfinApp& app, const std::vector<CLibrary*
         app.m_strCurLibraryName = library.m_strName;
         if (!SearchReadinessCheck(app)) continue;
         auto engine = std::make_unique<CSearchEngine>(app);
-        engine->SetVectorFilePath(k == 0 ? base : base + "." + std::to_string(k + 1));
+        if (!vectorFolder.empty()) engine->SetVectorFolder(vectorFolder);
         if (engine->Create() != 1) continue;
         search.m_pEngine = std::move(engine);
         search.m_Outcome = RunSearchFlow(*search.m_pEngine, library, request, front);

@@ -61,14 +61,11 @@ struct CLibrariesResult {
     int FailedCount() const;
 };
 
-// Searches the Libraries (each given once) with the request. Each Library's engine gets
-// its vector file at vectorPath for the first Library and vectorPath + "." + k for the
-// k-th (k from 2); an empty vectorPath stands for CVectorFile::DefaultPath(). A result's
-// engines keep their vector files (and their locks) until it is destroyed: a caller that
-// keeps one result while it runs the next search gives that search another vectorPath.
-// With titles, the entries carry their document titles (ReadResultList).
+// Searches the Libraries (each given once) with the request. Each Library's engine has a
+// vector file of its own in vectorFolder (empty: CVectorFile::DefaultFolder()), which it
+// keeps until the result is destroyed. With titles, the entries carry their document titles (ReadResultList).
 [[nodiscard]] CLibrariesResult SearchLibraries(CTallowfinApp& app, const std::vector<CLibrary*>& libraries,
                                                const CSearchRequest& request, ISearchFront& front, bool titles,
-                                               const std::string& vectorPath = std::string());
+                                               const std::string& vectorFolder = std::string());
 
 }  // namespace tallowfin

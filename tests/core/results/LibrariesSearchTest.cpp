@@ -64,7 +64,7 @@ protected:
         CSearchRequest request;
         request.m_strExpression = expression;
         request.m_strFullTextPart = FullTextPartOf(expression);
-        return SearchLibraries(app(), libraries, request, front, false, lib.m_Dir / "run/tfindex.###");
+        return SearchLibraries(app(), libraries, request, front, false, lib.m_Dir / "run");
     }
     // Each entry as "library:file name:hits:rank", in the list's order.
     static Names Rows(const CLibrariesResult& r) {

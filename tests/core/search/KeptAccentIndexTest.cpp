@@ -57,7 +57,6 @@ protected:
     // The names of the documents a one-term search finds, sorted.
     std::vector<std::string> Found(const std::string& term) {
         CSearchEngine engine(m_App);
-        engine.SetVectorFilePath(m_Dir / "tfindex.###");
         EXPECT_EQ(engine.Create(), 1);
         EXPECT_TRUE(engine.ParseSearchExpression("FullText(\"" + term + "\")"));
         EXPECT_EQ(engine.Run(SearchMode::Verify), 1);
