@@ -35,7 +35,6 @@ protected:
     // of the one document found.
     Names Found(const std::string& term, std::string* hit = nullptr) {
         CSearchEngine engine(m_App);
-        engine.SetVectorFilePath(m_Dir / "tfindex.###");
         EXPECT_EQ(engine.Create(), 1);
         EXPECT_TRUE(engine.ParseSearchExpression("FullText(\"" + term + "\")"));
         EXPECT_EQ(engine.Run(SearchMode::Verify), 1);
