@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliFixture.h"
+#include "core/index/PdfFilter.h"
 #include "core/index/RunMarker.h"
 #include "core/platform/File.h"
 
@@ -287,27 +288,21 @@ TEST_F(CliWorkflowTest, IncrementalRunsAfterEditsAndTheReorganisationAnswer) {
     EXPECT_TRUE(Has(Run({"index", "Docs"}).out, "full index"));
 }
 
-TEST_F(CliWorkflowTest, ADocumentThatCannotBeIndexedIsDroppedOrCancelsTheRun) {
+TEST_F(CliWorkflowTest, APdfThePdfFilterRefusesIsListedNotAsked) {
     dir.Write("pdf/bad.pdf", "this is not a PDF document at all\n");
     dir.Write("pdf/good.txt", "a good text\n");
     ASSERT_EQ(Run({"library", "create", "Pdf", "--folder", dir / "pdf", "--ext", "PDF,TXT"}).status, 0);
 
+    // --cancel-on-error cancels at a document that cannot be read; a refused one is not.
     CliResult r = Run({"index", "Pdf", "--cancel-on-error"});
-    EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_TRUE(Has(r.err, "(answered Cancel)")) << r.err;
-    EXPECT_EQ(Run({"check", "Pdf"}).status, 2);
-
-    r = Run({"index", "Pdf"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Has(r.err, "(answered OK)")) << r.err;
-    EXPECT_TRUE(Has(r.out, "1 documents indexed (2 file items, 1 voided)")) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_TRUE(Has(r.out, "2 documents indexed (2 file items, 0 voided)")) << r.out;
+    EXPECT_TRUE(Has(r.out, "Pdf: 1 document refused, indexed by name only")) << r.out;
     EXPECT_EQ(Lines(Run({"search", "Pdf", "FullText(\"good\")"}).out), std::vector<std::string>{dir / "pdf/good.txt"});
-
-    // The incremental run ends with 0 after a Cancel as well: still a cancelled run.
-    dir.Write("pdf/bad2.pdf", "neither is this one\n");
-    r = Run({"index", "Pdf", "--cancel-on-error"});
-    EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_TRUE(Has(r.err, "Indexing was cancelled.")) << r.err;
+    EXPECT_EQ(Lines(Run({"search", "Pdf", "Document(Name=\"bad\")"}).out), std::vector<std::string>{dir / "pdf/bad.pdf"});
+    r = Run({"check", "Pdf", "--refused"});
+    EXPECT_TRUE(Has(r.out, "refused\t" + dir / "pdf/bad.pdf" + "\tPDF file")) << r.out;
 }
 
 TEST_F(CliWorkflowTest, BinaryAndEmptyFilesAreFoundByNameAndTheRefusedListed) {
@@ -374,11 +369,12 @@ TEST_F(CliWorkflowTest, WithoutThePdfModuleOnlyPdfsAreLeftOut) {
         env = "TALLOWFIN_PDF_MODULE=" + ShellQuote(c.module) + " ";
         CliResult r = Run({"index", "Pdf", "--full"});
         ASSERT_EQ(r.status, 0) << r.err;
-        // Told once, then the PDF is dropped as a document that cannot be indexed.
+        // Told once, then the PDF is refused: indexed by its name and listed.
         const std::string told = "its PDF module libtallowfin_pdf.so could not be loaded";
         EXPECT_TRUE(Has(r.err, told) && r.err.find(told) == r.err.rfind(told)) << r.err;
         EXPECT_TRUE(Has(r.err, c.why)) << r.err;
-        EXPECT_TRUE(Has(r.out, "1 documents indexed (2 file items, 1 voided)")) << r.out;
+        EXPECT_TRUE(Has(r.out, "2 documents indexed (2 file items, 0 voided)")) << r.out;
+        EXPECT_TRUE(Has(r.out, std::string("  1\t") + kPdfModuleMissingReason + "\n")) << r.out;
         r = Run({"search", "Pdf", "FullText(\"zeppelin\")"});
         EXPECT_EQ(Lines(r.out), std::vector<std::string>{dir / "pdf/plain.txt"}) << r.err;
     }

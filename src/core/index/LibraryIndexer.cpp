@@ -851,14 +851,30 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
     case kTypePdf: {
         // A text extracted ahead is the one the filter gives; anything else is read
         // here, with its messages.
-        int r = m_pAhead && m_pAhead->Take(fileNumber, m_strText) ? 1 : LoadPdfText(m_App, fullPath, m_strText);
-        if (r <= 0) return r;
+        // A refused PDF, and one whose pages give no text, is indexed by its name and
+        // listed with the refused documents instead of asking about each.
+        std::string reason;
+        int r = m_pAhead && m_pAhead->Take(fileNumber, m_strText) ? 1
+                                                                   : LoadPdfText(m_App, fullPath, m_strText, false, &reason);
+        if (r > 0 && m_strText.find_first_not_of(" \t\r\n\f") == std::string::npos) {
+            r = -1;
+            reason = kPdfNoTextReason;
+        }
+        if (r <= 0) {
+            type = IndexByNameOnly(fileNumber, reason);
+            break;
+        }
         m_Loader = Loader::Pdf;
         break;
     }
     case kTypeWordPerfect: {
-        int r = InitializeWPDDocument(m_App, fullPath, m_strText);
-        if (r < 0) return r;
+        std::string reason;
+        int r = InitializeWPDDocument(m_App, fullPath, m_strText, &reason);
+        if (r < 0 && reason.empty()) return r;  // the file could not be read
+        if (r < 0) {
+            type = IndexByNameOnly(fileNumber, reason);
+            break;
+        }
         m_Loader = Loader::WordPerfect;
         break;
     }

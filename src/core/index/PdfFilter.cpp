@@ -134,17 +134,21 @@ int ExtractPdfTextQuietly(const std::string& path, std::string& text) {
     return -1;
 }
 
-int LoadPdfText(CTallowfinApp& app, const std::string& path, std::string& text, bool bShowMessages) {
+int LoadPdfText(CTallowfinApp& app, const std::string& path, std::string& text, bool bShowMessages,
+                std::string* reason) {
     text.clear();
     const TallowfinPdfModule* table = Table();
     if (table == nullptr) {
         ShowModuleMissing(app, Module(), "PDF documents");
+        if (reason) *reason = kPdfModuleMissingReason;
         return -1;
     }
     const int status = table->Extract(path.c_str(), &AppendText, &text, &ReportToLog, &app);
     if (status == kPdfOk) return 1;
     text.clear();
-    if (const char* message = StatusMessage(status); message && bShowMessages) app.Prompt().Show(message);
+    const char* message = StatusMessage(status);
+    if (message && bShowMessages) app.Prompt().Show(message);
+    if (reason) *reason = message ? message : kPdfNoCopyReason;
     return -1;
 }
 

@@ -19,8 +19,16 @@ class CTallowfinApp;
 // Loads the text of pages 1 to the last, in reading order, into text (replacing its
 // contents). Returns 1, or -1 on failure. A document poppler cannot open shows the
 // message for its error code through app.Prompt() (when bShowMessages is set); a
-// document that does not permit copying its text fails without a message.
-int LoadPdfText(CTallowfinApp& app, const std::string& path, std::string& text, bool bShowMessages = true);
+// document that does not permit copying its text fails without a message. On failure
+// reason (when not null) receives why: the message for the error code, kPdfNoCopyReason,
+// or kPdfModuleMissingReason; the indexer lists it with the refused documents.
+int LoadPdfText(CTallowfinApp& app, const std::string& path, std::string& text, bool bShowMessages = true,
+                std::string* reason = nullptr);
+
+inline constexpr const char* kPdfNoCopyReason = "the PDF does not permit copying its text";
+inline constexpr const char* kPdfModuleMissingReason = "the PDF module could not be loaded";
+// A PDF whose pages give no text but blanks (scanned pages, or text drawn as pictures).
+inline constexpr const char* kPdfNoTextReason = "the PDF holds no text (its pages may be scanned images)";
 
 // The same text without an application: no message, no log line (poppler's reports
 // are dropped), for extraction on a worker thread. 1, or -1 when the document cannot

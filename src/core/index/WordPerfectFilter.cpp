@@ -356,7 +356,7 @@ int ExtractWPDTextQuietly(std::string_view file, std::string& text) {
     return 1;
 }
 
-int InitializeWPDDocument(CTallowfinApp& app, const std::string& path, std::string& text) {
+int InitializeWPDDocument(CTallowfinApp& app, const std::string& path, std::string& text, std::string* reason) {
     text.clear();
     std::string bytes;
     int fd = -1;
@@ -365,7 +365,10 @@ int InitializeWPDDocument(CTallowfinApp& app, const std::string& path, std::stri
         return -1;
     }
     const int64_t docOffset = WPDDocumentOffset(bytes);
-    if (docOffset < 0) return -1;
+    if (docOffset < 0) {
+        if (reason) *reason = kNotWordPerfectReason;
+        return -1;
+    }
     if (app.m_bCreateLogfile) {
         app.LogWrite(Format("\nInitializeWPDDocument f=%x docSize=%d docoffset=%d", static_cast<unsigned>(fd),
                             static_cast<int>(bytes.size() + 10), static_cast<int>(docOffset)));
@@ -384,7 +387,7 @@ int LoadWPDDocument(CTallowfinApp& app, const std::string& path, std::string& te
     }
     const int64_t docOffset = WPDDocumentOffset(bytes);
     if (docOffset < 0) {
-        app.Prompt().Show(Format("%s\nhas a WPD extension but is not a WordPerfect file.\n", path.c_str()));
+        app.Prompt().Show(Format("%s\n%s\n", path.c_str(), kNotWordPerfectReason));
         return -1;
     }
     ExtractWPDText(app, bytes, static_cast<uint32_t>(docOffset), text);

@@ -43,8 +43,14 @@ int ExtractWPDText(CTallowfinApp& app, std::string_view file, uint32_t docOffset
 // for a worker thread. 1 with text filled, or -1 when it is not a WordPerfect file.
 int ExtractWPDTextQuietly(std::string_view file, std::string& text);
 
-// The indexer's loader: 1 with text filled, or -1 (log lines only, no message).
-int InitializeWPDDocument(CTallowfinApp& app, const std::string& path, std::string& text);
+// The indexer's loader: 1 with text filled, or -1 (log lines only, no message). When
+// the file reads but its prefix is not that of a WordPerfect document, reason (when
+// not null) receives kNotWordPerfectReason and the indexer lists the document with the
+// refused ones; a file that cannot be read leaves reason as it was.
+int InitializeWPDDocument(CTallowfinApp& app, const std::string& path, std::string& text,
+                          std::string* reason = nullptr);
+
+inline constexpr const char* kNotWordPerfectReason = "has a WPD extension but is not a WordPerfect file.";
 
 // The search engine's loader: 1 with text filled, or -1 after its message through
 // app.Prompt() ("... Could not open the WordPerfect file." or "... has a WPD extension

@@ -214,11 +214,21 @@ TEST_F(IncrementalIndexTest, CancelLeavesTheIndexAsItWas) {
     Doc("a.txt", "alpha");
     BuildIndex();
     std::string before = TempDir::Read(ControlFilePath(m_strIndex));
-    Doc("bad.wpd", std::string("\xFFWPC\0\0\0\0\x01\0\0\0", 12));
+    // c.txt goes away once b.txt is indexed: the run cannot read it and asks.
+    Doc("b.txt", "beta");
+    std::string gone = Doc("c.txt", "gamma");
+    struct CRemoveAfterFirst : CSilentProgress {
+        std::string m_strPath;
+        void SetDone(int documents, int64_t bytes) override {
+            CSilentProgress::SetDone(documents, bytes);
+            if (documents == 1) std::filesystem::rename(m_strPath, m_strPath + ".away");
+        }
+    } dialog;
+    dialog.m_strPath = gone;
     m_Prompt.Answer(IDCANCEL);
-    EXPECT_EQ(Incremental(), 0);
+    EXPECT_EQ(IncrementalIndex(m_App, dialog), 0);
     ASSERT_EQ(m_Prompt.Texts().size(), 1u);
-    EXPECT_EQ(m_Prompt.Texts()[0].rfind("Cannot index the document file", 0), 0u);
+    EXPECT_EQ(m_Prompt.Texts()[0].rfind("Some kind of problem accessing the document file", 0), 0u);
     EXPECT_EQ(TempDir::Read(ControlFilePath(m_strIndex)), before);
     EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlValid);
 }

@@ -14,7 +14,9 @@
 #include <set>
 
 #include "IndexerFixture.h"
+#include "core/index/RefusedDocuments.h"
 #include "core/index/RunMarker.h"
+#include "core/index/WordPerfectFilter.h"
 #include "core/index/TableFile.h"
 #include "core/index/Trigram.h"
 
@@ -175,37 +177,21 @@ TEST_F(LibraryIndexerTest, DocumentsAreIndexedInTypeOrder) {
     for (size_t i = 0; i < ctl.m_Items.size(); ++i) EXPECT_EQ(ctl.m_Items[i].m_nFirstRecord, static_cast<int32_t>(i));
 }
 
-TEST_F(LibraryIndexerTest, FilterFailureDropsTheDocumentOrCancelsTheRun) {
+TEST_F(LibraryIndexerTest, WordPerfectFileTheFilterRefusesIsListedNotAsked) {
     Doc("a.txt", "alpha words");
     std::string bad = Doc("bad.wpd", std::string("\xFFWPC\0\0\0\0\x01\0\0\0", 12) + "junk");
-    m_App.m_pCurLibrary->m_strReorgPercent = "99";  // the dropped document is most of the Library
-    m_Prompt.Answer(IDOK);                          // preprocessing meets it too
     ASSERT_EQ(Preprocess(), 0);
-    m_Prompt.Clear();
-    const std::string message = "Cannot index the document file\n\n      " + bad + "\n" +
-                                "\nTallowfin thinks this is a WordPerfect file because\n" +
-                                "of its WPD extension. It's not! Is it a WordPad file?\n" + kDropTail;
-
-    // Cancel: the run wrote aside only, so the set is the preprocessed one it found.
-    m_Prompt.Answer(IDCANCEL);
-    EXPECT_EQ(FullIndex(), 1);
-    EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{message});
-    EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlNotIndexed);
-    EXPECT_EQ(ReadRunMarker(m_strIndex).m_State, MarkerState::None);
-
-    // OK: the document is dropped, 'D' with records 0 to 0, not counted as voided.
-    m_Prompt.Clear();
-    m_Prompt.Answer(IDOK);
     EXPECT_EQ(FullIndex(), 0);
-    EXPECT_EQ(m_Prompt.Texts(), (std::vector<std::string>{message}));
+    EXPECT_TRUE(m_Prompt.Texts().empty());
     CControlFileData ctl = ReadControl();
     ASSERT_EQ(ctl.m_Items.size(), 2u);
     EXPECT_EQ(ctl.m_Items[1].m_strName, "bad.wpd");
-    EXPECT_EQ(ctl.m_Items[1].m_cStatus, kStatusVoided);
-    EXPECT_EQ(ctl.m_Items[1].m_nFirstRecord, 0);
-    EXPECT_EQ(ctl.m_Items[1].m_nLastRecord, 0);
-    EXPECT_EQ(ctl.m_Counters.m_nDelCount, 0);
-    EXPECT_EQ(ctl.m_Items[0].m_cStatus, kStatusIndexed);
+    EXPECT_EQ(ctl.m_Items[1].m_cStatus, kStatusIndexed);
+    EXPECT_EQ(ctl.m_Items[1].m_cType, kTypeNameOnly);
+    const std::vector<CRefusedDocument> refused = ReadRefusedDocuments(m_strIndex);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].m_strPath, bad);
+    EXPECT_EQ(refused[0].m_strReason, kNotWordPerfectReason);
     EXPECT_EQ(CheckControlFile(m_App, IndexLocation::Local, "Lib"), kControlValid);
 }
 

@@ -15,6 +15,9 @@
 #include "core/index/IncrementalIndex.h"
 #include "core/index/TextCache.h"
 #include "core/index/LibraryIndexer.h"
+#include "core/index/PdfFilter.h"
+#include "core/index/RefusedDocuments.h"
+#include "core/index/WordPerfectFilter.h"
 #include "core/platform/Directory.h"
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
@@ -36,11 +39,13 @@ protected:
     void SetUp() override {
         m_strDocs = m_Dir / "docs";
         for (const char* name : {"two-pages.pdf", "title-literal.pdf", "title-hex.pdf", "long.pdf", "encrypted.pdf",
-                                 "nocopy.pdf", "damaged.pdf"}) {
+                                 "nocopy.pdf", "damaged.pdf", "no-text.pdf"}) {
             m_Dir.Write(std::string("docs/") + name, TempDir::Read(Fixture(name)));
         }
         m_Dir.Write("docs/memo.wpd", MakeMemo());
         m_Dir.Write("docs/notes.wpd", "Plain text notes about the walnut harvest.\n");
+        // The signature, but product type 2: not a WordPerfect document.
+        m_Dir.Write("docs/graphic.wpd", std::string("\xFFWPC\x10\0\0\0\x02\0\0\0", 12) + "walnut junk");
 
         m_App.m_strLocalCFGLocation = m_Dir / "tallowfin.cfg";
         m_App.m_strLocalIndexRoot = m_Dir / "index";
@@ -50,15 +55,13 @@ protected:
         m_App.SelectCurrentLibrary("Filters");
         ASSERT_NE(m_App.m_pCurLibrary, nullptr);
 
-        // Every document the filters refuse is dropped with OK, in both runs.
-        for (int i = 0; i < 3; ++i) m_Prompt.Answer(IDOK);
+        // The documents the filters refuse ask nothing: they are listed.
         {
             CSilentProgress progress;  // each run has its own progress dialog
             CLibraryIndexer pre(m_App, progress);
             ASSERT_EQ(pre.PreprocessLibrary(), 0);
         }
         m_Prompt.Clear();
-        for (int i = 0; i < 3; ++i) m_Prompt.Answer(IDOK);
         CSilentProgress progress;
         ASSERT_EQ(RunFullIndex(m_App, progress), 0);
         m_IndexMessages = m_Prompt.Texts();
@@ -106,22 +109,29 @@ protected:
     std::unique_ptr<CSearchEngine> m_pEngine;
 };
 
-TEST_F(FiltersEndToEndTest, RefusedPdfsAreReportedAndDropped) {
-    using ::testing::StartsWith;
-    auto cannot = [&](const std::string& name) {
-        return "Cannot index the document file\n\n      " + m_strDocs + "/" + name + "\n";
-    };
-    // PDFs are indexed in file-name order; each refusal is dropped with OK.
-    ASSERT_EQ(m_IndexMessages.size(), 5u);
-    EXPECT_EQ(m_IndexMessages[0], "PDF file was damaged and couldn't be repaired.");
-    EXPECT_THAT(m_IndexMessages[1], StartsWith(cannot("damaged.pdf")));
-    EXPECT_EQ(m_IndexMessages[2], "PDF file was encrypted and password was incorrect or not supplied.");
-    EXPECT_THAT(m_IndexMessages[3], StartsWith(cannot("encrypted.pdf")));
-    EXPECT_THAT(m_IndexMessages[4], StartsWith(cannot("nocopy.pdf")));  // no message of its own
+TEST_F(FiltersEndToEndTest, RefusedPdfsAndWordPerfectFilesAreListedAndFoundByName) {
+    // No question per document: each refused one is indexed by its name, with its reason.
+    EXPECT_TRUE(m_IndexMessages.empty());
+    std::vector<std::pair<std::string, std::string>> refused;
+    for (const CRefusedDocument& d : ReadRefusedDocuments(m_Dir / "index/Filters"))
+        refused.emplace_back(std::filesystem::path(d.m_strPath).filename().string(), d.m_strReason);
+    EXPECT_EQ(refused, (std::vector<std::pair<std::string, std::string>>{
+                           {"damaged.pdf", "PDF file was damaged and couldn't be repaired."},
+                           {"encrypted.pdf", "PDF file was encrypted and password was incorrect or not supplied."},
+                           {"no-text.pdf", kPdfNoTextReason},
+                           {"nocopy.pdf", kPdfNoCopyReason},
+                           {"graphic.wpd", kNotWordPerfectReason},
+                       }));
+    for (const char* name : {"encrypted", "no-text", "graphic"}) {
+        EXPECT_EQ(Found(Search(std::string("Document(Name=\"") + name + "\")")),
+                  std::vector<std::string>{std::string(name) + (name[0] == 'g' ? ".wpd" : ".pdf")});
+    }
+    // The refused one's junk is not text: only the plain-text .wpd holds walnut.
+    EXPECT_EQ(Found(Search("FullText(\"walnut\")")), std::vector<std::string>{"notes.wpd"});
 }
 
 TEST_F(FiltersEndToEndTest, PdfTextIsFoundAndShownInHits) {
-    // The encrypted and copy-protected copies hold the same words but were dropped.
+    // The encrypted and copy-protected copies hold the same words but are refused.
     CSearchEngine* engine = &Search("FullText(\"zeppelin\")");
     EXPECT_EQ(Found(*engine), std::vector<std::string>{"two-pages.pdf"});
     EXPECT_EQ(Hits(*engine, "two-pages.pdf"),
@@ -192,7 +202,7 @@ protected:
 TEST_F(TextCacheEndToEndTest, SearchesShowTheSameWithAndWithoutTheCache) {
     CTextCache cache;
     ASSERT_TRUE(cache.Open(m_Dir / "index/Filters"));
-    EXPECT_EQ(cache.Count(), 5);  // four PDFs and the WordPerfect memo; not the dropped ones
+    EXPECT_EQ(cache.Count(), 5);  // four PDFs and the WordPerfect memo; not the refused ones
     int cached = 0, filtered = 0;
     const std::string withCache = Shown(cached, filtered);
     EXPECT_GT(cached, 0);
@@ -266,15 +276,14 @@ TEST_F(FiltersEndToEndTest, ExtractionAheadOnWorkerThreadsWritesTheSameIndex) {
     std::map<std::string, std::string> byWorkers[2];
     std::vector<std::string> messages[2];
     for (int run = 0; run < 2; ++run) {
-        for (int i = 0; i < 3; ++i) m_Prompt.Answer(IDOK);
         CSilentProgress progress;
         ASSERT_GE(RunFullIndex(m_App, progress, run == 0 ? 0 : 3), 0);  // 2: reorganisation declined
         messages[run] = m_Prompt.Texts();
         m_Prompt.Clear();
         byWorkers[run] = IndexSnapshot(m_Dir / "index/Filters");
     }
-    EXPECT_EQ(messages[1], messages[0]);  // the refused PDFs, reported in the same order
-    EXPECT_GE(messages[0].size(), 5u);
+    EXPECT_TRUE(messages[0].empty());  // the refused PDFs are listed, not asked about
+    EXPECT_TRUE(messages[1].empty());
     EXPECT_GT(byWorkers[0].size(), 10u);
     EXPECT_TRUE(byWorkers[1] == byWorkers[0]);
 }
@@ -292,12 +301,12 @@ TEST(DroppedDocumentBesideTheFirstRecord, TheFirstRecordKeepsItsHits) {
         const char* term;
         const char* hit;
     } cases[] = {
-        {"a.txt", "Alpha quasar here.\n", "damaged.pdf", TempDir::Read(Fixture("damaged.pdf")), "quasar",
-         "Alpha quasar here."},
-        {"two-pages.pdf", TempDir::Read(Fixture("two-pages.pdf")), "damaged.pdf", TempDir::Read(Fixture("damaged.pdf")),
-         "quartzite", "Quartzite basalt granite on the first page."},
-        {"memo.wpd", MakeMemo(), "damaged.pdf", TempDir::Read(Fixture("damaged.pdf")), "quarterly",
-         "Line 0 of the quarterly memo text."},
+        // zz.wpd goes away once the first document is indexed: it cannot be read and
+        // is dropped with OK.
+        {"a.txt", "Alpha quasar here.\n", "zz.wpd", "vanishes", "quasar", "Alpha quasar here."},
+        {"two-pages.pdf", TempDir::Read(Fixture("two-pages.pdf")), "zz.wpd", "vanishes", "quartzite",
+         "Quartzite basalt granite on the first page."},
+        {"memo.wpd", MakeMemo(), "zz.wpd", "vanishes", "quarterly", "Line 0 of the quarterly memo text."},
         {"harbour.odt", TempDir::Read(office + "harbour.odt"), "truncated.docx", docx.substr(0, docx.size() - 100),
          "amber lantern", "The amber lantern swung over the quay while the tide came in."},
     };
@@ -322,7 +331,14 @@ TEST(DroppedDocumentBesideTheFirstRecord, TheFirstRecordKeepsItsHits) {
             ASSERT_EQ(pre.PreprocessLibrary(), 0);
         }
         for (int i = 0; i < 4; ++i) prompt.Answer(IDOK);
-        CSilentProgress progress;
+        struct CRemoveAfterFirst : CSilentProgress {
+            std::string m_strPath;
+            void SetDone(int documents, int64_t bytes) override {
+                CSilentProgress::SetDone(documents, bytes);
+                if (documents == 1 && std::filesystem::exists(m_strPath)) std::filesystem::remove(m_strPath);
+            }
+        } progress;
+        progress.m_strPath = dir / "docs/zz.wpd";
         ASSERT_GE(RunFullIndex(app, progress), 0);  // 2: the reorganisation question declined
 
         CSearchEngine engine(app);
