@@ -1,5 +1,6 @@
 // Several uses of one Library at once through tallowfin-cli: searches side by side, a
-// search beside an index run.
+// search beside an index run, Libraries created at once; and a Library folder that is
+// away for a while.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,6 +89,44 @@ TEST_F(SharedUseTest, SearchesRunBesideEachOtherAndBesideAnIndexRun) {
     for (const auto& e : fs::directory_iterator(dir / "run/tallowfin"))
         if (e.path().extension() == ".###") ++workFiles;
     EXPECT_EQ(workFiles, 1);
+}
+
+// Several Libraries created at once are all kept; a name that differs from one in use
+// only in case is refused, since it would share that Library's sections.
+TEST_F(SharedUseTest, LibrariesCreatedAtOnceAreAllKept) {
+    std::vector<std::vector<std::string>> creates;
+    for (int i = 0; i < 6; ++i)
+        creates.push_back({"library", "create", "L" + std::to_string(i), "--folder", docs, "--ext", "txt"});
+    for (const CliResult& r : RunAtOnce(creates)) EXPECT_EQ(r.status, 0) << r.err;
+    const CliResult list = Run({"library", "list"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    for (const char* name : {"Docs\t", "L0\t", "L1\t", "L2\t", "L3\t", "L4\t", "L5\t"})
+        EXPECT_TRUE(Has(list.out, name)) << name << "\n" << list.out;
+
+    const CliResult twin = Run({"library", "create", "DOCS", "--folder", docs, "--ext", "txt"});
+    EXPECT_EQ(twin.status, 2);
+    EXPECT_TRUE(Has(twin.err, "A Library named \"DOCS\" already exists.")) << twin.err;
+    EXPECT_FALSE(fs::exists(dir / "index/DOCS"));
+}
+
+// A folder of the Library that is away (an unmounted disk) stays in its definition
+// through searches and runs; the run names it and changes nothing until it is back.
+TEST_F(SharedUseTest, AFolderThatIsAwayStaysInTheLibrary) {
+    fs::rename(docs, dir / "away");
+    const std::string control = testing::TempDir::Read(dir / "index/Docs/tfindex.ctl");
+    const CliResult search = Run({"search", "Docs", "falcon"});
+    EXPECT_EQ(search.status, 1);  // its documents cannot be read: none matches
+    EXPECT_TRUE(Has(search.err, "No files match the selection criteria!")) << search.err;
+    const CliResult run = Run({"index", "Docs"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(Has(run.err, "Access to the Library document folder:\n      \"" + docs + "\"")) << run.err;
+    EXPECT_TRUE(Has(Run({"library", "show", "Docs"}).out, "Folder\t" + docs + "\t"));
+    EXPECT_TRUE(Has(testing::TempDir::Read(dir / "lib.cfg"), "Folder1=Docs|" + docs + "\n"));
+    EXPECT_EQ(testing::TempDir::Read(dir / "index/Docs/tfindex.ctl"), control);
+    fs::rename(dir / "away", docs);
+    const CliResult back = Run({"index", "Docs"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(Run({"search", "Docs", "falcon", "--count"}).out, "14\n");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The Library operations on the CFG files: load, history, save, erase, select.
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "core/app/ConfigFile.h"
 #include "core/app/TallowfinApp.h"
@@ -30,23 +32,6 @@ std::string FolderSection(const CLibrary& lib, const CLibraryFolder& folder) {
 }
 
 }  // namespace
-
-CProfileFile* CTallowfinApp::PendingErase(const std::string& file) {
-    for (auto& p : m_PendingErases)
-        if (p->Path() == file) return p.get();
-    return nullptr;
-}
-
-std::unique_ptr<CProfileFile> CTallowfinApp::TakePendingErase(const std::string& file) {
-    for (auto it = m_PendingErases.begin(); it != m_PendingErases.end(); ++it) {
-        if ((*it)->Path() == file) {
-            auto p = std::move(*it);
-            m_PendingErases.erase(it);
-            return p;
-        }
-    }
-    return nullptr;
-}
 
 bool CTallowfinApp::CommitProfile(CProfileFile& profile) {
     std::string error;
@@ -86,36 +71,21 @@ bool CTallowfinApp::ReadCFG(const std::string& file, bool network, CProfileFile&
     return true;
 }
 
-bool CTallowfinApp::LoadLibraries(const CProfileFile& p, bool network) {
-    m_nSearchSaveCount = p.GetInt(kSetupValues, "SearchCount", 5);
-    m_strRank = p.GetString(kSetupValues, "Rank", "Y");
-    m_strPathTitle = p.GetString(kSetupValues, "PathTitle", "P");
-    m_strSize = p.GetString(kSetupValues, "Size", "Y");
-    m_strModified = p.GetString(kSetupValues, "Modified", "Y");
-    m_strCombine = p.GetString(kSetupValues, "Combine", "N");
-
+// The Libraries of a CFG file in file order, appended to out (a Library that fails on
+// its folders stays with those read so far). False with the message at the first fault.
+static bool ParseLibraries(const CProfileFile& p, bool network, std::vector<std::unique_ptr<CLibrary>>& out,
+                    std::string& message, std::string* publishRoot) {
     int count = p.GetInt(kLibrariesSection, "Libraries", 0);
-    if (count <= 0) {
-        if (!network && m_bNoLibrariesReminder) {
-            Prompt().Show(std::string("Currently there are no local Libraries defined. This is\n") +
-                          "just a reminder and will not be repeated this session.\n\n" +
-                          "Continue and you will be able to use network Libraries\n" +
-                          "(if any) or create your first local Tallowfin Library.");
-            m_bNoLibrariesReminder = false;
-        }
-        return true;
-    }
-
     for (int n = 1; n <= count; ++n) {
         std::string name = p.GetString(kLibrariesSection, Numbered("Library", n));
         // The name also names the Library's index folder, so it must be a plain folder name.
         if (!IsValidLibraryName(name)) {
-            Prompt().Show(ParameterMessage("Library", network));
+            message = ParameterMessage("Library", network);
             return false;
         }
         auto lib = std::make_unique<CLibrary>();
         lib->m_strName = name;
-        m_strPublishRoot = p.GetString(kLibrariesSection, Numbered("PublishRoot", n));
+        if (publishRoot) *publishRoot = p.GetString(kLibrariesSection, Numbered("PublishRoot", n));
 
         // Each field in file order; a required field that is empty ends the load.
         struct Field {
@@ -139,7 +109,7 @@ bool CTallowfinApp::LoadLibraries(const CProfileFile& p, bool network) {
         for (const Field& f : fields) {
             std::string value = p.GetString(kLibrariesSection, Numbered(f.key, n));
             if (f.required && value.empty()) {
-                Prompt().Show(ParameterMessage(f.key, network));
+                message = ParameterMessage(f.key, network);
                 return false;
             }
             (*lib).*f.member = value;
@@ -150,38 +120,36 @@ bool CTallowfinApp::LoadLibraries(const CProfileFile& p, bool network) {
         if (lib->m_strReindex == "NULL") lib->m_strReindex.clear();
 
         CLibrary& l = *lib;
-        m_pLibraries.push_back(std::move(lib));
+        out.push_back(std::move(lib));
 
         int folders = p.GetInt(name, "Folders", 0);
         for (int j = 1; j <= folders; ++j) {
             std::string value = p.GetString(name, Numbered("Folder", j));
             size_t bar = value.find('|');
             if (bar == std::string::npos) {
-                Prompt().Show(ParameterMessage("Folder", network));
+                message = ParameterMessage("Folder", network);
                 l.m_Folders.clear();
                 return false;
             }
             CLibraryFolder folder;
+            // A folder that is missing today (an unmounted disk, a network share that is
+            // down) stays in the definition: the index run names it and changes nothing.
             folder.m_strPath = value.substr(bar + 1);
-            // A folder that is gone is dropped; the root of a file system stays, as a
-            // drive without a medium would.
-            if (!IsDirectory(folder.m_strPath) && (folder.m_strPath.empty() || folder.m_strPath.back() != '/'))
-                continue;
             const std::string& section = value;
             std::string subDirs = p.GetString(section, "SubDirs", "N");
             folder.m_bSubDirs = !subDirs.empty() && (subDirs[0] == 'Y' || subDirs[0] == 'y');
             int extensions = p.GetInt(section, "Extensions", 0);
             if (extensions <= 0) {
-                Prompt().Show(std::string("One of the Extensions= parameters in the Tallowfin\n") + Where(network) +
-                              " CFG file is zero or has not been entered.\n\n" +
-                              "Check the CFG file or delete the file and recreate it.");
+                message = std::string("One of the Extensions= parameters in the Tallowfin\n") + Where(network) +
+                          " CFG file is zero or has not been entered.\n\n" +
+                          "Check the CFG file or delete the file and recreate it.";
                 return false;
             }
             for (int m = 1; m <= extensions; ++m) {
                 std::string ext = p.GetString(section, Numbered("Extension", m));
                 size_t last = ext.rfind('|');
                 if (last == std::string::npos) {
-                    Prompt().Show(ParameterMessage("Extension", network));
+                    message = ParameterMessage("Extension", network);
                     return false;
                 }
                 folder.m_Extensions.push_back(CLibraryExtension{ext.substr(last + 1)});
@@ -190,6 +158,55 @@ bool CTallowfinApp::LoadLibraries(const CProfileFile& p, bool network) {
         }
     }
     return true;
+}
+
+// [Search Values] of a CFG file: each listed Library's expressions, by name key.
+static std::map<std::string, std::vector<std::string>> ParseHistory(const CProfileFile& p) {
+    std::map<std::string, std::vector<std::string>> out;
+    int count = p.GetInt(kSearchValues, "Libraries", 0);
+    for (int n = 1; n <= count; ++n) {
+        std::string name = p.GetString(kSearchValues, Numbered("Library", n));
+        if (name.empty()) break;
+        std::vector<std::string>& list = out[ProfileNameKey(name)];
+        int values = p.GetInt(kSearchValues, name + "Values", 0);
+        for (int j = 1; j <= values; ++j) {
+            std::string expr = p.GetString(kSearchValues, name + "Value" + std::to_string(j));
+            if (expr.empty()) break;
+            list.push_back(std::move(expr));
+        }
+    }
+    return out;
+}
+
+bool CTallowfinApp::LoadLibraries(const CProfileFile& p, bool network) {
+    m_nSearchSaveCount = p.GetInt(kSetupValues, "SearchCount", 5);
+    m_strRank = p.GetString(kSetupValues, "Rank", "Y");
+    m_strPathTitle = p.GetString(kSetupValues, "PathTitle", "P");
+    m_strSize = p.GetString(kSetupValues, "Size", "Y");
+    m_strModified = p.GetString(kSetupValues, "Modified", "Y");
+    m_strCombine = p.GetString(kSetupValues, "Combine", "N");
+
+    if (p.GetInt(kLibrariesSection, "Libraries", 0) <= 0) {
+        if (!network && m_bNoLibrariesReminder) {
+            Prompt().Show(std::string("Currently there are no local Libraries defined. This is\n") +
+                          "just a reminder and will not be repeated this session.\n\n" +
+                          "Continue and you will be able to use network Libraries\n" +
+                          "(if any) or create your first local Tallowfin Library.");
+            m_bNoLibrariesReminder = false;
+        }
+        m_LoadedNames[p.Path()].clear();
+        return true;
+    }
+    std::vector<std::unique_ptr<CLibrary>> read;
+    std::string message;
+    const bool ok = ParseLibraries(p, network, read, message, &m_strPublishRoot);
+    std::set<std::string>& loaded = m_LoadedNames[p.Path()];
+    for (auto& lib : read) {
+        loaded.insert(ProfileNameKey(lib->m_strName));
+        m_pLibraries.push_back(std::move(lib));
+    }
+    if (!ok) Prompt().Show(message);
+    return ok;
 }
 
 void CTallowfinApp::ReadSearchHistory() {
@@ -217,21 +234,63 @@ void CTallowfinApp::ReadSearchHistory(const CProfileFile& p) {
             if (expr.empty()) break;
             lib->m_SearchHistory.push_back(std::move(expr));
         }
+        m_LoadedHistory[ProfileNameKey(name)] = lib->m_SearchHistory;
     }
 }
 
 bool CTallowfinApp::SaveLibraries(const std::string& file, bool network) {
-    std::unique_ptr<CProfileFile> pending = TakePendingErase(file);
-    CProfileFile fresh(file);
-    CProfileFile& p = pending ? *pending : fresh;
-    if (!pending) {
-        std::string error;
-        if (!p.Load(&error)) {
-            Prompt().Show("The Tallowfin CFG file could not be saved:\n" + file + "\n\n" + error +
-                              "\n\nThe changes were not saved.",
-                          Icon::Error);
-            return false;
+    // The file is read again under the lock and written from the Libraries as they stand
+    // merged with it (ConfigFile.h), so a change another program made since this one
+    // loaded the file is kept.
+    CProfileLock lock(file);
+    CProfileFile p(file);
+    std::string error;
+    if (!p.Load(&error)) {
+        Prompt().Show("The Tallowfin CFG file could not be saved:\n" + file + "\n\n" + error +
+                          "\n\nThe changes were not saved.",
+                      Icon::Error);
+        return false;
+    }
+    std::vector<std::unique_ptr<CLibrary>> onFile;
+    std::string ignored;
+    ParseLibraries(p, network, onFile, ignored, nullptr);
+    const std::map<std::string, std::vector<std::string>> historyOnFile =
+        network ? std::map<std::string, std::vector<std::string>>{} : ParseHistory(p);
+    std::set<std::string>& loaded = m_LoadedNames[file];
+    // A file that is gone (or new) holds nothing to keep: the Libraries in memory are all.
+    if (!p.Exists()) loaded.clear();
+    std::set<std::string> onFileKeys;
+    for (const auto& lib : onFile) onFileKeys.insert(ProfileNameKey(lib->m_strName));
+
+    // What the file's Library sections are erased from: every Library it holds now and
+    // every one of this file in memory.
+    p.DeleteSection(kLibrariesSection);
+    if (!network) p.DeleteSection(kSearchValues);
+    auto eraseSections = [&](const CLibrary& lib) {
+        p.DeleteSection(lib.m_strName);
+        for (const auto& folder : lib.m_Folders) p.DeleteSection(FolderSection(lib, folder));
+    };
+    for (const auto& lib : onFile) eraseSections(*lib);
+
+    std::set<std::string> mineKeys;
+    for (const auto& lib : m_pLibraries)
+        if (BelongsTo(*lib, network)) mineKeys.insert(ProfileNameKey(lib->m_strName));
+    // A Library another program added since the load is taken into the list, after the
+    // other Libraries of this file.
+    for (auto& lib : onFile) {
+        const std::string key = ProfileNameKey(lib->m_strName);
+        if (mineKeys.count(key) || loaded.count(key)) continue;
+        auto it = m_pLibraries.end();
+        if (!network)
+            it = std::find_if(m_pLibraries.begin(), m_pLibraries.end(), [](const auto& l) { return l->IsNetwork(); });
+        auto h = historyOnFile.find(key);
+        if (h != historyOnFile.end()) {
+            lib->m_SearchHistory = h->second;
+            m_LoadedHistory[key] = h->second;
         }
+        mineKeys.insert(key);
+        loaded.insert(key);
+        m_pLibraries.insert(it, std::move(lib));
     }
 
     p.WriteInt(kSetupValues, "SearchCount", m_nSearchSaveCount);
@@ -241,9 +300,16 @@ bool CTallowfinApp::SaveLibraries(const std::string& file, bool network) {
     p.WriteString(kSetupValues, "Modified", m_strModified);
     p.WriteString(kSetupValues, "Combine", m_strCombine);
 
+    // A Library loaded from the file that is no longer in it was removed (or renamed) by
+    // another program: it is not written back.
     std::vector<const CLibrary*> mine;
-    for (const auto& lib : m_pLibraries)
-        if (BelongsTo(*lib, network)) mine.push_back(lib.get());
+    for (const auto& lib : m_pLibraries) {
+        if (!BelongsTo(*lib, network)) continue;
+        const std::string key = ProfileNameKey(lib->m_strName);
+        if (loaded.count(key) && !onFileKeys.count(key)) continue;
+        mine.push_back(lib.get());
+        eraseSections(*lib);
+    }
 
     if (!mine.empty()) {
         p.WriteInt(kLibrariesSection, "Libraries", static_cast<int>(mine.size()));
@@ -284,11 +350,18 @@ bool CTallowfinApp::SaveLibraries(const std::string& file, bool network) {
 
     // The search history of every loaded Library lives in the local file. It is
     // written also when this file holds no Library of its own (all are network
-    // Libraries), so that their history is not lost.
+    // Libraries), so that their history is not lost. A history this program has not
+    // changed since it read it is taken from the file as it is now, so the searches of
+    // other programs stay in it.
     if (!network && !m_pLibraries.empty()) {
         p.WriteInt(kSearchValues, "Libraries", static_cast<int>(m_pLibraries.size()));
         int n = 0;
         for (const auto& lib : m_pLibraries) {
+            const std::string key = ProfileNameKey(lib->m_strName);
+            auto before = m_LoadedHistory.find(key);
+            auto now = historyOnFile.find(key);
+            if (before != m_LoadedHistory.end() && before->second == lib->m_SearchHistory && now != historyOnFile.end())
+                lib->m_SearchHistory = now->second;
             p.WriteString(kSearchValues, Numbered("Library", ++n), lib->m_strName);
             if (lib->m_SearchHistory.empty()) continue;
             int values = std::min(static_cast<int>(lib->m_SearchHistory.size()), std::max(m_nSearchSaveCount, 0));
@@ -298,45 +371,34 @@ bool CTallowfinApp::SaveLibraries(const std::string& file, bool network) {
                               lib->m_SearchHistory[static_cast<size_t>(j)]);
         }
     }
-    return CommitProfile(p);
+    if (!CommitProfile(p)) return false;
+    for (const auto& lib : m_pLibraries) {
+        if (!network) m_LoadedHistory[ProfileNameKey(lib->m_strName)] = lib->m_SearchHistory;
+        if (BelongsTo(*lib, network)) loaded.insert(ProfileNameKey(lib->m_strName));
+    }
+    return true;
 }
 
-void CTallowfinApp::EraseLibraries(const std::string& file, bool network) {
-    std::unique_ptr<CProfileFile> p = TakePendingErase(file);
-    if (!p) {
-        p = std::make_unique<CProfileFile>(file);
-        // An unreadable file is reported by the save that follows.
-        if (!p->Load()) return;
-    }
-    p->DeleteSection(kSearchValues);
-    p->DeleteSection(kLibrariesSection);
-    for (const auto& lib : m_pLibraries) {
-        if (!BelongsTo(*lib, network)) continue;
-        p->DeleteSection(lib->m_strName);
-        for (const auto& folder : lib->m_Folders) p->DeleteSection(FolderSection(*lib, folder));
-    }
-    m_PendingErases.push_back(std::move(p));
+void CTallowfinApp::EraseLibraries(const std::string&, bool) {
+    // Nothing to hold: every save replaces the Library sections of its file from the file
+    // as it is then (SaveLibraries).
 }
 
 int CTallowfinApp::DeleteLibrarySections(const std::string& file, const std::string& name) {
     const CLibrary* lib = FindLibrary(name);
     if (!lib) return -1;
-    CProfileFile fresh(file);
-    CProfileFile* p = PendingErase(file);
-    if (!p) {
-        std::string error;
-        if (!fresh.Load(&error)) {
-            Prompt().Show("The Tallowfin CFG file could not be saved:\n" + file + "\n\n" + error +
-                              "\n\nThe changes were not saved.",
-                          Icon::Error);
-            return 1;
-        }
-        p = &fresh;
+    CProfileLock lock(file);
+    CProfileFile p(file);
+    std::string error;
+    if (!p.Load(&error)) {
+        Prompt().Show("The Tallowfin CFG file could not be saved:\n" + file + "\n\n" + error +
+                          "\n\nThe changes were not saved.",
+                      Icon::Error);
+        return 1;
     }
-    p->DeleteSection(lib->m_strName);
-    for (const auto& folder : lib->m_Folders) p->DeleteSection(FolderSection(*lib, folder));
-    // With an erase pending, the save that follows writes this too.
-    if (p == &fresh && fresh.Dirty()) CommitProfile(fresh);
+    p.DeleteSection(lib->m_strName);
+    for (const auto& folder : lib->m_Folders) p.DeleteSection(FolderSection(*lib, folder));
+    if (p.Dirty()) CommitProfile(p);
     return 1;
 }
 
@@ -347,7 +409,7 @@ int CTallowfinApp::CountNetworkLibraries() const {
 
 CLibrary* CTallowfinApp::FindLibrary(const std::string& name) const {
     for (const auto& lib : m_pLibraries)
-        if (lib->m_strName == name) return lib.get();
+        if (ProfileNameEquals(lib->m_strName, name)) return lib.get();
     return nullptr;
 }
 
@@ -364,6 +426,8 @@ void CTallowfinApp::ClearCurrentLibrary() {
 void CTallowfinApp::FreeLibraries() {
     m_pCurLibrary = nullptr;
     m_pLibraries.clear();
+    m_LoadedNames.clear();
+    m_LoadedHistory.clear();
 }
 
 bool CTallowfinApp::ReloadLibraries() {

@@ -37,6 +37,25 @@
 // [Setup Values] keeps its place; the other sections are written anew on every
 // save, in the order [Tallowfin Libraries], each Library's own section followed
 // by its folders' sections, then [Search Values].
+//
+// Library names compare as section names do, without regard to ASCII case: "Docs" and
+// "docs" would share their sections, so a second name that differs from one in use
+// only in case is refused. A folder that is missing when the file is read stays in
+// the Library's definition.
+//
+// Several programs change one file (two `library create` at once, a Library created
+// while an index run goes on, the desktop program beside the command line), so every
+// save is a read-modify-write under the file's lock (CProfileLock: an exclusive flock
+// on its folder), and merges with the file as it is at that moment. Let L be the name
+// keys of the Libraries this file held when this program last read or wrote it. The
+// Libraries written are, first, this program's Libraries of the file in list order,
+// leaving out each whose key is in L but is no longer in the file (another program
+// removed or renamed it); then each Library of the file whose key is neither in L nor
+// among this program's Libraries (another program added it), in file order, taken
+// into this program's list with its history. A Library of both keeps this program's
+// definition. A file that does not exist holds nothing to merge. In [Search Values],
+// a Library whose history this program has not changed since it read or wrote it
+// takes the history the file holds now.
 #pragma once
 
 namespace tallowfin {

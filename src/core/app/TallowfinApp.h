@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,13 +69,12 @@ public:
     bool LoadLibraries(const std::string& file, bool network);
     // Reads the search history of the loaded Libraries from the local CFG file.
     void ReadSearchHistory();
-    // Writes this file's Libraries. An EraseLibraries of the same file just before
-    // is written in the same replacement of the file. False (after a message naming
-    // the file) when the file could not be written.
+    // Writes this file's Libraries, merged with the file as it is then, under the file's
+    // lock (ConfigFile.h). False (after a message naming the file) when the file could
+    // not be written.
     bool SaveLibraries(const std::string& file, bool network);
-    // Removes the Library sections of this file. The removal is held until the
-    // SaveLibraries of the same file that follows it, so that the file is replaced
-    // once, whole.
+    // Kept for the saving order of the callers: SaveLibraries itself replaces the file's
+    // Library sections, so there is nothing left to erase beforehand.
     void EraseLibraries(const std::string& file, bool network);
     // Removes the sections of the first Library of that name: 1, or -1 when no
     // loaded Library has the name.
@@ -82,7 +83,8 @@ public:
     void SelectCurrentLibrary(const std::string& name);
     void ClearCurrentLibrary();
     void FreeLibraries();
-    // The first loaded Library of that name (names compare byte for byte), or null.
+    // The first loaded Library of that name, or null. Names compare as the CFG file's
+    // sections do, without regard to ASCII case: "Docs" and "docs" are one Library.
     CLibrary* FindLibrary(const std::string& name) const;
 
     // The loading order of the Library dialogs: free, the local file, the network
@@ -176,10 +178,11 @@ private:
     bool m_bSettingsLoaded = false;
     std::FILE* m_pLogFile = nullptr;
     bool m_bLibraryErrorOutput = false;
-    // Erases of CFG files waiting for the saves that follow them.
-    std::vector<std::unique_ptr<CProfileFile>> m_PendingErases;
-    std::unique_ptr<CProfileFile> TakePendingErase(const std::string& file);
-    CProfileFile* PendingErase(const std::string& file);
+    // Per CFG file, the name keys (ProfileNameKey) of the Libraries it held when this
+    // program last read or wrote it; and the history of each Library as last read or
+    // written. A save tells from them what another program changed since.
+    std::map<std::string, std::set<std::string>> m_LoadedNames;
+    std::map<std::string, std::vector<std::string>> m_LoadedHistory;
 };
 
 }  // namespace tallowfin

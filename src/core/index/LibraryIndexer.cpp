@@ -461,21 +461,21 @@ int CLibraryIndexer::PreprocessLibrary() {
     if (OpenLibrary() < 0) return -1;
     IPrompt& prompt = m_App.Prompt();
     if (CreateIndexFolder(prompt, m_strIndexFolder) < 0) return -1;
-    if (BeginRun(RunKind::Preprocess) < 0) return -1;
-    // Every failure from here deletes the set (and the marker with it): a preprocessing
-    // that does not finish leaves no index, as one that never started.
-    DeleteIndexSetFiles(m_ControlFile, m_strIndexFolder);
+    // The documents are listed before the set is touched: a Library whose folders hold
+    // no files today (an unmounted disk) keeps the index it has.
     m_Folders.clear();
     m_Items.clear();
     BuildFolderList(PREPROCESS);
     if (EnumerateFiles(PREPROCESS) < 0) return -1;
     if (m_Items.empty()) {
         prompt.Show(Format("There are no files in the Library\n%s\n", m_strIndexFolder.c_str()) + "Redo the Library and retry.");
-        DeleteIndex();
-        CloseIndexSet();
         m_Block.Free();
         return -1;
     }
+    if (BeginRun(RunKind::Preprocess) < 0) return -1;
+    // Every failure from here deletes the set (and the marker with it): a preprocessing
+    // that does not finish leaves no index, as one that never started.
+    DeleteIndexSetFiles(m_ControlFile, m_strIndexFolder);
 
     m_pCounts = std::make_unique<CTrigramCounts>();
     m_Progress.SetRange(0, 100);

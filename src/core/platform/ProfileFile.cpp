@@ -2,6 +2,7 @@
 #include "core/platform/ProfileFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "core/platform/Directory.h"
@@ -63,6 +65,67 @@ bool ProfileNameEquals(const std::string& a, const std::string& b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
+}
+
+std::string ProfileNameKey(const std::string& name) { return Lowered(name); }
+
+namespace {
+
+// The folders this process holds locked, with their holders' count.
+struct HeldFolder {
+    uint64_t device, inode;
+    int fd, count;
+};
+std::mutex g_HeldMutex;
+std::vector<HeldFolder> g_Held;
+
+}  // namespace
+
+CProfileLock::CProfileLock(const std::string& profilePath) {
+    std::string folder = ParentPath(profilePath);
+    if (folder.empty()) folder = ".";
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_nDevice = st.st_dev;
+    m_nInode = st.st_ino;
+    {
+        std::lock_guard<std::mutex> guard(g_HeldMutex);
+        for (HeldFolder& h : g_Held)
+            if (h.device == m_nDevice && h.inode == m_nInode) {
+                ++h.count;
+                ::close(fd);
+                m_fd = -2;  // a nested holder
+                return;
+            }
+    }
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+    std::lock_guard<std::mutex> guard(g_HeldMutex);
+    g_Held.push_back(HeldFolder{m_nDevice, m_nInode, fd, 1});
+}
+
+CProfileLock::~CProfileLock() {
+    if (m_fd == -1) return;
+    std::lock_guard<std::mutex> guard(g_HeldMutex);
+    for (auto it = g_Held.begin(); it != g_Held.end(); ++it) {
+        if (it->device != m_nDevice || it->inode != m_nInode) continue;
+        if (--it->count == 0) {
+            ::close(it->fd);  // closing releases the flock
+            g_Held.erase(it);
+        }
+        return;
+    }
 }
 
 bool CProfileFile::Load(std::string* error) {

@@ -109,5 +109,25 @@ private:
 
 // ASCII case-insensitive equality, as profile names compare.
 bool ProfileNameEquals(const std::string& a, const std::string& b);
+// The name lower-cased in ASCII: equal for names ProfileNameEquals holds equal.
+std::string ProfileNameKey(const std::string& name);
+
+// An exclusive flock on the folder of a profile file, held from before the file is read
+// to after its replacement is renamed into place, so that the read-modify-write of two
+// programs never loses the changes of one. The file itself cannot carry the lock: the
+// rename replaces it. A folder that cannot be opened or locked (a file system without
+// locks) is written without one, as before. A lock this process already holds on the
+// same folder is shared by the nested holder rather than waited for.
+class CProfileLock {
+public:
+    explicit CProfileLock(const std::string& profilePath);
+    ~CProfileLock();
+    CProfileLock(const CProfileLock&) = delete;
+    CProfileLock& operator=(const CProfileLock&) = delete;
+
+private:
+    int m_fd = -1;
+    uint64_t m_nDevice = 0, m_nInode = 0;
+};
 
 }  // namespace tallowfin

@@ -33,29 +33,6 @@ void CSettingsStore::EnsureLoaded() {
     m_bLoaded = true;
 }
 
-namespace {
-
-// An exclusive lock on a folder, held while the store in it is read, changed and
-// replaced; released when it goes out of scope.
-class CFolderLock {
-public:
-    explicit CFolderLock(const std::string& folder) {
-        m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0) return;  // no lock to be had: write as before
-        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~CFolderLock() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    CFolderLock(const CFolderLock&) = delete;
-    CFolderLock& operator=(const CFolderLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
-
-}  // namespace
 
 void CSettingsStore::Reload() {
     m_bLoaded = false;
@@ -96,7 +73,7 @@ bool CSettingsStore::Commit() {
     }
     // Start from the file as it is now: another program may have written other
     // values since this one read it.
-    CFolderLock lock(folder);
+    CProfileLock lock(m_Profile.Path());
     std::string error;
     if (!m_Profile.Load(&error)) {
         // A store that cannot be read is not replaced by one that holds only these values.

@@ -199,21 +199,27 @@ TEST_F(ConfigFileTest, ReadRulesForLabelsReorganisationAndSubFolders) {
     }
 }
 
-TEST_F(ConfigFileTest, FoldersThatAreGoneAreDroppedButTheRootStays) {
+// An unmounted disk or a share that is down for one load must not cost the definition.
+TEST_F(ConfigFileTest, FoldersThatAreGoneStayInTheDefinition) {
     Local("[Tallowfin Libraries]\nLibraries=1\n" + LibraryLines(1, "L", "2") +
           "[L]\nFolders=3\nFolder1=L|DOCS/gone\nFolder2=L|/\nFolder3=L|DOCS\n"
+          "[L|DOCS/gone]\nSubDirs=Y\nExtensions=1\nExtension1=L|DOCS/gone|*.TXT\n"
           "[L|/]\nExtensions=1\nExtension1=L|/|*.TXT\n[L|DOCS]\nExtensions=1\nExtension1=L|DOCS|*.\n");
     ASSERT_TRUE(app.ReloadLibraries());
     const auto& folders = app.m_pLibraries.at(0)->m_Folders;
-    ASSERT_EQ(folders.size(), 2u);
-    EXPECT_EQ(folders[0].m_strPath, "/");
-    EXPECT_EQ(folders[1].m_strPath, docs);
-    EXPECT_EQ(folders[1].m_Extensions.at(0).m_strPattern, "*.");
-    // The next save writes the Library without the folder that is gone.
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(folders[0].m_strPath, docs + "/gone");
+    EXPECT_TRUE(folders[0].m_bSubDirs);
+    EXPECT_EQ(folders[1].m_strPath, "/");
+    EXPECT_EQ(folders[2].m_strPath, docs);
+    EXPECT_EQ(folders[2].m_Extensions.at(0).m_strPattern, "*.");
+    // The next save writes the folder that is gone back with its extensions.
     ASSERT_TRUE(app.SaveAllLibraries());
     std::string saved = TempDir::Read(app.m_strLocalCFGLocation);
-    EXPECT_EQ(saved.find("gone"), std::string::npos);
-    EXPECT_NE(saved.find("[L]\nFolders=2\nFolder1=L|/\nFolder2=L|" + docs + "\n"), std::string::npos);
+    EXPECT_NE(saved.find("[L]\nFolders=3\nFolder1=L|" + docs + "/gone\nFolder2=L|/\nFolder3=L|" + docs + "\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("[L|" + docs + "/gone]\nSubDirs=Y\nExtensions=1\n"), std::string::npos) << saved;
 }
 
 // A folder's path names its section; brackets in the path must not cut that name.
@@ -389,7 +395,9 @@ TEST_F(ConfigFileTest, TwinNamesActOnTheFirst) {
     app.SelectCurrentLibrary("Twin");
     EXPECT_EQ(app.m_pCurLibrary, app.m_pLibraries[0].get());
     EXPECT_EQ(app.FindLibrary("Twin")->m_strOwner, "o");
-    EXPECT_EQ(app.FindLibrary("twin"), nullptr);  // names compare with case
+    // Names compare as the file's sections do: "twin" would share Twin's sections.
+    EXPECT_EQ(app.FindLibrary("twin"), app.m_pLibraries[0].get());
+    EXPECT_EQ(app.FindLibrary("TWIN"), app.m_pLibraries[0].get());
 }
 
 TEST_F(ConfigFileTest, CurrentLibrarySelectionSurvivesAReloadOnlyByName) {
@@ -451,6 +459,51 @@ TEST_F(ConfigFileTest, AFailedSaveIsReportedNamingTheFile) {
     EXPECT_FALSE(app.SaveLibraries(gone, false));
     ASSERT_EQ(prompt.Texts().size(), 1u);
     EXPECT_NE(prompt.Texts()[0].find(gone), std::string::npos);
+}
+
+// Two programs that each loaded the file change it one after the other: neither change
+// is lost, a removal by one is not undone by the other, and the history each added stays.
+TEST_F(ConfigFileTest, SavesMergeWithWhatAnotherProgramWroteSinceTheLoad) {
+    const std::string path = Local(kLetters);
+    CScriptedPrompt otherPrompt;
+    CTallowfinApp other(otherPrompt);
+    other.m_strLocalCFGLocation = path;
+    ASSERT_TRUE(app.ReloadLibraries());
+    ASSERT_TRUE(other.ReloadLibraries());
+
+    app.m_pLibraries.push_back(MakeLibrary("Alpha", "2"));
+    ASSERT_TRUE(app.SaveAllLibraries());
+    other.m_pLibraries.push_back(MakeLibrary("Beta", "2"));
+    other.FindLibrary("Letters")->m_SearchHistory.insert(other.FindLibrary("Letters")->m_SearchHistory.begin(),
+                                                        "FullText(\"other\")");
+    ASSERT_TRUE(other.SaveAllLibraries());
+    // The first program saves again (its history and size texts, as after a search or
+    // a run) with its old view of the file.
+    app.FindLibrary("Alpha")->m_SearchHistory = {"FullText(\"alpha\")"};
+    ASSERT_TRUE(app.SaveAllLibraries());
+
+    CScriptedPrompt readerPrompt;
+    CTallowfinApp reader(readerPrompt);
+    reader.m_strLocalCFGLocation = path;
+    ASSERT_TRUE(reader.ReloadLibraries());
+    std::vector<std::string> names;
+    for (const auto& lib : reader.m_pLibraries) names.push_back(lib->m_strName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Letters", "Alpha", "Beta"}));
+    EXPECT_EQ(reader.FindLibrary("Letters")->m_SearchHistory,
+              (std::vector<std::string>{"FullText(\"other\")", "FullText(\"latest\")", "FullText(\"before\")"}));
+    EXPECT_EQ(reader.FindLibrary("Alpha")->m_SearchHistory, std::vector<std::string>{"FullText(\"alpha\")"});
+    ASSERT_NE(app.FindLibrary("Beta"), nullptr);  // taken into the first program's list too
+
+    // One program removes Beta; the other, which still holds it, does not bring it back.
+    ASSERT_TRUE(other.ReloadLibraries());
+    other.m_pLibraries.erase(other.m_pLibraries.begin() + 2);
+    ASSERT_TRUE(other.SaveAllLibraries());
+    ASSERT_TRUE(app.SaveAllLibraries());
+    ASSERT_TRUE(reader.ReloadLibraries());
+    names.clear();
+    for (const auto& lib : reader.m_pLibraries) names.push_back(lib->m_strName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Letters", "Alpha"}));
+    EXPECT_EQ(TempDir::Read(path).find("[Beta"), std::string::npos);
 }
 
 }  // namespace
