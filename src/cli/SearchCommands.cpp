@@ -228,16 +228,14 @@ int RunSearch(CCliContext& ctx, CSearchOptions o) {
         return kExitFailure;
     }
     const bool several = names.size() > 1;
-    // A Library that is not defined, or whose CFG file cannot take its history, is told
-    // and left out; the others are searched, and the run ends with status 2.
+    // A Library that is not defined is told and left out; the others are searched, and
+    // the run ends with status 2.
     std::vector<CLibrary*> libraries;
     bool leftOut = false;
     for (const std::string& name : names) {
         CLibrary* lib = app->FindLibrary(name);
         if (!lib) {
             ctx.Err() << "No Library named \"" << name << "\" is defined in the CFG files.\n";
-            leftOut = true;
-        } else if (!o.m_bNoHistory && !CheckWritableLocations(ctx, *app, *lib, false)) {
             leftOut = true;
         } else {
             libraries.push_back(lib);
@@ -279,7 +277,16 @@ int RunSearch(CCliContext& ctx, CSearchOptions o) {
     request.m_bCountOnly = o.m_bCount;
     request.m_bCountOnlyWhenNeeded = true;
     const CLibrariesResult result = SearchLibraries(*app, libraries, request, front, false);
-    if (!result.m_bHistorySaved) return kExitFailure;
+    // A history that could not be saved costs no result: the results are printed, then
+    // the failure is told once more after them and the status is 2.
+    struct CHistoryNote {
+        std::ostream& err;
+        bool failed;
+        ~CHistoryNote() {
+            if (failed) err << "The search history could not be saved.\n";
+        }
+    } historyNote{ctx.Err(), !result.m_bHistorySaved};
+    if (!result.m_bHistorySaved) leftOut = true;
     if (result.FailedCount() > 0) leftOut = true;
     std::ostream& out = ctx.Out();
     // With several Libraries the JSON lists each one named, whether it was searched, and

@@ -81,9 +81,18 @@ bool CFile::OpenAt(int folder, const char* name, const std::string& path, OpenMo
     // written through a link another user planted.
     case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_NOFOLLOW; break;
     }
-    int fd = ::openat(folder, name, flags, 0644);
+    // O_NONBLOCK: a FIFO or a device standing under the name neither blocks the open nor
+    // is read; only a regular file is taken.
+    int fd = ::openat(folder, name, flags | O_NONBLOCK, 0644);
     if (fd < 0) {
         if (cause) *cause = CauseFromErrno(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        if (cause) *cause = OpenCause::Other;
+        errno = EINVAL;
         return false;
     }
     if (share == Share::Exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -51,6 +51,30 @@ TEST(File, OpenFailureCauses) {
     }
 }
 
+// A FIFO (or a device) in the place of an index file or a document must neither block the
+// open nor be read: only regular files open, in every mode.
+TEST(File, OnlyRegularFilesOpen) {
+    TempDir dir;
+    const std::string fifo = dir / "tfindex.ctl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string out;
+    for (OpenMode mode : {OpenMode::Read, OpenMode::ReadWrite, OpenMode::Create}) {
+        CFile f;
+        OpenCause cause = OpenCause::None;
+        EXPECT_FALSE(f.Open(fifo, mode, Share::Shared, &cause));
+        EXPECT_EQ(cause, OpenCause::Other);
+    }
+    EXPECT_FALSE(ReadWholeFile(fifo, out));
+    EXPECT_EQ(ReadDocumentBytes(fifo, 100, out), "the file cannot be opened");
+    CFile devnull;
+    EXPECT_FALSE(devnull.Open("/dev/null", OpenMode::Read, Share::Shared));
+    // A regular file reads as before, its descriptor blocking again.
+    CFile plain;
+    ASSERT_TRUE(plain.Open(dir.Write("a.txt", "text"), OpenMode::Read, Share::Shared));
+    char buf[4];
+    EXPECT_TRUE(plain.ReadExact(buf, 4));
+}
+
 TEST(File, CopyWholeFileAcrossChunkBoundaries) {
     TempDir dir;
     std::string data;
