@@ -1,6 +1,6 @@
 // UTF-8 texts and terms that both term matchers (the search's and the display's) must
-// answer alike: character classes at word boundaries, "?" as one character, and Han,
-// Hiragana and Katakana characters as words of their own.
+// answer alike: character classes at word boundaries, "?" as one character, the accent
+// rule, and Han, Hiragana and Katakana characters as words of their own.
 #pragma once
 
 #include <string>
@@ -32,7 +32,19 @@ inline std::vector<Utf8MatchCase> Utf8MatchCases() {
         {"Arabic between bidirectional marks", "\xE2\x80\x8E\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\xE2\x80\x8E.",
          "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", 3, 11},
         {"an accented letter is a letter", "caf\xC3\xA9s", "caf", -1, 0},
-        {"a combining mark is a letter", "cafe\xCC\x81", "cafe", -1, 0},
+        {"a combining mark belongs to its letter", "cafe\xCC\x81s", "cafe", -1, 0},
+        {"cafe finds caf\xC3\xA9", "le caf\xC3\xA9.", "cafe", 3, 8},
+        {"cafe finds CAF\xC3\x89", "CAF\xC3\x89", "cafe", 0, 5},
+        {"cafe finds cafe + U+0301 with its mark", "cafe\xCC\x81 ", "cafe", 0, 6},
+        {"zurich finds Z\xC3\xBCrich", "Z\xC3\xBCrich", "zurich", 0, 7},
+        {"elegant finds \xC3\xA9l\xC3\xA9gant", "\xC3\xA9l\xC3\xA9gant", "elegant", 0, 9},
+        {"Greek without its tonos", "\xCE\x98\xCE\x86\xCE\x9B\xCE\x91", "\xCE\xB8\xCE\xB1\xCE\xBB\xCE\xB1", 0, 8},
+        {"caf\xC3\xA9 does not find cafe", "cafe", "caf\xC3\xA9", -1, 0},
+        {"caf\xC3\xA9 does not find caf\xC3\xAB", "caf\xC3\xAB", "caf\xC3\xA9", -1, 0},
+        {"caf\xC3\xA9 finds cafe + U+0301", "cafe\xCC\x81", "caf\xC3\xA9", 0, 6},
+        {"cafe + U+0301 finds caf\xC3\xA9", "caf\xC3\xA9", "cafe\xCC\x81", 0, 5},
+        {"\xC3\xA9 with one more mark is another letter", "cafe\xCC\x81\xCC\xA3", "caf\xC3\xA9", -1, 0},
+        {"question mark takes a letter with its mark", "cafe\xCC\x81", "caf?", 0, 6},
         {"a Latin-1 byte is a letter", "caf\xE9", "caf", -1, 0},
         {"question mark, two bytes", "caf\xC3\xA9", "caf?", 0, 5},
         {"question mark, one character only", "caf\xC3\xA9s", "caf?", -1, 0},

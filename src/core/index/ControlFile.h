@@ -18,10 +18,20 @@
 //                            earlier versions, whose non-ASCII letters keep their case),
 //                            1 UTF-8 letters folded too (kFoldingUtf8), every byte 0x80-0xFF
 //                            a letter; 2 UTF-8 read by characters and their Unicode classes
-//                            (kFoldingUnicode, CharClass.h). Written when a full index
+//                            (kFoldingUnicode, CharClass.h); 3 UTF-8 letters accent-folded
+//                            as well (kFoldingAccents, CaseFold.h). Written when a full index
 //                            starts; an incremental run keeps it, so every document of a
-//                            Library marked 2 was cut that way (a lower mark makes a search
-//                            use only the ASCII trigrams of its terms)
+//                            Library marked 3 was cut that way. A search of an index marked
+//                            below 3 matches every term with accents exact, as a term
+//                            written with a diacritic is (TermMatcher.h), and chooses its
+//                            candidates by the term trigrams that such an index holds
+//                            alike for every form the matcher accepts: marked 2, a term's
+//                            trigrams less those with a byte of a character that has an
+//                            accent fold, is a combining mark, or is followed by one;
+//                            marked 0 or 1, only its trigrams of ASCII bytes. Such an index
+//                            says so once a search: below 2 for a term with a byte
+//                            0x80-0xFF, at 2 for a term without a diacritic that holds a
+//                            letter with accented forms (HasAccentedForms). Above 3: refused
 //   36..255                  reserved, written as zeros, never read
 //
 // A preprocessed, not yet indexed control file is only the first 20 bytes: ctlcount =

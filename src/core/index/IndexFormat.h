@@ -12,9 +12,9 @@
 //                   20-byte form in place; every full and incremental run writes it
 //                   whole aside as tfindex.ct~ and renames it into place first.
 //                   Absent: CheckIndexFiles flag 1; an engine opening it, message 602.
-//                   Older folding mark: searched with only the ASCII trigrams of the
-//                   terms (letters outside A to Z are found by reading the documents,
-//                   with a notice once a search); an incremental run keeps the mark, a
+//                   Older folding mark: searched by that mark's rules (ControlFile.h:
+//                   below 2 with only the ASCII trigrams of the terms, below 3 with
+//                   accents exact; a notice once a search); an incremental run keeps the mark, a
 //                   full index writes kFoldingCurrent. A newer mark (above
 //                   kFoldingCurrent): the search refuses the index ("was written by a
 //                   newer version of Tallowfin").
@@ -58,7 +58,8 @@
 //                   Folding mark 0 at offset 32 (kFoldingBytes): bytes indexed as they are.
 //                   Mark 1 (kFoldingUtf8): UTF-8 letters case-folded.
 //                   Mark 2 (kFoldingUnicode): UTF-8 read by characters and their classes.
-//                   Mark 3: (next folding change)
+//                   Mark 3 (kFoldingAccents): UTF-8 letters accent-folded too (CaseFold.h);
+//                   a kept index of mark 2 with accented words: tests/fixtures/kept-accent-index.
 //                   Types 7 and 8 (OpenDocument, Office Open XML), 9 (name only), 10
 //                   (converted text), 11 (97-2003 Office), 12 (HTML) added one by one; a
 //                   reader refuses a type above kTypeLastKnown, so an older build does
@@ -120,7 +121,8 @@ inline constexpr int kFoldingMarkAt = 32;           // the folding mark of the h
 inline constexpr int32_t kFoldingBytes = 0;         // non-ASCII bytes indexed as they are
 inline constexpr int32_t kFoldingUtf8 = 1;          // UTF-8 letters case-folded (CaseFold.h)
 inline constexpr int32_t kFoldingUnicode = 2;       // UTF-8 read by characters (CharClass.h) too
-inline constexpr int32_t kFoldingCurrent = kFoldingUnicode;  // what this version writes
+inline constexpr int32_t kFoldingAccents = 3;       // UTF-8 letters accent-folded (CaseFold.h) too
+inline constexpr int32_t kFoldingCurrent = kFoldingAccents;  // what this version writes
 
 // Limits checked when a control file is read.
 inline constexpr int kMaxFileItems = 1000000;

@@ -29,9 +29,10 @@ namespace tallowfin {
 // Delivers the codes of a text in order: the folded code of each word character and 0
 // for each separator. Word characters are decided per character (CharClass.h): every
 // byte of a multi-byte character is a word character or a separator as its character
-// is; a UTF-8 letter is folded first (CaseFold.h), so every byte of it gives the code
-// of its folded byte, and the other bytes of a valid multi-byte character give their
-// own value. A byte that is not valid UTF-8 gives its code of the folding table.
+// is; a UTF-8 letter is folded first (CaseFold.h, accents and case), so its first bytes
+// give the codes of its folded bytes and a byte the fold freed gives kSkipCode, which the
+// scanner passes over inside its word; the other bytes of a valid multi-byte character
+// give their own value. A byte that is not valid UTF-8 gives its code of the folding table.
 class ICodeSource {
 public:
     virtual ~ICodeSource() = default;
@@ -189,7 +190,7 @@ int CTextScanner<Sink>::Run(Sink& sink) {
     bool cutoff = stream && sink.CutOff();
 
     auto word = [&](uint8_t c) {
-        if (c) {
+        if (c > kSkipCode) {
             unsigned l = letter[c];
             if (run >= 2) {
                 if constexpr (Sink::kWantsTrigrams)
@@ -202,7 +203,7 @@ int CTextScanner<Sink>::Run(Sink& sink) {
             lb = l;
             c1 = c2;
             c2 = c;
-        } else {
+        } else if (c == 0) {
             run = 0;
         }
     };
@@ -226,7 +227,7 @@ int CTextScanner<Sink>::Run(Sink& sink) {
                     const uint8_t* p = m_pCode - m_nBase;
                     for (; i < lim; ++i) {
                         uint8_t c = p[i];
-                        if (c) {
+                        if (c > kSkipCode) {
                             unsigned l = letter[c];
                             if (run >= 2) {
                                 sink.Trigram(c1, c2, c, (pairOk | l) < 0x80 ? static_cast<int>(pair * 26 + l) : -1);
@@ -238,7 +239,7 @@ int CTextScanner<Sink>::Run(Sink& sink) {
                             lb = l;
                             c1 = c2;
                             c2 = c;
-                        } else {
+                        } else if (c == 0) {
                             run = 0;
                         }
                     }

@@ -98,9 +98,10 @@ bool Utf8Codes(const uint8_t* text, size_t n, size_t from, size_t to, TextRule r
         }
         const size_t len = static_cast<size_t>(length);
         bool word = false;
+        int foldedLength = length;
         if (cls & charclass::kAlpha) {
             word = true;
-            if (!FoldSequence(text + i, n - i, folded)) std::copy(text + i, text + i + len, folded);
+            FoldCharacter(text + i, n - i, true, folded, foldedLength);
         } else if ((cls & charclass::kPunct) && stream && i + len < n) {
             int nextLength = 0;
             word = !(charclass::ClassAt(text + i + len, n - i - len, nextLength) & charclass::kSpace);
@@ -108,7 +109,7 @@ bool Utf8Codes(const uint8_t* text, size_t n, size_t from, size_t to, TextRule r
         }
         for (size_t k = 0; k < len; ++k) {
             const size_t at = i + k;
-            if (at >= from && at < to) out[at - from] = word ? folded[k] : 0;
+            if (at >= from && at < to) out[at - from] = !word ? 0 : static_cast<int>(k) < foldedLength ? folded[k] : kSkipCode;
         }
         i += len;
     }

@@ -77,7 +77,15 @@ constexpr bool IsMemoryWordChar(unsigned char c) { return MemoryWordCode(c) != 0
 // punctuation of the stream rule is followed by a character, not a byte, that is not
 // white space. The byte functions above are the rules of ASCII and of the bytes that
 // are not valid UTF-8; TextCodes gives the codes of a whole text, every byte of a
-// character the code of its folded byte (or 0).
+// character the code of its folded byte (or 0). A multi-byte letter is folded by its
+// accents and case (CaseFold.h's FoldCharacter): its folded bytes are the codes of its
+// first bytes, and each byte the fold freed (all of a combining mark's) is kSkipCode.
+//
+// kSkipCode belongs to the word it stands in but is no character of it: the scanner
+// passes over it, so é (C3 A9) gives the word's trigrams the one code 'E', and caf\xC3\xA9,
+// CAF\xC3\x89 and cafe\xCC\x81 all give CAF and AFE. (Code 1 is never a word character's
+// code: the control characters are separators.)
+inline constexpr uint8_t kSkipCode = 1;
 void TextCodes(std::string_view text, TextRule rule, uint8_t* out);
 
 // One record of a document as the scanner cut it, in byte offsets of the document's

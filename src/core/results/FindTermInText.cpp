@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "core/index/CaseFold.h"
 #include "core/platform/CharClass.h"
@@ -44,13 +45,29 @@ char Fold(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// True when byte i is one a fold frees (CaseFold.h): the rest of a letter folded
+// shorter, or a combining mark.
+bool FoldedAway(std::string_view text, size_t i) {
+    return static_cast<unsigned char>(text[i]) >= 0x80 &&
+           FoldedByteAt(Bytes(text), static_cast<int64_t>(i), static_cast<int64_t>(text.size()), true) == kFoldedAway;
+}
+
+// Byte i as it compares: folded by accents and case.
+char FoldedAt(std::string_view text, size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) return Fold(text[i]);
+    return static_cast<char>(FoldedByteAt(Bytes(text), static_cast<int64_t>(i), static_cast<int64_t>(text.size()), true));
+}
+
 enum class Attempt { Found, Failed, EndOfText };
 
 // One attempt at text position s. A term word carries two marks, leading star and
 // trailing star, cleared at each blank.
 class CAttempt {
 public:
-    CAttempt(std::string_view text, std::string_view term, size_t s) : m_Text(text), m_Term(term), m_nStart(s) {}
+    // marks: with accents exact, the marks of the term's characters (CFoldedTerm), else null.
+    CAttempt(std::string_view text, std::string_view term, const std::vector<std::u32string>* marks, size_t s)
+        : m_Text(text), m_Term(term), m_pMarks(marks), m_nStart(s) {}
 
     // Compares from term position p and text position t; t ends one past the last
     // character compared.
@@ -84,7 +101,8 @@ public:
             }
             if (t >= text.size()) return Attempt::EndOfText;
             if (term[p] == '?') {
-                t += CharLength(text, t);  // one whole character
+                t += CharLength(text, t);  // one whole character with its marks
+                SkipAway(t);
                 continue;
             }
             if (term[p] == ' ') {
@@ -93,11 +111,22 @@ public:
                     continue;
                 }
             }
-            if (Fold(term[p]) != Fold(text[t])) {
+            if (Fold(term[p]) != FoldedAt(text, t)) {
                 ++t;
                 return Attempt::Failed;
             }
+            if (m_pMarks && term[p] != ' ' &&
+                (p + 1 == term.size() || !charclass::IsContinuation(static_cast<unsigned char>(term[p + 1])))) {
+                // Accents exact: the character's marks are the term character's.
+                ClusterMarks(Bytes(text), text.size(), charclass::CharStart(Bytes(text), text.size(), t), m_TextMarks);
+                const bool none = m_pMarks->empty() || (*m_pMarks)[p].empty();
+                if (none ? !m_TextMarks.empty() : m_TextMarks != (*m_pMarks)[p]) {
+                    ++t;
+                    return Attempt::Failed;
+                }
+            }
             ++t;
+            SkipAway(t);
         }
     }
 
@@ -116,10 +145,17 @@ private:
             }
             if (t >= m_Text.size() || !IsWordCharAt(m_Text, t)) return Attempt::Failed;
             t += CharLength(m_Text, t);
+            SkipAway(t);
         }
     }
 
+    void SkipAway(size_t& t) const {
+        while (t < m_Text.size() && FoldedAway(m_Text, t)) ++t;
+    }
+
     std::string_view m_Text, m_Term;
+    const std::vector<std::u32string>* m_pMarks;
+    std::u32string m_TextMarks;
     size_t m_nStart;
     std::unordered_set<uint64_t> m_Failed;
 };
@@ -127,13 +163,13 @@ private:
 }  // namespace
 
 bool FindTermInText(std::string_view text, std::string_view term, size_t& start, size_t& end) {
-    // UTF-8 letters compare by their fold, which keeps every position.
-    const auto high = [](std::string_view s) { return std::any_of(s.begin(), s.end(), [](char c) { return (c & 0x80) != 0; }); };
-    if (high(text) || high(term)) {
-        std::string foldedText(text), foldedTerm(term);
-        FoldUtf8(foldedText);
-        FoldUtf8(foldedTerm);
-        if (foldedText != text || foldedTerm != term) return FindTermInText(foldedText, foldedTerm, start, end);
+    // UTF-8 letters compare by their fold (accents and case), which keeps every
+    // position of the text; the term is folded the same way.
+    const bool exact = HasDiacritic(term);
+    CFoldedTerm folded;
+    if (std::any_of(term.begin(), term.end(), [](char c) { return (c & 0x80) != 0; })) {
+        folded = FoldTerm(term, true, exact);
+        term = folded.m_strText;
     }
     // Each failed attempt is followed by one at the next position, so an occurrence
     // that begins inside the characters a failed attempt compared is still found
@@ -141,8 +177,10 @@ bool FindTermInText(std::string_view text, std::string_view term, size_t& start,
     for (size_t s = 0; s < text.size() || (s == 0 && text.empty()); ++s) {
         // An attempt begins at the first byte of a character.
         if (!text.empty() && charclass::CharStart(Bytes(text), text.size(), s) != s) continue;
+        // Nor at a combining mark, which belongs to the character before it.
+        if (!text.empty() && FoldedAway(text, s)) continue;
         size_t t = s;
-        switch (CAttempt(text, term, s).From(0, t, false, false)) {
+        switch (CAttempt(text, term, exact ? &folded.m_Marks : nullptr, s).From(0, t, false, false)) {
             case Attempt::Found:
                 start = s;
                 end = t;

@@ -12,8 +12,11 @@ namespace tallowfin {
 
 // Finds the first occurrence of term in text: true with start (its first character)
 // and end (one past its last character). Characters compare in upper case, UTF-8
-// letters by their fold (CaseFold.h); a carriage return or a multi-byte white-space
-// character in the text compares as a blank. The text is read as UTF-8 characters
+// letters by their fold of case and accents (CaseFold.h), with the matcher's accent
+// rule (TermMatcher.h): a term without a diacritic finds its letters with any accents,
+// one with a diacritic only characters of the same marks; "?" takes a character with
+// its marks, and an occurrence never begins at a combining mark. A carriage return or a
+// multi-byte white-space character in the text compares as a blank. The text is read as UTF-8 characters
 // with the classes of CharClass.h: an occurrence begins at the first byte of a
 // character, "?" stands for one whole character, and a word character (the
 // whole-word rule's) is an alphanumeric character other than a Han, Hiragana or

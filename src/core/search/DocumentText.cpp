@@ -368,7 +368,8 @@ bool CDocumentText::WindowFromScan(int k, int64_t coverTo) {
     return true;
 }
 
-int CDocumentText::VerifyTermInFile(const std::string& term, int skipOffset, int termIndex, ICandidateBits& bits,
+int CDocumentText::VerifyTermInFile(const std::string& term, int skipOffset, bool indexFoldsAccents, int termIndex,
+                                    ICandidateBits& bits,
                                     const CDocumentRef& doc, int firstRecord, int lastRecord, int& record,
                                     int64_t& matchPos) {
     SetDocument(doc);
@@ -382,7 +383,8 @@ int CDocumentText::VerifyTermInFile(const std::string& term, int skipOffset, int
         if (!bits.TermBit(termIndex, r)) continue;
         int64_t pos = 0;
         if (LoadRecordWindow(r - doc.m_nFirstRecord) &&
-            MatchTermAt(term, skipOffset, m_pText, m_nAvailable, m_nRecordStart, m_nRecordEnd, pos) == 1) {
+            MatchTermAt(term, skipOffset, m_pText, m_nAvailable, m_nRecordStart, m_nRecordEnd, pos, nullptr,
+                        indexFoldsAccents) == 1) {
             matchPos = DocumentOffset(pos);
             result = 1;
             break;

@@ -129,8 +129,8 @@ public:
     // offset in the document text. A set bit whose record does not hold the term is
     // cleared. 0 when no record holds it; -1 or -2 when the document cannot be read
     // (OK or Cancel). A streamed document opened here is closed again before returning;
-    // one that was open already stays open.
-    int VerifyTermInFile(const std::string& term, int skipOffset, int termIndex, ICandidateBits& bits,
+    // one that was open already stays open. indexFoldsAccents as MatchTermAt has it.
+    int VerifyTermInFile(const std::string& term, int skipOffset, bool indexFoldsAccents, int termIndex, ICandidateBits& bits,
                          const CDocumentRef& doc, int firstRecord, int lastRecord, int& record, int64_t& matchPos);
 
 private:

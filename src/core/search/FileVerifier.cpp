@@ -87,8 +87,8 @@ CFileJudgement CFileVerifier::Judge() {
 
 int CFileVerifier::VerifyTermInFile(int term, int firstRecord, int lastRecord, int& record, int64_t& matchPos) {
     const CSearchTerm& t = m_Terms[static_cast<size_t>(term)];
-    return m_Text.VerifyTermInFile(t.Text(), t.SkipOffset(), term, m_Bits, m_Doc, firstRecord, lastRecord, record,
-                                   matchPos);
+    return m_Text.VerifyTermInFile(t.Text(), t.SkipOffset(), t.m_bIndexFoldsAccents, term, m_Bits, m_Doc, firstRecord,
+                                   lastRecord, record, matchPos);
 }
 
 // Counts the words from document offset from to offset to: every white-space run is
@@ -152,7 +152,8 @@ int CFileVerifier::CheckProximity(int startRecord, CProximityPair& pair) {
                 const int64_t base = m_Text.WindowOffset();
                 int64_t next = 0;
                 int found = MatchTermAt(firstTerm.Text(), firstTerm.SkipOffset(), m_Text.Text(), m_Text.Available(),
-                                        pa - base + 1 + firstTerm.SkipOffset(), m_Text.RecordEnd(), next);
+                                        pa - base + 1 + firstTerm.SkipOffset(), m_Text.RecordEnd(), next, nullptr,
+                                        firstTerm.m_bIndexFoldsAccents);
                 int64_t nextOffset = next + base;
                 if (!found || nextOffset <= pa) {
                     tooFar = true;

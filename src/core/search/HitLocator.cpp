@@ -155,7 +155,7 @@ int CHitLocator::NextOrdinaryHit(IHitSource& source, const std::vector<CSearchTe
             const int64_t from = std::max(m_nNextSearch, m_nMatchPos + 1 + t.SkipOffset());
             int64_t pos = 0;
             if (MatchTermAt(t.Text(), t.SkipOffset(), m_Text.Text(), m_Text.Available(), from, m_Text.RecordEnd(),
-                            pos) == 1) {
+                            pos, nullptr, t.m_bIndexFoldsAccents) == 1) {
                 m_nMatchPos = pos;
                 Produce(pos, false, -1, hitString, hitPosition);
                 term = m_nHitTerm;
@@ -175,7 +175,7 @@ int CHitLocator::NextOrdinaryHit(IHitSource& source, const std::vector<CSearchTe
             const CSearchTerm& st = terms[static_cast<size_t>(t)];
             int64_t pos = 0;
             if (MatchTermAt(st.Text(), st.SkipOffset(), m_Text.Text(), m_Text.Available(), m_Text.RecordStart(),
-                            m_Text.RecordEnd(), pos) == 1) {
+                            m_Text.RecordEnd(), pos, nullptr, st.m_bIndexFoldsAccents) == 1) {
                 m_nHitTerm = t;
                 m_nMatchPos = pos;
                 m_bNewRecord = false;

@@ -16,7 +16,8 @@ std::vector<COccurrence> FindOccurrences(std::string_view text, const std::vecto
     for (size_t t = 0; t < terms.size(); ++t) {
         if (terms[t].Operator() == 'N') continue;
         int64_t from = 0, pos = 0, end = 0;
-        while (from < size && MatchTermAt(terms[t].Text(), 0, bytes, size, from, size, pos, &end) == 1) {
+        while (from < size && MatchTermAt(terms[t].Text(), 0, bytes, size, from, size, pos, &end,
+                                                  terms[t].m_bIndexFoldsAccents) == 1) {
             found.push_back({static_cast<int>(t), pos, std::max<int64_t>(end - pos, 0), 0, 0});
             from = std::max(end, pos + 1);
         }

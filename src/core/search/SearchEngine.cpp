@@ -214,7 +214,9 @@ bool CSearchEngine::ParseSearchExpression(const std::string& expression, double 
     m_Terms.clear();
     m_ParseError = {};
     m_strCanonical.clear();
-    return ParseSearchText(expression, now, m_Terms, m_nProximity, m_Filter, &m_ParseError, &m_strCanonical);
+    const bool parsed = ParseSearchText(expression, now, m_Terms, m_nProximity, m_Filter, &m_ParseError, &m_strCanonical);
+    for (CSearchTerm& t : m_Terms) t.m_bIndexFoldsAccents = m_nFolding >= kFoldingAccents;
+    return parsed;
 }
 
 void CSearchEngine::SortTermsByViewPosition(int count) { tallowfin::SortTermsByViewPosition(m_Terms, count); }

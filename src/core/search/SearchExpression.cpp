@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/app/TallowfinApp.h"
+#include "core/index/CaseFold.h"
 #include "core/platform/CharClass.h"
 #include "core/platform/Prompt.h"
 
@@ -32,8 +33,15 @@ int LongestSearchableRun(const std::string& term) {
     int best = 0;
     size_t runStart = 0;
     int run = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(term.data());
+    const auto size = static_cast<int64_t>(term.size());
     // Up to and including the terminating NUL, which closes the last run.
     for (size_t i = 0; i <= term.size(); ++i) {
+        // A byte that a fold frees (the second of é, a combining mark's) gives the index
+        // no code: it neither counts nor ends the run.
+        if (i < term.size() && bytes[i] >= 0x80 &&
+            FoldedByteAt(bytes, static_cast<int64_t>(i), size, true) == kFoldedAway)
+            continue;
         if (i < term.size() && Searchable(term, i)) {
             if (run == 0) runStart = i;
             ++run;

@@ -20,7 +20,9 @@ inline constexpr int kMaxTermLength = 65;
 inline constexpr int kMinSearchableRun = 3;
 
 // Length of the longest run of searchable characters (a star at either end of a
-// run does not count).
+// run does not count), in the codes the index gives them: a byte of a multi-byte
+// character counts once (北京 counts six), a byte that the accent fold frees none (é
+// counts one, e + U+0301 one), so a run of three or more has a trigram.
 int LongestSearchableRun(const std::string& term);
 // True when every character is a letter, digit, punctuation character or white space.
 bool CheckSearchCharacters(const std::string& term);

@@ -183,7 +183,7 @@ int CSearchEngine::TermToVector(const CSearchTerm& term, uint8_t* vector) {
     const int size = m_nVectorSize;
     std::vector<uint8_t> row(static_cast<size_t>(size)), cur(static_cast<size_t>(size));
     bool firstWord = true;
-    for (const std::vector<uint32_t>& trigrams : TermWordTrigrams(term.Text(), m_nFolding == kFoldingCurrent)) {
+    for (const std::vector<uint32_t>& trigrams : TermWordTrigrams(term.Text(), m_nFolding)) {
         std::bitset<kPatternRows> rows;
         for (uint32_t code : trigrams)
             rows.set(static_cast<size_t>(PatternRow(m_Trigrams, static_cast<unsigned char>(code >> 16),
@@ -243,8 +243,7 @@ void CSearchEngine::ChooseTermDocuments() {
     for (int t = 0; t < count; ++t) {
         // The same trigrams as the term's rows (TermTrigrams.h), which every document gives.
         std::vector<uint32_t> codes;
-        for (const std::vector<uint32_t>& word : TermWordTrigrams(m_Terms[static_cast<size_t>(t)].Text(),
-                                                                  m_nFolding == kFoldingCurrent))
+        for (const std::vector<uint32_t>& word : TermWordTrigrams(m_Terms[static_cast<size_t>(t)].Text(), m_nFolding))
             codes.insert(codes.end(), word.begin(), word.end());
         std::sort(codes.begin(), codes.end());
         codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
@@ -675,14 +674,22 @@ int CSearchEngine::GetRawHitCountForSearch(int item) {
 
 void CSearchEngine::ShowFoldingNotice() {
     if (m_nFolding == kFoldingCurrent || m_bFoldingNoticeShown) return;
+    const CLibrary* library = m_App.m_pCurLibrary;
+    const std::string head = Format("The Library\n      \"%s\"\n", library ? library->m_strName.c_str() : "") +
+                             "was indexed by an earlier version of Tallowfin.\n";
     for (const CSearchTerm& t : m_Terms) {
         const std::string& text = t.Text();
+        if (m_nFolding == kFoldingUnicode) {
+            // Its words are found with their accents as typed only.
+            if (HasDiacritic(text) || !HasAccentedForms(text)) continue;
+            m_bFoldingNoticeShown = true;
+            m_App.Prompt().Show(head + "Words are found only with the accents they are typed with.\n" +
+                                "Re-index this Library to find them with or without accents.");
+            return;
+        }
         if (std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; })) continue;
         m_bFoldingNoticeShown = true;
-        const CLibrary* library = m_App.m_pCurLibrary;
-        m_App.Prompt().Show(Format("The Library\n      \"%s\"\n", library ? library->m_strName.c_str() : "") +
-                            "was indexed by an earlier version of Tallowfin.\n" +
-                            "Words with letters outside A to Z are found in any case,\n" +
+        m_App.Prompt().Show(head + "Words with letters outside A to Z are found in any case,\n" +
                             "but slowly, by reading the documents.\n" +
                             "Re-index this Library to make these searches fast.");
         return;

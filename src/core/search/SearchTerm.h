@@ -40,6 +40,9 @@ public:
     char m_cOperator = 'A';
     std::vector<uint8_t> m_Vector;
     int m_nViewPosition = kNoViewPosition;
+    // False on an index that folds no accents (an earlier version's): the term then
+    // matches with accents exact (TermMatcher.h).
+    bool m_bIndexFoldsAccents = true;
 };
 
 // Reorders the first count terms ascending by view position, with the exchange

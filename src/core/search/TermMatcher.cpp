@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "core/index/CaseFold.h"
 #include "core/platform/CharClass.h"
@@ -32,6 +33,12 @@ int64_t CharLengthAt(const unsigned char* text, int64_t q, int64_t available) {
     return length ? length : 1;
 }
 
+// True when byte q is one a fold frees (CaseFold.h): the rest of a letter folded
+// shorter, or a combining mark.
+bool FoldedAway(const unsigned char* text, int64_t q, int64_t available) {
+    return text[q] >= 0x80 && FoldedByteAt(text, q, available, false) == kFoldedAway;
+}
+
 // True when the character holding byte q is alphanumeric and no word of its own:
 // the test of the whole-word rule.
 bool IsWordCharIn(const unsigned char* text, int64_t q, int64_t available) {
@@ -43,9 +50,12 @@ bool IsWordCharIn(const unsigned char* text, int64_t q, int64_t available) {
 
 class CCandidateMatch {
 public:
-    CCandidateMatch(std::string_view term, const unsigned char* text, int64_t available, int64_t limit,
-                    char caseRule)
-        : m_strTerm(term), m_pText(text), m_nAvailable(available), m_nLimit(limit), m_cCaseRule(caseRule) {}
+    // marks: with accents exact, the marks of the term's characters (CFoldedTerm; empty
+    // when the term has none), else null.
+    CCandidateMatch(std::string_view term, const std::vector<std::u32string>* marks, const unsigned char* text,
+                    int64_t available, int64_t limit, char caseRule)
+        : m_strTerm(term), m_pMarks(marks), m_pText(text), m_nAvailable(available), m_nLimit(limit),
+          m_cCaseRule(caseRule) {}
 
     // True when the whole term matches with its first text character at s.
     bool At(int64_t s) {
@@ -69,7 +79,7 @@ private:
                     return true;
                 }
                 bStarted = false;
-                if (!CompareNext(' ', q)) return false;
+                if (!CompareNext(i, q)) return false;
                 ++i;
                 continue;
             }
@@ -90,7 +100,7 @@ private:
                     // The rest of the text word belongs to the star.
                     int ch;
                     for (;;) {
-                        while (q < m_nLimit && m_pText[q] == kInvisibleChar) ++q;
+                        Skip(q);
                         const bool word = IsWordCharAt(q);
                         ch = NextTextChar(m_pText, q, m_nLimit, m_nAvailable, m_cCaseRule);
                         if (ch <= 0 || !word) break;
@@ -109,7 +119,7 @@ private:
                 }
                 return InnerStar(i + 1, q, bStarted);
             }
-            if (!CompareNext(c, q)) return false;
+            if (!CompareNext(i, q)) return false;
             ++i;
         }
     }
@@ -122,32 +132,55 @@ private:
             const uint64_t key = (static_cast<uint64_t>(i) << 32) | static_cast<uint64_t>(q - m_nStart);
             if (!m_Failed.insert(key).second) return false;
             if (From(i, q, bStarted)) return true;
-            while (q < m_nLimit && m_pText[q] == kInvisibleChar) ++q;
-            if (!IsWordCharAt(q)) return false;
-            const int64_t at = q;
-            if (NextTextChar(m_pText, q, m_nLimit, m_nAvailable, m_cCaseRule) <= 0) return false;
-            if (q == at + 1) q = at + CharLengthAt(m_pText, at, m_nAvailable);
+            Skip(q);
+            if (q >= m_nLimit || !IsWordCharAt(q)) return false;
+            q += CharLengthAt(m_pText, q, m_nAvailable);
+            SkipAway(q);
         }
     }
 
     bool IsWordCharAt(int64_t q) const { return IsWordCharIn(m_pText, q, m_nAvailable); }
 
-    bool CompareNext(char termChar, int64_t& q) const {
-        while (q < m_nLimit && m_pText[q] == kInvisibleChar) ++q;
+    // Passes over the characters 16 and the bytes folded away.
+    void Skip(int64_t& q) const {
+        while (q < m_nLimit && (m_pText[q] == kInvisibleChar || FoldedAway(m_pText, q, m_nAvailable))) ++q;
+    }
+    // Passes over the bytes folded away after a character: the rest of its cluster.
+    void SkipAway(int64_t& q) const {
+        while (q < m_nLimit && FoldedAway(m_pText, q, m_nAvailable)) ++q;
+    }
+
+    // Compares term byte i with the text at q and moves q past what it took.
+    bool CompareNext(size_t i, int64_t& q) {
+        const char termChar = m_strTerm[i];
+        Skip(q);
         const int64_t at = q;
         const int ch = NextTextChar(m_pText, q, m_nLimit, m_nAvailable, m_cCaseRule);
         if (ch <= 0) return false;
         if (termChar == '?') {
-            // One whole character.
+            // One whole character with its marks.
             if (q == at + 1) q = at + CharLengthAt(m_pText, at, m_nAvailable);
+            SkipAway(q);
             return true;
         }
         unsigned char want = static_cast<unsigned char>(termChar);
         if (m_cCaseRule == 'N') want = charclass::ToUpper(want);
-        return want == ch;
+        if (want != ch) return false;
+        if (m_pMarks && termChar != ' ' &&
+            (i + 1 == m_strTerm.size() || !charclass::IsContinuation(static_cast<unsigned char>(m_strTerm[i + 1])))) {
+            // Accents exact: the character's marks are the term character's.
+            const size_t start = charclass::CharStart(m_pText, static_cast<size_t>(m_nAvailable), static_cast<size_t>(at));
+            ClusterMarks(m_pText, static_cast<size_t>(m_nAvailable), start, m_TextMarks);
+            const bool none = m_pMarks->empty() || (*m_pMarks)[i].empty();
+            if (none ? !m_TextMarks.empty() : m_TextMarks != (*m_pMarks)[i]) return false;
+        }
+        SkipAway(q);
+        return true;
     }
 
     std::string_view m_strTerm;
+    const std::vector<std::u32string>* m_pMarks;
+    std::u32string m_TextMarks;
     const unsigned char* m_pText;
     int64_t m_nAvailable;
     int64_t m_nLimit;
@@ -161,14 +194,13 @@ private:
 };
 
 // The bytes a candidate can begin with: every text character, or, when the term
-// begins with an ordinary character, only the text characters that read as it (the
-// first comparison of any other candidate fails). A search asks for the same few
+// begins with an ordinary character, only the ASCII characters that read as it and
+// every byte 0x80-0xFF (a letter that folds may begin with another byte than its fold;
+// the first comparison of any other candidate fails). A search asks for the same few
 // terms' tables record after record: the last ones are kept.
 const std::array<bool, 256>& OpeningBytes(std::string_view term, char caseRule) {
     const unsigned char first = term.empty() ? 0 : static_cast<unsigned char>(term.front());
-    // A folded letter may begin with another byte than the text's (any byte opens then).
-    const bool plainFirst = !term.empty() && first != '*' && first != '?' && !IsBlankLike(first) && first != '\r' &&
-                            !(caseRule == 'N' && first >= 0x80);
+    const bool plainFirst = !term.empty() && first != '*' && first != '?' && !IsBlankLike(first) && first != '\r';
     const unsigned char want = caseRule == 'N' ? charclass::ToUpper(first) : first;
     const int key = (plainFirst ? want : 256) * 2 + (caseRule == 'N' ? 1 : 0);
     struct Entry {
@@ -184,8 +216,8 @@ const std::array<bool, 256>& OpeningBytes(std::string_view term, char caseRule) 
     e.key = key;
     for (int b = 0; b < 256; ++b) {
         const auto c = static_cast<unsigned char>(b);
-        e.opens[c] = IsTextChar(c) && (!plainFirst || (!IsBlankLike(c) && c != '\r' &&
-                                                       (caseRule == 'N' ? charclass::ToUpper(c) : c) == want));
+        e.opens[c] = IsTextChar(c) && (!plainFirst || c >= 0x80 ||
+                                       (!IsBlankLike(c) && c != '\r' && (caseRule == 'N' ? charclass::ToUpper(c) : c) == want));
     }
     return e.opens;
 }
@@ -203,11 +235,16 @@ bool IsTextChar(unsigned char c) {
 }
 
 int NextTextChar(const unsigned char* text, int64_t& p, int64_t limit, int64_t available, char caseRule) {
-    while (p < limit && text[p] == kInvisibleChar) ++p;
-    if (p >= limit) return kTextEnd;
+    for (;;) {
+        while (p < limit && text[p] == kInvisibleChar) ++p;
+        if (p >= limit) return kTextEnd;
+        if (!FoldedAway(text, p, available)) break;
+        ++p;
+    }
     const int wide = WideSpaceAt(text, p, available);
     unsigned char c = text[p++];
-    if (caseRule == 'N') c = c < 0x80 ? charclass::ToUpper(c) : FoldedByteAt(text, p - 1, available);
+    if (c >= 0x80) c = static_cast<unsigned char>(FoldedByteAt(text, p - 1, available, caseRule == 'N'));
+    else if (caseRule == 'N') c = charclass::ToUpper(c);
     if (c == '\t' || c == '\n' || c == '\r' || c == ' ' || wide) {
         if (wide) p += wide - 1;
         for (;;) {
@@ -232,18 +269,22 @@ int64_t MatchLimit(int64_t end, int64_t available) {
     return std::min(end + kMatchOverrun, available);
 }
 
+char AccentRuleFor(std::string_view term, bool indexFoldsAccents) {
+    return !indexFoldsAccents || HasDiacritic(term) ? 'Y' : 'N';
+}
+
 int MatchTermAt(std::string_view term, int skipOffset, const unsigned char* text, int64_t available,
-                int64_t start, int64_t end, int64_t& matchPos, int64_t* matchEnd) {
+                int64_t start, int64_t end, int64_t& matchPos, int64_t* matchEnd, bool indexFoldsAccents) {
     const int64_t limit = MatchLimit(end, available);
     const int64_t last = std::min(end - skipOffset, limit);
     const char caseRule = CaseRuleFor(term);
-    std::string folded;
-    if (caseRule == 'N' && std::any_of(term.begin(), term.end(), [](char c) { return (c & 0x80) != 0; })) {
-        folded.assign(term);
-        FoldUtf8(folded);
-        term = folded;
+    const bool exact = AccentRuleFor(term, indexFoldsAccents) == 'Y';
+    CFoldedTerm folded;
+    if (std::any_of(term.begin(), term.end(), [](char c) { return (c & 0x80) != 0; })) {
+        folded = FoldTerm(term, caseRule == 'N', exact);
+        term = folded.m_strText;
     }
-    CCandidateMatch match(term, text, available, limit, caseRule);
+    CCandidateMatch match(term, exact ? &folded.m_Marks : nullptr, text, available, limit, caseRule);
     const std::array<bool, 256>& opens = OpeningBytes(term, caseRule);
     for (int64_t s = std::max<int64_t>(start - skipOffset, 0); s < last; ++s) {
         // A candidate begins at a character that can be matched.
@@ -253,6 +294,8 @@ int MatchTermAt(std::string_view term, int skipOffset, const unsigned char* text
         if (charclass::IsContinuation(text[s]) &&
             charclass::CharStart(text, static_cast<size_t>(available), static_cast<size_t>(s)) != static_cast<size_t>(s))
             continue;
+        // Nor at a combining mark, which belongs to the character before it.
+        if (FoldedAway(text, s, available)) continue;
         if (match.At(s)) {
             matchPos = s;
             if (matchEnd) *matchEnd = match.m_nEnd;

@@ -1,7 +1,7 @@
 // Term matching in document text: the character reader through which the matcher
 // sees a document, and the matcher that decides whether a term occurs at one of a
 // record's candidate positions (whole words, "?" and "*", phrases across white space,
-// the case rule).
+// the case rule and the accent rule).
 //
 // The text is read as UTF-8 characters with the classes of CharClass.h:
 //   - a candidate begins at the first byte of a character;
@@ -13,6 +13,23 @@
 //   - "?" stands for one whole character: a valid multi-byte sequence, or one byte;
 //   - a multi-byte white-space character (no-break space, the ideographic space, the
 //     line separator) reads as a blank, as a tab does.
+//
+// Accents (CaseFold.h): the text is read folded by its accents, so é, É and e + U+0301
+// read as e and E, the bytes a fold freed (a combining mark's, the second of é) as
+// nothing. A character is compared with its combining marks: "?" takes one character
+// and the marks after it, a candidate never begins at a combining mark, and the
+// whole-word test after a word looks past the marks of its last character. The accent
+// rule of a term, beside its case rule:
+//   - 'N' (a term with no diacritic, HasDiacritic: no letter with an accent fold, no
+//     combining mark): its letters match with any accents or none, so cafe finds café,
+//     CAFÉ and cafe + U+0301;
+//   - 'Y' (a term with a diacritic, or any term on an index that folds no accents): the
+//     term is folded the same way (CFoldedTerm) and each of its characters matches a
+//     text character of the same base whose marks, its decomposition's followed by the
+//     combining marks after it, are the term character's in the same order (ClusterMarks);
+//     a character without marks matches only one without. So café finds café and
+//     cafe + U+0301 (and CAFÉ when the case rule lets it) but not cafe or cafë. Marks
+//     are compared in the order they stand, not reordered by their combining classes.
 #pragma once
 
 #include <cstdint>
@@ -35,14 +52,18 @@ inline constexpr int64_t kMatchOverrun = 65;
 // 'Y' (case-sensitive) when the term holds an upper-case letter (of ASCII, or a UTF-8
 // letter that folds, CaseFold.h), else 'N'.
 char CaseRuleFor(std::string_view term);
+// 'Y' (accents exact) when the term holds a diacritic or the index folds no accents,
+// else 'N' (above).
+char AccentRuleFor(std::string_view term, bool indexFoldsAccents);
 
 // True when the byte is a letter, digit, punctuation character or white space: the
 // characters that can take part in a match.
 bool IsTextChar(unsigned char c);
 
-// Reads the character at p and advances p past it, skipping every character 16.
-// Under case rule 'N' ASCII letters read in upper case and the bytes of a UTF-8 letter
-// as the bytes of its fold (the term is folded the same way). A tab, line feed, carriage return
+// Reads the character at p and advances p past it, skipping every character 16 and
+// every byte folded away. A UTF-8 letter reads as the bytes of its accent fold; under
+// case rule 'N' ASCII letters read in upper case and a UTF-8 letter as the bytes of its
+// case fold too (the term is folded the same way). A tab, line feed, carriage return
 // or blank, and a multi-byte white-space character, reads as one blank and absorbs
 // the blanks, line feeds, tabs and multi-byte white-space characters that follow it
 // (looking no further than available). Returns the character, 0 for a character
@@ -58,8 +79,11 @@ int64_t MatchLimit(int64_t end, int64_t available);
 // see no character outside 0..available. A candidate that meets a character that is
 // no text character fails, and the search goes on at the next candidate. Returns 1
 // and the start of the first match in matchPos, or 0.
-// matchEnd, when given, receives the position past the matched text.
+// matchEnd, when given, receives the position past the matched text. indexFoldsAccents
+// is false for a term verified against an index that folds no accents (its folding mark
+// below 3, ControlFile.h): the accent rule is then 'Y' for every term.
 int MatchTermAt(std::string_view term, int skipOffset, const unsigned char* text, int64_t available,
-                int64_t start, int64_t end, int64_t& matchPos, int64_t* matchEnd = nullptr);
+                int64_t start, int64_t end, int64_t& matchPos, int64_t* matchEnd = nullptr,
+                bool indexFoldsAccents = true);
 
 }  // namespace tallowfin

@@ -10,10 +10,13 @@
 namespace tallowfin {
 
 // Per word of the term's first 65 characters (words split at blanks, "?" and "*")
-// that keeps three or more characters, the codes of its
-// trigrams in order (TrigramCode), possibly none. On an index of an earlier version
-// (currentIndex false) non-ASCII bytes had other codes (unfolded, or every one a
-// letter), so trigrams with a non-ASCII byte are left out there.
-std::vector<std::vector<uint32_t>> TermWordTrigrams(const std::string& text, bool currentIndex);
+// that keeps three or more characters, the codes of its trigrams in order
+// (TrigramCode), possibly none; the bytes a fold freed (kSkipCode) are passed over as
+// the scanner passes over them. folding is the index's folding mark (ControlFile.h): an
+// index of an earlier version cut non-ASCII text otherwise, so only the trigrams it
+// holds alike for every text the matcher accepts are given there (below 2 those of
+// ASCII bytes; at 2 those without a byte of a character that has an accent fold, is a
+// combining mark, or is followed by one).
+std::vector<std::vector<uint32_t>> TermWordTrigrams(const std::string& text, int folding);
 
 }  // namespace tallowfin

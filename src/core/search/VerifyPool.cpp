@@ -19,7 +19,10 @@ CVerifyPool::CVerifyPool(CTallowfinApp& app, const std::string& indexFolder, con
                          int proximity)
     : m_App(app), m_strIndexFolder(indexFolder), m_nProximity(proximity) {
     m_Terms.reserve(terms.size());
-    for (const CSearchTerm& t : terms) m_Terms.emplace_back(t.Text(), t.SkipOffset(), t.Operator());
+    for (const CSearchTerm& t : terms) {
+        m_Terms.emplace_back(t.Text(), t.SkipOffset(), t.Operator());
+        m_Terms.back().m_bIndexFoldsAccents = t.m_bIndexFoldsAccents;
+    }
     m_pCallerJudge = std::make_unique<CJudge>(app, indexFolder);
 }
 

@@ -43,13 +43,72 @@ TEST(CaseFoldTest, LettersFoldToTheirSimpleFoldOfTheSameLength) {
         SCOPED_TRACE(c.m_pText);
         EXPECT_EQ(Folded(c.m_pText), c.m_pFolded);
         EXPECT_EQ(HasUpperUtf8(c.m_pText), c.m_bUpper);
-        const std::string text = c.m_pText;
-        const auto* t = reinterpret_cast<const unsigned char*>(text.data());
-        for (size_t i = 0; i < text.size(); ++i)
-            EXPECT_EQ(FoldedByteAt(t, static_cast<int64_t>(i), static_cast<int64_t>(text.size())),
-                      static_cast<unsigned char>(c.m_pFolded[i]));
     }
     EXPECT_FALSE(HasUpperUtf8("\xD0\xBF\xCF\x82"));  // пς
+}
+
+// The text as FoldedByteAt reads it, "_" for a byte folded away.
+std::string ReadFolded(const std::string& text, bool caseFold) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int b = FoldedByteAt(t, static_cast<int64_t>(i), static_cast<int64_t>(text.size()), caseFold);
+        out += b == kFoldedAway ? '_' : static_cast<char>(b);
+    }
+    return out;
+}
+
+TEST(CaseFoldTest, AccentsFoldToTheBaseAndTheFreedBytesAway) {
+    struct Case {
+        const char* m_pText;
+        const char* m_pAccents;  // folded by accents only
+        const char* m_pBoth;     // by accents and case
+        bool m_bDiacritic;
+        std::u32string m_Marks;  // ClusterMarks of the first character
+    } cases[] = {
+        {"\xC3\xA9t\xC3\xA9", "e_te_", "E_tE_", true, U"\u0301"},                      // été
+        {"\xC3\x89T\xC3\x89", "E_TE_", "E_TE_", true, U"\u0301"},                      // ÉTÉ
+        {"e\xCC\x81t\xC3\xA9", "e__te_", "e__tE_", true, U"\u0301"},                   // e + U+0301, té
+        {"\xC7\x98", "u_", "U_", true, U"\u0308\u0301"},                                // ǘ: two marks
+        {"\xC3\xBC\xCC\x81", "u___", "U___", true, U"\u0308\u0301"},                    // ü + U+0301
+        {"\xCE\x86", "\xCE\x91", "\xCE\xB1", true, U"\u0301"},                       // Ά: Α, α
+        {"\xE1\xBC\x80", "\xCE\xB1_", "\xCE\xB1_", true, U"\u0313"},                  // ἀ: three bytes to two
+        {"\xD0\x81\xD1\x91", "\xD0\x95\xD0\xB5", "\xD0\xB5\xD0\xB5", true, U"\u0308"},  // Ёё
+        {"\xE2\x84\xAB", "A__", "A__", true, U"\u030A"},                                // Angstrom sign
+        {"\xE2\x84\xA6", "\xE2\x84\xA6", "\xE2\x84\xA6", false, U""},                  // Ohm sign: one code point
+        {"\xEA\xB0\x80", "\xEA\xB0\x80", "\xEA\xB0\x80", false, U""},                  // 가: Hangul stays
+        {"\xD7\x91\xD6\xBC", "\xD7\x91\xD6\xBC", "\xD7\x91\xD6\xBC", false, U""},     // Hebrew point: another block
+        {"x\xE2\x83\x9D", "x___", "x___", true, U"\u20DD"},                              // enclosing circle, 20D0-20FF
+        {"\xC3", "\xC3", "\xC3", false, U""},                                          // cut letter
+        {"\xC0\x89", "\xC0\x89", "\xC0\x89", false, U""},                                // overlong É
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pText);
+        EXPECT_EQ(ReadFolded(c.m_pText, false), c.m_pAccents);
+        EXPECT_EQ(ReadFolded(c.m_pText, true), c.m_pBoth);
+        EXPECT_EQ(HasDiacritic(c.m_pText), c.m_bDiacritic);
+        std::u32string marks = U"stale";
+        const std::string text = c.m_pText;
+        ClusterMarks(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0, marks);
+        EXPECT_EQ(marks, c.m_Marks);
+    }
+    EXPECT_TRUE(HasAccentedForms("cafe"));
+    EXPECT_TRUE(HasAccentedForms("\xD0\xB5"));  // е, the base of ё
+    EXPECT_FALSE(HasAccentedForms("123 ++"));
+}
+
+TEST(CaseFoldTest, TermsFoldAsTheTextDoesWithTheirMarks) {
+    const CFoldedTerm nfc = FoldTerm("Caf\xC3\xA9 au?", true, true);
+    const CFoldedTerm nfd = FoldTerm("Cafe\xCC\x81 au?", true, true);
+    EXPECT_EQ(nfc.m_strText, "CafE au?");  // ASCII as typed
+    EXPECT_EQ(nfd.m_strText, "Cafe au?");
+    ASSERT_EQ(nfc.m_Marks.size(), 8u);
+    ASSERT_EQ(nfd.m_Marks.size(), 8u);
+    for (size_t k = 0; k < 8; ++k) EXPECT_EQ(nfc.m_Marks[k], k == 3 ? U"\u0301" : U"") << k;
+    EXPECT_EQ(nfc.m_Marks, nfd.m_Marks);
+    // A mark that begins a word has no character to belong to.
+    EXPECT_EQ(FoldTerm("\xCC\x81" "abc \xCC\x81" "d", false, true).m_strText, "abc d");
+    EXPECT_TRUE(FoldTerm("\xCE\x86", false, false).m_Marks.empty());
 }
 
 std::vector<uint8_t> Codes(ICodeSource& source) {

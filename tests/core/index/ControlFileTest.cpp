@@ -98,7 +98,7 @@ TEST_F(ControlFileTest, PreprocessedAndNewHeaders) {
     ASSERT_TRUE(WritePreprocessedControlFile(m_File, 12, 3));
     EXPECT_EQ(TempDir::Read(Path()), Bytes().i32(12).i32(-1700).i32(-1700).i32(-1700).i32(3).s);
     ASSERT_TRUE(WriteNewControlFile(m_File));
-    EXPECT_EQ(TempDir::Read(Path()), Bytes().zeros(20).i32(256).i32(256).i32(256).i32(2).zeros(220).s);  // 2: folding
+    EXPECT_EQ(TempDir::Read(Path()), Bytes().zeros(20).i32(256).i32(256).i32(256).i32(3).zeros(220).s);  // 3: folding
     CControlCounters c{1, 2, 3, 4, 5};
     ASSERT_TRUE(WriteControlCounters(m_File, c));
     CControlCounters back;
@@ -113,7 +113,7 @@ TEST_F(ControlFileTest, WrittenBytesFollowTheLayout) {
     Bytes expected;
     expected.i32(3).i32(1).i32(0).i32(4).i32(2)           // ctlcount delcount blkcount lastrec dircount
         .i32(256).i32(280).i32(280 + 36 + 42 + 34)        // folder, item and name row offsets
-        .i32(2)                                           // folding mark, kept from the new file
+        .i32(3)                                           // folding mark, kept from the new file
         .zeros(220)
         .i32(266).i16(4).str("/lib")                      // folder 0 at 256
         .i32(0).i16(8).str("/lib/sub")                    // folder 1 at 266, last

@@ -41,9 +41,9 @@ struct SlowScan {
 };
 
 // The code of every byte, found a character at a time from the classes (CharClass.h)
-// of the text with its UTF-8 letters folded (CaseFold.h).
-std::vector<uint8_t> SlowCodes(std::string data, TextRule rule) {
-    FoldUtf8(data);
+// of the text with its UTF-8 letters folded (CaseFold.h, FoldCharacter: the bytes a fold
+// frees kSkipCode).
+std::vector<uint8_t> SlowCodes(const std::string& data, TextRule rule) {
     const auto* t = reinterpret_cast<const unsigned char*>(data.data());
     const size_t n = data.size();
     std::vector<uint8_t> codes(n, 0);
@@ -61,7 +61,12 @@ std::vector<uint8_t> SlowCodes(std::string data, TextRule rule) {
             codes[i] = word ? f : 0;
         } else {
             const bool word = (cls & charclass::kAlpha) || (rule == TextRule::Stream && (cls & charclass::kPunct) && nextIsText);
-            for (size_t k = i; k < end; ++k) codes[k] = word ? t[k] : 0;
+            unsigned char folded[4];
+            int foldedLength = length;
+            if (cls & charclass::kAlpha) FoldCharacter(t + i, n - i, true, folded, foldedLength);
+            else std::memcpy(folded, t + i, static_cast<size_t>(length));
+            for (size_t k = i; k < end; ++k)
+                codes[k] = !word ? 0 : static_cast<int>(k - i) < foldedLength ? folded[k - i] : kSkipCode;
         }
         i = end;
     }
@@ -100,6 +105,12 @@ SlowScan SlowStream(const std::string& data) {
         }
         return static_cast<int>(codes[static_cast<size_t>(offset(pos))]);
     };
+    // A code of the word, passing over the bytes a fold freed.
+    auto nextChar = [&]() {
+        int c = next();
+        while (c == kSkipCode) c = next();
+        return c;
+    };
     int64_t rec = 0;
     for (;;) {
         if (end == 65) break;
@@ -114,12 +125,12 @@ SlowScan SlowStream(const std::string& data) {
             while (static_cast<int64_t>(out.spans.size()) <= rec) out.spans.push_back({start, start});
             flag = false;
         }
-        int c1 = next();
+        int c1 = nextChar();
         if (!c1) continue;
-        int c2 = next();
+        int c2 = nextChar();
         if (!c2) continue;
         for (;;) {
-            int c3 = next();
+            int c3 = nextChar();
             if (!c3) break;
             out.trigrams.emplace_back(rec, std::string{static_cast<char>(c1), static_cast<char>(c2), static_cast<char>(c3)});
             c1 = c2;
@@ -143,6 +154,11 @@ SlowScan SlowMemory(const std::string& data) {
         if (!flag && p > 0 && p % 256 == 0) flag = true;
         return static_cast<int>(codes[static_cast<size_t>(p)]);
     };
+    auto nextChar = [&]() {
+        int c = next();
+        while (c == kSkipCode) c = next();
+        return c;
+    };
     int64_t rec = 0;
     for (;;) {
         if (p >= len - 1) break;
@@ -155,12 +171,12 @@ SlowScan SlowMemory(const std::string& data) {
             while (static_cast<int64_t>(out.spans.size()) <= rec) out.spans.push_back({p + 1, p + 1});
             flag = false;
         }
-        int c1 = next();
+        int c1 = nextChar();
         if (!c1) continue;
-        int c2 = next();
+        int c2 = nextChar();
         if (!c2) continue;
         for (;;) {
-            int c3 = next();
+            int c3 = nextChar();
             if (!c3) break;
             out.trigrams.emplace_back(rec, std::string{static_cast<char>(c1), static_cast<char>(c2), static_cast<char>(c3)});
             c1 = c2;
@@ -229,7 +245,11 @@ TEST(Tokeniser, SmallTextsByBothRules) {
         {"\xE2\x80\x8F\xD7\xA9\xD7\x9C\xE2\x80\x8F ", {"\xE2\x80\x8F", "\x80\x8F\xD7", "\x8F\xD7\xA9",
                                                        "\xD7\xA9\xD7", "\xA9\xD7\x9C"},
          {"\xD7\xA9\xD7", "\xA9\xD7\x9C"}},  // a Hebrew word after a bidirectional mark
-        {"\xC3\x89T\xC3\x89", {"\xC3\xA9T", "\xA9T\xC3", "T\xC3\xA9"}, {"\xC3\xA9T", "\xA9T\xC3", "T\xC3\xA9"}},
+        {"\xC3\x89T\xC3\x89", {"ETE"}, {"ETE"}},                                  // ÉTÉ: accents fold away
+        {"e\xCC\x81t\xC3\xA9", {"ETE"}, {"ETE"}},                                 // e + U+0301, té
+        {"\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", {"\xD0\xB5\xD0", "\xB5\xD0\xBB", "\xD0\xBB\xD0", "\xBB\xD0\xBA",
+                                                "\xD0\xBA\xD0", "\xBA\xD0\xB0"},
+         {"\xD0\xB5\xD0", "\xB5\xD0\xBB", "\xD0\xBB\xD0", "\xBB\xD0\xBA", "\xD0\xBA\xD0", "\xBA\xD0\xB0"}},  // Ёлка as елка
         {"\xE9t\xE9 ok", {"\xE9T\xE9"}, {"\xE9T\xE9"}},  // Latin-1 bytes are letters
         {"\xE5\x8C\x97\xE4\xBA\xAC", {"\xE5\x8C\x97", "\x8C\x97\xE4", "\x97\xE4\xBA", "\xE4\xBA\xAC"},
          {"\xE5\x8C\x97", "\x8C\x97\xE4", "\x97\xE4\xBA", "\xE4\xBA\xAC"}},

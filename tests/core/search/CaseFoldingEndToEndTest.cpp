@@ -80,7 +80,8 @@ protected:
         return both;
     }
 
-    void ExpectTable() {
+    // accentsFold: the index folds accents (else every term matches with accents exact).
+    void ExpectTable(bool accentsFold) {
         using V = std::vector<std::string>;
         const struct {
             const char* m_pTerm;
@@ -96,7 +97,8 @@ protected:
             {"\xC3\xA9lan vital", {"latin1"}},                                        // élan vital
             {"\xC3\x89lan", {"latin1"}},                                              // Élan
             {"\xC3\x89LAN", {}},
-            {"elan", {}},                                                             // no accent is dropped
+            {"elan", accentsFold ? V{"latin1"} : V{}},                               // Élan without its accent
+            {"uber", accentsFold ? V{"latin1"} : V{}},
             {"\xC3\xBC" "ber", {"latin1"}},                                           // über
             {"\xC5\x82\xC3\xB3" "d\xC5\xBA", {"latinext"}},                           // łódź
             {"\xC5\x93uvre", {"latinext"}},                                           // œuvre
@@ -114,7 +116,7 @@ protected:
 };
 
 TEST_F(CaseFoldingEndToEndTest, LowerCaseTermsFindEveryCaseAndCapitalTermsMatchExactly) {
-    ExpectTable();
+    ExpectTable(true);
     EXPECT_EQ(m_Prompt.Texts(), std::vector<std::string>{});
 }
 
@@ -131,7 +133,7 @@ TEST_F(CaseFoldingEndToEndTest, AnIndexOfAnEarlierFoldingGivesTheSameAnswersAndS
 
         EXPECT_EQ(Found("alles"), std::vector<std::string>{"latin1"});
         EXPECT_TRUE(m_Prompt.Texts().empty());  // an ASCII term needs no word
-        ExpectTable();
+        ExpectTable(false);
         ASSERT_FALSE(m_Prompt.Texts().empty()) << int{mark};
         EXPECT_THAT(m_Prompt.Texts()[0], ::testing::HasSubstr("was indexed by an earlier version of Tallowfin.\n"));
         EXPECT_THAT(m_Prompt.Texts()[0], ::testing::EndsWith("Re-index this Library to make these searches fast."));

@@ -62,7 +62,7 @@ protected:
         CDocumentText text(m_App);
         int record = -1;
         int64_t pos = -1;
-        const int rc = text.VerifyTermInFile(term, 0, 0, bits, doc, doc.m_nFirstRecord, doc.m_nLastRecord, record, pos);
+        const int rc = text.VerifyTermInFile(term, 0, true, 0, bits, doc, doc.m_nFirstRecord, doc.m_nLastRecord, record, pos);
         if (rc != 1) return -1;
         EXPECT_EQ(bytes.compare(static_cast<size_t>(pos), word.size(), word), 0) << "match offset " << pos;
         return record - doc.m_nFirstRecord;
@@ -280,7 +280,7 @@ TEST_F(DocumentTextTest, VerificationClearsFalseCandidatesAndAsksForEachRecordOf
         CDocumentText text(m_App);
         int record = -1;
         int64_t pos = -1;
-        EXPECT_EQ(text.VerifyTermInFile("zebra", 0, 0, bits, doc, 65534, 65537, record, pos), 1);
+        EXPECT_EQ(text.VerifyTermInFile("zebra", 0, true, 0, bits, doc, 65534, 65537, record, pos), 1);
         EXPECT_EQ(record, 65536);
         EXPECT_EQ(pos, 600);
         EXPECT_FALSE(bits.Has(0, 65534));
@@ -293,7 +293,7 @@ TEST_F(DocumentTextTest, VerificationClearsFalseCandidatesAndAsksForEachRecordOf
         // Another term, absent from the document: its bits go, the first term's stay.
         bits.Set(1, 65536);
         bits.Set(1, 65537);
-        EXPECT_EQ(text.VerifyTermInFile("okapi", 0, 1, bits, doc, 65536, 65537, record, pos), 0);
+        EXPECT_EQ(text.VerifyTermInFile("okapi", 0, true, 1, bits, doc, 65536, 65537, record, pos), 0);
         EXPECT_FALSE(bits.Has(1, 65536));
         EXPECT_FALSE(bits.Has(1, 65537));
         EXPECT_TRUE(bits.Has(0, 65536));
@@ -323,7 +323,7 @@ TEST_F(DocumentTextTest, UnreadableDocumentsAskWhetherToGoOn) {
         CDocumentText text(m_App);
         int record = -1;
         int64_t pos = -1;
-        EXPECT_EQ(text.VerifyTermInFile("cat", 0, 0, bits, doc, 0, 0, record, pos), c.expected);
+        EXPECT_EQ(text.VerifyTermInFile("cat", 0, true, 0, bits, doc, 0, 0, record, pos), c.expected);
         ASSERT_EQ(m_Prompt.Messages().size(), 1u);
         EXPECT_EQ(m_Prompt.Messages()[0].text, c.message);
         EXPECT_EQ(m_Prompt.Messages()[0].buttons, Buttons::OkCancel);

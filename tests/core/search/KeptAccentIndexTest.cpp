@@ -11,7 +11,9 @@
 #include "core/index/ControlFile.h"
 #include "core/index/IndexFolder.h"
 #include "core/index/IndexFormat.h"
+#include "core/index/LibraryIndexer.h"
 #include "core/platform/File.h"
+#include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
 #include "core/search/SearchEngine.h"
 #include "support/TempDir.h"
@@ -71,18 +73,53 @@ protected:
     CTallowfinApp m_App{m_Prompt};
 };
 
-TEST_F(KeptAccentIndexTest, AnIndexOfFoldingMarkTwoAnswersWithItsRules) {
+// Folding mark 2 folds no accents: every term matches with accents exact (cafe finds no
+// café), café finds its precomposed and decomposed forms alike, and a term without a
+// diacritic that has accented forms says once that a re-index would find them.
+TEST_F(KeptAccentIndexTest, AnIndexOfFoldingMarkTwoMatchesAccentsExactlyAndSaysReindex) {
+    using V = std::vector<std::string>;
+    const std::string notice = "The Library\n      \"Accents\"\nwas indexed by an earlier version of Tallowfin.\n"
+                               "Words are found only with the accents they are typed with.\n"
+                               "Re-index this Library to find them with or without accents.";
+    const struct {
+        const char* m_pTerm;
+        V m_Found;
+        bool m_bNotice;
+    } cases[] = {
+        {"menu", {"nfc.txt", "nfd.txt"}, true},
+        {"cafe", {"menu.html", "plain.txt"}, true},
+        {"zurich", {}, true},
+        {"caf\xC3\xA9", {"nfc.txt", "nfd.txt", "upper.txt"}, false},          // café
+        {"cafe\xCC\x81", {"nfc.txt", "nfd.txt", "upper.txt"}, false},         // café decomposed
+        {"caf?", {"menu.html", "nfc.txt", "nfd.txt", "plain.txt", "upper.txt"}, true},
+        {"Z\xC3\xBCrich", {"plain.txt"}, false},                               // Zürich
+        {"cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e", {"menu.html"}, false},         // crème brûlée
+        {"creme", {}, true},
+        {"\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", {"words.txt"}, true},  // москва
+        {"2027", {}, false},
+    };
+    for (const auto& c : cases) {
+        m_Prompt.Clear();
+        EXPECT_EQ(Found(c.m_pTerm), c.m_Found) << c.m_pTerm;
+        EXPECT_EQ(m_Prompt.Texts(), c.m_bNotice ? V{notice} : V{}) << c.m_pTerm;
+    }
+}
+
+// Re-indexed, the same Library folds accents.
+TEST_F(KeptAccentIndexTest, ReindexedItFindsWordsWithOrWithoutAccents) {
+    CSilentProgress progress;
+    ASSERT_EQ(RunFullIndex(m_App, progress), 0);
     using V = std::vector<std::string>;
     const struct {
         const char* m_pTerm;
         V m_Found;
     } cases[] = {
-        {"menu", {"nfc.txt", "nfd.txt"}},
-        {"cafe", {"menu.html", "plain.txt"}},
-        {"caf\xC3\xA9", {"nfc.txt", "upper.txt"}},           // café
-        {"Z\xC3\xBCrich", {"plain.txt"}},                     // Zürich
-        {"cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e", {"menu.html"}},  // crème brûlée
-        {"\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", {"words.txt"}},  // москва
+        {"cafe", {"menu.html", "nfc.txt", "nfd.txt", "plain.txt", "upper.txt"}},
+        {"caf\xC3\xA9", {"nfc.txt", "nfd.txt", "upper.txt"}},
+        {"zurich", {"plain.txt"}},
+        {"creme brulee", {"menu.html"}},
+        {"elegant naive resume", {"words.txt"}},
+        {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0", {"words.txt"}},  // елка finds ёлка
     };
     for (const auto& c : cases) EXPECT_EQ(Found(c.m_pTerm), c.m_Found) << c.m_pTerm;
     EXPECT_TRUE(m_Prompt.Texts().empty());

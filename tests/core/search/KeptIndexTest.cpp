@@ -89,7 +89,11 @@ protected:
             SCOPED_TRACE(expression);
             EXPECT_EQ(m_Lib.Search(*engine, expression), expected);
         }
-        EXPECT_TRUE(m_Lib.m_Prompt.Texts().empty());
+        // Folding mark 2 folds no accents, which the engine says once (KeptAccentIndexTest).
+        const std::vector<std::string>& texts = m_Lib.m_Prompt.Texts();
+        EXPECT_LE(texts.size(), 1u);
+        for (const std::string& t : texts)
+            EXPECT_NE(t.find("Re-index this Library to find them with or without accents."), std::string::npos) << t;
     }
 
     CSearchTestLibrary m_Lib;

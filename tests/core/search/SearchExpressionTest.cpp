@@ -33,6 +33,9 @@ TEST(SearchExpression, LongestSearchableRun) {
         {"ab*", 2}, {"ab-cd", 5}, {"ab cde", 3}, {"ab cd", 2}, {"*cat*", 3}, {"*cat", 3},
         {"cat?", 3}, {"c?t", 1}, {"e.g.", 3}, {"c++", 3}, {"don't", 5}, {"", 0}, {"a. b", 1},
         {"x-*y", 4},
+        // In the index's codes: a multi-byte character by its bytes, a byte a fold frees not at all.
+        {"\xC3\xA9t\xC3\xA9", 3}, {"\xC3\xA9t", 2}, {"e\xCC\x81t", 2}, {"\xE5\x8C\x97\xE4\xBA\xAC", 6},
+        {"\xD0\xB4\xD0\xB0", 4},
     };
     for (const Case& c : cases) EXPECT_EQ(LongestSearchableRun(c.term), c.run) << c.term;
 }

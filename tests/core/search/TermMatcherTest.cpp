@@ -89,8 +89,47 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"character 16 before the first letter", "a \x10" "cat", "cat", 3}));
 
 TEST(MatchTermAt, Utf8TextByCharacterClasses) {
-    for (const testing::Utf8MatchCase& c : testing::Utf8MatchCases())
-        EXPECT_EQ(Find(c.text, c.term), c.start) << c.name;
+    for (const testing::Utf8MatchCase& c : testing::Utf8MatchCases()) {
+        int64_t pos = -7, end = -7;
+        const auto n = static_cast<int64_t>(c.text.size());
+        const int found = MatchTermAt(c.term, 0, Bytes(c.text), n, 0, n, pos, &end);
+        EXPECT_EQ(found ? pos : -1, c.start) << c.name;
+        if (found) {
+            EXPECT_EQ(end, c.end) << c.name;
+        }
+    }
+}
+
+// The accent rule beside the case rule, and on an index that folds no accents.
+TEST(MatchTermAt, AccentsBesideCaseAndOnAnIndexWithoutAccentFolding) {
+    const struct {
+        const char* text;
+        const char* term;
+        bool indexFolds;
+        int64_t expected;
+    } cases[] = {
+        {"Caf\xC3\xA9", "Cafe", true, 0},            // a capital keeps the case, not the accents
+        {"CAF\xC3\x89", "Cafe", true, -1},
+        {"Cafe\xCC\x81", "Caf\xC3\xA9", true, 0},
+        {"cafe\xCC\x81", "Caf\xC3\xA9", true, -1},
+        {"caf\xC3\xA9", "cafe", false, -1},          // an older index: accents exact
+        {"cafe", "cafe", false, 0},
+        {"cafe\xCC\x81", "cafe", false, -1},
+        {"cafe\xCC\x81", "caf\xC3\xA9", false, 0},
+        {"CAF\xC3\x89", "caf\xC3\xA9", false, 0},
+        {"\xE1\xBC\x80\xCE\xB2", "\xCE\xB1\xCE\xB2", true, 0},   // ἀβ: three bytes read as α
+        {"\xE1\xBC\x80\xCE\xB2", "\xCE\xAC\xCE\xB2", true, -1},  // άβ asks for another mark
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text;
+        int64_t pos = -7;
+        const auto n = static_cast<int64_t>(text.size());
+        const int found = MatchTermAt(c.term, 0, Bytes(text), n, 0, n, pos, nullptr, c.indexFolds);
+        EXPECT_EQ(found ? pos : -1, c.expected) << c.text << " / " << c.term << " / " << c.indexFolds;
+    }
+    EXPECT_EQ(AccentRuleFor("cafe", true), 'N');
+    EXPECT_EQ(AccentRuleFor("cafe", false), 'Y');
+    EXPECT_EQ(AccentRuleFor("caf\xC3\xA9", true), 'Y');
 }
 
 TEST(MatchTermAt, BoundaryChecksSeeNothingPastTheAvailableText) {

@@ -35,6 +35,7 @@ const struct {
     {"cjk", "\xE6\x88\x91\xE5\x9C\xA8\xE5\x8C\x97\xE4\xBA\xAC\xE5\xB7\xA5\xE4\xBD\x9C\xE3\x80\x82"     // 我在北京工作。
             "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD\xE3\x81\xAE\xE5\xA4\xA9\xE6\xB0\x97"},                // 東京都の天気
     {"cafe", "un caf\xC3\xA9 plain text"},
+    {"accents", "Z\xC3\xBCrich \xC3\xA9l\xC3\xA9gant CAF\xC3\x89 cr\xC3\xA8me bru\xCC\x82le\xCC\x81" "e na\xC3\xAFve"},
 };
 
 // The bytes of a UTF-16 text with its byte order mark.
@@ -119,9 +120,18 @@ TEST_F(UnicodeTextEndToEndTest, EveryWordIsFoundInPlainTextAndFilteredDocuments)
         {"\xE5\x8C\x97\xE4\xBA\xAC", both("cjk")},                    // 北京
         {"\xE6\x9D\xB1\xE4\xBA\xAC", both("cjk")},                    // 東京
         {"\xE5\xA4\xA9\xE6\xB0\x97", both("cjk")},                    // 天気
-        {"caf?", both("cafe")},
+        {"caf?", V{"accents.docx", "accents.txt", "cafe.docx", "cafe.txt"}},
         {"plain text", both("cafe")},
         {"caf", {}},                                                  // é is a letter of the word
+        {"cafe", V{"accents.docx", "accents.txt", "cafe.docx", "cafe.txt"}},  // café and CAFÉ
+        {"caf\xC3\xA9", V{"accents.docx", "accents.txt", "cafe.docx", "cafe.txt"}},
+        {"CAFE", both("accents")},                                    // case exact, accents not
+        {"zurich", both("accents")},
+        {"elegant", both("accents")},
+        {"creme brulee", both("accents")},                            // brûlée decomposed
+        {"br\xC3\xBBl\xC3\xA9" "e", both("accents")},                      // brûlée precomposed finds it
+        {"brul\xC3\xA9" "e", {}},                                        // an accent the text lacks
+        {"naive", both("accents")},
         {"said", both("quotes")},
     };
     for (const auto& c : cases) EXPECT_EQ(Found(c.m_pTerm), c.m_Found) << c.m_pTerm;
@@ -145,6 +155,7 @@ TEST_F(UnicodeTextEndToEndTest, TextFilesInOtherEncodingsAreSearchedAsTheirUtf8T
         {"Smart", {"cp1252.txt"}},
         {"quotes", {"cp1252.txt"}},
         {"caf\xC3\xA9", {"cp1252.txt"}},                                     // café
+        {"naive cafe", {"cp1252.txt"}},
         {"dash", {"cp1252.txt"}},
         {"ending", {"late1252.txt"}},
         {"marked words", {"utf8bom.txt"}},
