@@ -13,7 +13,8 @@
 // alphanumeric character of the Han, Hiragana or Katakana scripts (the ranges of
 // IsCjk) is also a word of its own: the whole-word rule of the matchers treats it as
 // a boundary on both sides. Non-ASCII characters are never upper or lower case, digits
-// or controls here (the case rule is CaseFold.h's).
+// or controls here (the case and accent rules are CaseFold.h's; a combining mark is
+// alphanumeric here, and the accent fold makes it part of the letter before it).
 #pragma once
 
 #include <array>
