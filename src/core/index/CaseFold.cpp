@@ -117,10 +117,10 @@ bool IsCombiningMark(char32_t cp) {
     return InCombiningBlocks(cp) && (charclass::CodePointClass(cp) & charclass::kAlpha);
 }
 
-int FoldCharacter(const unsigned char* t, size_t n, bool caseFold, unsigned char out[4], int& folded) {
-    char32_t cp = 0;
-    const int length = charclass::DecodeUtf8(t, n, cp);
-    if (!length) return 0;
+namespace {
+
+// FoldCharacter for a valid sequence of length bytes holding cp.
+int FoldDecoded(const unsigned char* t, int length, char32_t cp, bool caseFold, unsigned char out[4], int& folded) {
     const char32_t base = AccentBase(cp);
     if (base == 0) {
         folded = 0;
@@ -152,6 +152,50 @@ int FoldCharacter(const unsigned char* t, size_t n, bool caseFold, unsigned char
     }
     if (!caseFold || !FoldSequence(from, static_cast<size_t>(folded), out)) std::copy(from, from + folded, out);
     return length;
+}
+
+// The folds of the two-byte code points, by accents only and by accents and case: the
+// folded code point (ASCII or two bytes), kMarkEntry for a combining mark. Most letters
+// a text holds are of two bytes; they fold by one lookup.
+struct CTwoByteFolds {
+    std::array<uint16_t, 0x800> m_Fold[2]{};
+    CTwoByteFolds() {
+        for (char32_t cp = 0x80; cp < 0x800; ++cp) {
+            const unsigned char t[2] = {static_cast<unsigned char>(0xC0 | (cp >> 6)), static_cast<unsigned char>(0x80 | (cp & 0x3F))};
+            for (int c = 0; c < 2; ++c) {
+                unsigned char out[4];
+                int folded = 0;
+                FoldDecoded(t, 2, cp, c == 1, out, folded);
+                m_Fold[c][cp] = folded == 0 ? kMarkEntry
+                                : folded == 1 ? out[0]
+                                              : static_cast<uint16_t>(((out[0] & 0x1Fu) << 6) | (out[1] & 0x3Fu));
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int FoldCharacter(const unsigned char* t, size_t n, bool caseFold, unsigned char out[4], int& folded) {
+    if (t[0] >= 0xC2 && t[0] < 0xE0 && n >= 2 && Continuation(t[1])) {
+        static const CTwoByteFolds folds;
+        const uint16_t e = folds.m_Fold[caseFold ? 1 : 0][((t[0] & 0x1Fu) << 6) | (t[1] & 0x3Fu)];
+        if (e == kMarkEntry) {
+            folded = 0;
+        } else if (e < 0x80) {
+            out[0] = static_cast<unsigned char>(e);
+            folded = 1;
+        } else {
+            out[0] = static_cast<unsigned char>(0xC0 | (e >> 6));
+            out[1] = static_cast<unsigned char>(0x80 | (e & 0x3F));
+            folded = 2;
+        }
+        return 2;
+    }
+    char32_t cp = 0;
+    const int length = charclass::DecodeUtf8(t, n, cp);
+    if (!length) return 0;
+    return FoldDecoded(t, length, cp, caseFold, out, folded);
 }
 
 int FoldedByteAt(const unsigned char* text, int64_t pos, int64_t n, bool caseFold) {
