@@ -62,7 +62,13 @@ const XML_Char* Attribute(const XML_Char** atts, std::string_view local) {
 }
 
 // How the text of one part is gathered.
-enum class PartKind { OdfContent, WordText, SharedStrings, Sheet, Slide, ContentTypes, RootOnly };
+enum class PartKind {
+    OdfContent, WordText, SharedStrings, Sheet, Slide, Chart, Master, ContentTypes, Manifest, RootOnly,
+    ByFamily,  // a part rule's kind: the family's own (Word text, sheet, slide)
+};
+
+constexpr std::string_view kManifestNs = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+constexpr std::string_view kOdfChartType = "application/vnd.oasis.opendocument.chart";
 
 // The walk of one XML part. Character data is kept only inside the elements that
 // hold text (m_nText > 0) and outside the elements left out (m_nSkip == 0).
@@ -77,6 +83,8 @@ public:
     std::vector<std::pair<std::string, std::string>> m_Overrides;
     // RootOnly: the root element's name.
     std::string m_strRootNs, m_strRootLocal;
+    // Manifest: the folders of the embedded chart objects, in manifest order.
+    std::vector<std::string> m_ChartObjects;
 
     // 0 parsed, -1 with reason (name is the part's, for the reason).
     int Parse(std::string_view xml, const std::string& name, std::string& reason) {
@@ -165,6 +173,18 @@ private:
             m_strRootLocal = n.m_Local;
             Stop();
             break;
+        case PartKind::ByFamily: break;
+        case PartKind::Manifest:
+            if (n.Is(kManifestNs, "file-entry")) {
+                const XML_Char* path = Attribute(atts, "full-path");
+                const XML_Char* type = Attribute(atts, "media-type");
+                if (path && type && type == kOdfChartType) {
+                    std::string folder(path);
+                    if (!folder.empty() && folder.back() != '/') folder += '/';
+                    m_ChartObjects.push_back(std::move(folder));
+                }
+            }
+            break;
         case PartKind::ContentTypes:
             if (n.m_Local == "Override") {
                 const XML_Char* part = Attribute(atts, "PartName");
@@ -204,6 +224,24 @@ private:
             if (n.m_Local == "t") ++m_nText;
             else if (n.m_Local == "br") Append('\n');
             break;
+        case PartKind::Master:
+            // A placeholder's text in a master or layout is a prompt ("Click to edit")
+            // that no slide shows; the master's other shapes show on its slides.
+            if (n.m_Local == "ph" && !m_bPlaceholder) {
+                m_bPlaceholder = true;  // until the shape ends
+                ++m_nSkip;
+            } else if (n.m_Local == "t") {
+                ++m_nText;
+            } else if (n.m_Local == "br") {
+                Append('\n');
+            }
+            break;
+        case PartKind::Chart:
+            // Titles are rich text; series names (c:tx) and category labels (c:cat)
+            // are values; the data values and formulas are left out.
+            if (n.m_Local == "tx" || n.m_Local == "cat") ++m_nLabel;
+            else if (n.m_Local == "t" || (n.m_Local == "v" && m_nLabel > 0)) ++m_nText;
+            break;
         case PartKind::SharedStrings:
             if (n.m_Local == "si") m_strCell.clear();
             else if (n.m_Local == "rPh") ++m_nSkip;
@@ -224,6 +262,8 @@ private:
     void OnEnd(const CName& n) {
         switch (m_Kind) {
         case PartKind::RootOnly:
+        case PartKind::ByFamily:
+        case PartKind::Manifest:
         case PartKind::ContentTypes: break;
         case PartKind::OdfContent:
             if (MetadataField(n)) {
@@ -250,6 +290,27 @@ private:
         case PartKind::Slide:
             if (n.m_Local == "t") --m_nText;
             else if (n.m_Local == "p") Append('\n');
+            break;
+        case PartKind::Master:
+            if (n.m_Local == "t") --m_nText;
+            else if (n.m_Local == "p") Append('\n');
+            else if (m_bPlaceholder && (n.m_Local == "sp" || n.m_Local == "pic" || n.m_Local == "graphicFrame" ||
+                                        n.m_Local == "cxnSp")) {
+                m_bPlaceholder = false;
+                --m_nSkip;
+            }
+            break;
+        case PartKind::Chart:
+            if (n.m_Local == "tx" || n.m_Local == "cat") {
+                --m_nLabel;
+            } else if (n.m_Local == "t") {
+                --m_nText;
+            } else if (n.m_Local == "v" && m_nLabel > 0) {
+                --m_nText;
+                Append('\n');
+            } else if (n.m_Local == "p") {
+                Append('\n');
+            }
             break;
         case PartKind::SharedStrings:
             if (n.m_Local == "si") m_Shared.push_back(std::move(m_strCell));
@@ -287,6 +348,8 @@ private:
     int m_nText = 0;
     int m_nSkip = 0;
     int m_nBody = 0;
+    int m_nLabel = 0;            // Chart: inside a series name or the category labels
+    bool m_bPlaceholder = false;  // Master: the shape is a placeholder
     std::string m_strCell;  // the string or value being gathered (shared strings, sheet cells)
     std::string m_strCellType;
     std::string m_strFault;
@@ -298,8 +361,9 @@ private:
 // The Office Open XML parts a package's content types name, by the content type's end.
 struct CPartRule {
     std::string_view m_Type;
-    char m_cFamily;  // 'W' Word, 'X' Excel, 'P' PowerPoint
+    char m_cFamily;  // 'W' Word, 'X' Excel, 'P' PowerPoint, '*' any of them
     int m_nRank;     // -1: the main part (not read for Excel and PowerPoint); order of reading
+    PartKind m_Kind = PartKind::ByFamily;
 };
 
 constexpr CPartRule kPartRules[] = {
@@ -326,6 +390,10 @@ constexpr CPartRule kPartRules[] = {
     {"ms-powerpoint.template.macroEnabled.main+xml", 'P', -1},
     {"presentationml.slide+xml", 'P', 1},
     {"presentationml.notesSlide+xml", 'P', 1},
+    {"drawingml.chart+xml", '*', 6, PartKind::Chart},
+    {"drawingml.diagramData+xml", '*', 7, PartKind::Slide},
+    {"presentationml.slideMaster+xml", 'P', 8, PartKind::Master},
+    {"presentationml.slideLayout+xml", 'P', 9, PartKind::Master},
 };
 
 const CPartRule* RuleOf(std::string_view contentType) {
@@ -349,6 +417,7 @@ struct COoxmlPart {
     int m_nRank;
     long m_nNumber;
     bool m_bNotes;
+    PartKind m_Kind;
 };
 
 // The family ('W', 'X', 'P') of an Office Open XML package and the parts to read in
@@ -366,8 +435,8 @@ char OoxmlParts(const std::vector<std::pair<std::string, std::string>>& override
     if (!family) return 0;
     for (const auto& [name, type] : overrides) {
         const CPartRule* r = RuleOf(type);
-        if (!r || r->m_cFamily != family || r->m_nRank < 0) continue;
-        parts.push_back({name, r->m_nRank, PartNumber(name), EndsWith(type, "notesSlide+xml")});
+        if (!r || (r->m_cFamily != family && r->m_cFamily != '*') || r->m_nRank < 0) continue;
+        parts.push_back({name, r->m_nRank, PartNumber(name), EndsWith(type, "notesSlide+xml"), r->m_Kind});
     }
     std::sort(parts.begin(), parts.end(), [](const COoxmlPart& a, const COoxmlPart& b) {
         if (a.m_nRank != b.m_nRank) return a.m_nRank < b.m_nRank;
@@ -406,6 +475,13 @@ int ExtractOpenDocument(CZipPackage& zip, std::string& text, std::string& reason
         reason = "the document is encrypted with a password";
         return -1;
     }
+    // The chart objects the manifest names; a manifest that does not parse names none.
+    std::vector<std::string> charts;
+    if (r > 0) {
+        std::string unused, ignored;
+        CXmlWalk manifest(PartKind::Manifest, unused);
+        if (manifest.Parse(part, "META-INF/manifest.xml", ignored) == 0) charts = std::move(manifest.m_ChartObjects);
+    }
     // The metadata first.
     r = zip.Read("meta.xml", part, reason);
     if (r < 0) return -1;
@@ -421,6 +497,15 @@ int ExtractOpenDocument(CZipPackage& zip, std::string& text, std::string& reason
     }
     CXmlWalk walk(PartKind::OdfContent, text);
     if (walk.Parse(part, "content.xml", reason) < 0) return -1;
+    // Then each chart object's own content (its titles and its data table).
+    for (const std::string& folder : charts) {
+        const std::string name = folder + "content.xml";
+        r = zip.Read(name, part, reason);
+        if (r < 0) return -1;
+        if (r == 0) continue;
+        CXmlWalk chart(PartKind::OdfContent, text);
+        if (chart.Parse(part, name, reason) < 0) return -1;
+    }
     // Then the headers and footers of the master pages.
     r = zip.Read("styles.xml", part, reason);
     if (r < 0) return -1;
@@ -453,7 +538,9 @@ int ExtractOfficeXml(CZipPackage& zip, const std::vector<std::pair<std::string, 
             shared = std::move(walk.m_Shared);
             continue;
         }
-        PartKind kind = family == 'W' ? PartKind::WordText : family == 'X' ? PartKind::Sheet : PartKind::Slide;
+        PartKind kind = p.m_Kind;
+        if (kind == PartKind::ByFamily)
+            kind = family == 'W' ? PartKind::WordText : family == 'X' ? PartKind::Sheet : PartKind::Slide;
         CXmlWalk walk(kind, text);
         walk.m_pShared = &shared;
         if (walk.Parse(part, p.m_strName, reason) < 0) return -1;

@@ -7,14 +7,32 @@
 //
 //   package        recognised by                             parts read, in order
 //   -------------  ----------------------------------------  ------------------------------------
-//   OpenDocument   zip member "mimetype" holding              content.xml (inside office:body)
-//                  "application/vnd.oasis.opendocument.*"
+//   OpenDocument   zip member "mimetype" holding              meta.xml; content.xml (inside
+//                  "application/vnd.oasis.opendocument.*"     office:body); the content.xml of each
+//                                                             chart object the manifest names
+//                                                             (media type ...opendocument.chart, in
+//                                                             manifest order); styles.xml (master
+//                                                             page headers and footers)
 //   flat ODF       XML whose root is office:document          the same, from the one file
-//   Office Open    zip member "[Content_Types].xml" naming    Word: the document, footnotes,
-//   XML            a Word, Excel or PowerPoint main part      endnotes, comments, headers, footers;
+//   Office Open    zip member "[Content_Types].xml" naming    docProps/core.xml; then Word: the
+//   XML            a Word, Excel or PowerPoint main part      document, footnotes, endnotes,
+//                                                             comments, headers, footers;
 //                                                             Excel: shared strings, then each
 //                                                             worksheet; PowerPoint: each slide,
-//                                                             then its notes (by part number)
+//                                                             then its notes (by part number);
+//                                                             then, in every family, each chart
+//                                                             (drawingml.chart+xml), each SmartArt
+//                                                             data part (drawingml.diagramData+xml),
+//                                                             and for PowerPoint each slide master,
+//                                                             then each slide layout
+//
+// Parts of one kind are read by the number in their names (chart2 before chart10). Of a
+// chart: the rich text of its titles (chart and axis titles, a:t) and the values (c:v)
+// inside its series names (c:tx) and category labels (c:cat), each a line; its data
+// values and formulas are left out. Of a SmartArt data part: the text of its points.
+// Of a slide master or layout: the text of every shape that is not a placeholder (a
+// placeholder's text there is a prompt no slide shows); every master and layout in the
+// package is read, whether or not a slide uses it or hides its master's shapes.
 //
 // The text is UTF-8. Paragraphs, table cells, sheet cells and slides end with a line
 // break, tabs stay tabs; entities and character references are decoded by the XML

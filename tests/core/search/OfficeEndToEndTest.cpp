@@ -35,6 +35,85 @@ const char* const kDocuments[] = {"harbour.odt",    "harbour.docx",  "harbour.fo
                                   "inventory.xlsx", "inventory.fods", "inline.xlsx", "voyage.odp",
                                   "voyage.pptx",    "voyage.fodp"};
 
+// A presentation whose words stand only where the filter must look beyond the slides:
+// a chart (title, axis title, series name, category labels; its values are left out), a
+// SmartArt data part, and a slide master and layout (a shape's text; a placeholder's
+// prompt is left out). And a text document whose chart object holds its words.
+std::string HiddenTextPresentation() {
+    const std::string ct = "application/vnd.openxmlformats-officedocument.";
+    auto over = [&](const std::string& part, const std::string& type) {
+        return "<Override PartName=\"/" + part + "\" ContentType=\"" + ct + type + "\"/>";
+    };
+    const std::string a = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+    const std::string pns = "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+    const std::string c = "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"";
+    auto shape = [](const std::string& ph, const std::string& words) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"s\"/><p:cNvSpPr/><p:nvPr>" + ph +
+               "</p:nvPr></p:nvSpPr><p:txBody><a:p><a:r><a:t>" + words + "</a:t></a:r></a:p></p:txBody></p:sp>";
+    };
+    auto tree = [&](const std::string& root, const std::string& shapes) {
+        return "<?xml version=\"1.0\"?><p:" + root + " " + pns + " " + a + "><p:cSld><p:spTree>" + shapes +
+               "</p:spTree></p:cSld></p:" + root + ">";
+    };
+    auto rich = [](const std::string& words) {
+        return "<c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>" + words + "</a:t></a:r></a:p></c:rich></c:tx>";
+    };
+    const std::string chart =
+        "<?xml version=\"1.0\"?><c:chartSpace " + c + " " + a + "><c:chart><c:title>" + rich("Zircon output") +
+        "</c:title><c:plotArea><c:barChart><c:ser><c:tx><c:strRef><c:f>Sheet1!$B$1</c:f><c:strCache><c:pt idx=\"0\">"
+        "<c:v>Marzipan series</c:v></c:pt></c:strCache></c:strRef></c:tx><c:cat><c:strRef><c:f>Sheet1!$A$2</c:f>"
+        "<c:strCache><c:pt idx=\"0\"><c:v>Tundra</c:v></c:pt><c:pt idx=\"1\"><c:v>Steppe</c:v></c:pt></c:strCache>"
+        "</c:strRef></c:cat><c:val><c:numRef><c:f>Sheet1!$B$2</c:f><c:numCache><c:pt idx=\"0\"><c:v>31337</c:v>"
+        "</c:pt></c:numCache></c:numRef></c:val></c:ser></c:barChart><c:valAx><c:title>" + rich("Quokka count") +
+        "</c:title></c:valAx></c:plotArea></c:chart></c:chartSpace>";
+    const std::string diagram =
+        "<?xml version=\"1.0\"?><dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" " +
+        a + "><dgm:ptLst><dgm:pt modelId=\"1\"><dgm:t><a:bodyPr/><a:p><a:r><a:t>Nebula step</a:t></a:r></a:p></dgm:t>"
+        "</dgm:pt></dgm:ptLst></dgm:dataModel>";
+    return testing::MakeZip({
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">" +
+             over("ppt/presentation.xml", "presentationml.presentation.main+xml") +
+             over("ppt/slides/slide1.xml", "presentationml.slide+xml") +
+             over("ppt/charts/chart1.xml", "drawingml.chart+xml") +
+             over("ppt/diagrams/data1.xml", "drawingml.diagramData+xml") +
+             over("ppt/slideMasters/slideMaster1.xml", "presentationml.slideMaster+xml") +
+             over("ppt/slideLayouts/slideLayout1.xml", "presentationml.slideLayout+xml") + "</Types>"},
+        {"ppt/presentation.xml", "<?xml version=\"1.0\"?><p:presentation " + pns + "/>"},
+        {"ppt/slides/slide1.xml", tree("sld", shape("<p:ph type=\"title\"/>", "Opening slide"))},
+        {"ppt/charts/chart1.xml", chart},
+        {"ppt/diagrams/data1.xml", diagram},
+        {"ppt/slideMasters/slideMaster1.xml",
+         tree("sldMaster", shape("<p:ph type=\"title\"/>", "Quibble prompt") + shape("", "Halyard banner"))},
+        {"ppt/slideLayouts/slideLayout1.xml", tree("sldLayout", shape("", "Gazebo mark"))},
+    });
+}
+
+std::string ChartTextDocument() {
+    const std::string office = "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                               "xmlns:chart=\"urn:oasis:names:tc:opendocument:xmlns:chart:1.0\"";
+    return testing::MakeZip({
+        {"mimetype", "application/vnd.oasis.opendocument.text"},
+        {"META-INF/manifest.xml",
+         "<?xml version=\"1.0\"?><manifest:manifest "
+         "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+         "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+         "<manifest:file-entry manifest:full-path=\"Object 1/content.xml\" manifest:media-type=\"text/xml\"/>"
+         "<manifest:file-entry manifest:full-path=\"Object 1/\" "
+         "manifest:media-type=\"application/vnd.oasis.opendocument.chart\"/></manifest:manifest>"},
+        {"content.xml", "<?xml version=\"1.0\"?><office:document-content " + office +
+                            "><office:body><office:text><text:p>Body words only</text:p></office:text></office:body>"
+                            "</office:document-content>"},
+        {"Object 1/content.xml",
+         "<?xml version=\"1.0\"?><office:document-content " + office +
+             "><office:body><office:chart><chart:chart><chart:title><text:p>Fjord levels</text:p></chart:title>"
+             "<table:table><table:table-row><table:table-cell><text:p>Yurt</text:p></table:table-cell></table:table-row>"
+             "</table:table></chart:chart></office:chart></office:body></office:document-content>"},
+    });
+}
+
 class OfficeEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,6 +135,8 @@ protected:
         m_Dir.Write("docs/dotdot.docx", testing::MakeZip(dotdot));
         m_Dir.Write("docs/encrypted.docx", testing::MakeZip(encrypted));
         m_Dir.Write("docs/truncated.docx", docx.substr(0, docx.size() - 100));
+        m_Dir.Write("docs/hidden.pptx", HiddenTextPresentation());
+        m_Dir.Write("docs/charted.odt", ChartTextDocument());
 
         m_App.m_strLocalCFGLocation = m_Dir / "tallowfin.cfg";
         m_App.m_strLocalIndexRoot = m_Dir / "index";
@@ -142,6 +223,24 @@ TEST_F(OfficeEndToEndTest, EveryFormatIsFoundAndHitsShowItsText) {
     EXPECT_TRUE(m_Prompt.Messages().empty());
 }
 
+TEST_F(OfficeEndToEndTest, ChartsSmartArtAndMasterTextAreFound) {
+    using V = std::vector<std::string>;
+    for (const char* words : {"zircon output", "quokka count", "marzipan series", "tundra", "steppe", "nebula step",
+                              "halyard banner", "gazebo mark"})
+        EXPECT_EQ(Found(std::string("FullText(\"") + words + "\")"), V{"hidden.pptx"}) << words;
+    // Chart values and formulas, and a master's placeholder prompt, are not text.
+    for (const char* words : {"31337", "sheet1", "quibble"})
+        EXPECT_TRUE(Found(std::string("FullText(\"") + words + "\")").empty()) << words;
+    EXPECT_EQ(Found("FullText(\"opening slide\")"), V{"hidden.pptx"});
+    EXPECT_EQ(FirstHit("hidden.pptx"), "Opening slide");
+
+    EXPECT_EQ(Found("FullText(\"fjord levels\")"), V{"charted.odt"});
+    EXPECT_EQ(FirstHit("charted.odt"), "Fjord levels");
+    EXPECT_EQ(Found("FullText(\"yurt\")"), V{"charted.odt"});
+    EXPECT_EQ(Found("FullText(\"body words\")"), V{"charted.odt"});
+    EXPECT_TRUE(m_Prompt.Messages().empty());
+}
+
 TEST_F(OfficeEndToEndTest, HostileArchivesAreRefusedLoggedAndFoundByName) {
     EXPECT_TRUE(m_IndexMessages.empty()) << m_IndexMessages[0];
     const char* const refused[] = {"bomb.docx", "dotdot.docx", "encrypted.docx", "truncated.docx"};
@@ -166,7 +265,7 @@ TEST_F(OfficeEndToEndTest, HostileArchivesAreRefusedLoggedAndFoundByName) {
     EXPECT_TRUE(Found("FullText(\"encrypted words\")").empty());
     std::set<std::string> docs;
     for (const auto& e : std::filesystem::directory_iterator(m_strDocs)) docs.insert(e.path().filename().string());
-    EXPECT_EQ(docs.size(), std::size(kDocuments) + 4);
+    EXPECT_EQ(docs.size(), std::size(kDocuments) + 6);
     EXPECT_FALSE(std::filesystem::exists(m_Dir / "escaped.txt"));
     EXPECT_FALSE(std::filesystem::exists(m_Dir / "index/escaped.txt"));
     EXPECT_EQ(Found("FullText(\"quartermaster\")").size(), 3u);
