@@ -33,7 +33,7 @@ using testing::TempDir;
 
 const char* const kDocuments[] = {"harbour.odt",    "harbour.docx",  "harbour.fodt", "inventory.ods",
                                   "inventory.xlsx", "inventory.fods", "inline.xlsx", "voyage.odp",
-                                  "voyage.pptx",    "voyage.fodp"};
+                                  "voyage.pptx",    "voyage.fodp",    "chart.xlsx",  "chart.ods"};
 
 // A presentation whose words stand only where the filter must look beyond the slides:
 // a chart (title, axis title, series name, category labels; its values are left out), a
@@ -62,7 +62,7 @@ std::string HiddenTextPresentation() {
         "<?xml version=\"1.0\"?><c:chartSpace " + c + " " + a + "><c:chart><c:title>" + rich("Zircon output") +
         "</c:title><c:plotArea><c:barChart><c:ser><c:tx><c:strRef><c:f>Sheet1!$B$1</c:f><c:strCache><c:pt idx=\"0\">"
         "<c:v>Marzipan series</c:v></c:pt></c:strCache></c:strRef></c:tx><c:cat><c:strRef><c:f>Sheet1!$A$2</c:f>"
-        "<c:strCache><c:pt idx=\"0\"><c:v>Tundra</c:v></c:pt><c:pt idx=\"1\"><c:v>Steppe</c:v></c:pt></c:strCache>"
+        "<c:strCache><c:pt idx=\"0\"><c:v>Permafrost</c:v></c:pt><c:pt idx=\"1\"><c:v>Savanna</c:v></c:pt></c:strCache>"
         "</c:strRef></c:cat><c:val><c:numRef><c:f>Sheet1!$B$2</c:f><c:numCache><c:pt idx=\"0\"><c:v>31337</c:v>"
         "</c:pt></c:numCache></c:numRef></c:val></c:ser></c:barChart><c:valAx><c:title>" + rich("Quokka count") +
         "</c:title></c:valAx></c:plotArea></c:chart></c:chartSpace>";
@@ -225,14 +225,19 @@ TEST_F(OfficeEndToEndTest, EveryFormatIsFoundAndHitsShowItsText) {
 
 TEST_F(OfficeEndToEndTest, ChartsSmartArtAndMasterTextAreFound) {
     using V = std::vector<std::string>;
-    for (const char* words : {"zircon output", "quokka count", "marzipan series", "tundra", "steppe", "nebula step",
-                              "halyard banner", "gazebo mark"})
+    for (const char* words : {"marzipan series", "permafrost", "savanna", "nebula step", "halyard banner", "gazebo mark"})
         EXPECT_EQ(Found(std::string("FullText(\"") + words + "\")"), V{"hidden.pptx"}) << words;
     // Chart values and formulas, and a master's placeholder prompt, are not text.
     for (const char* words : {"31337", "sheet1", "quibble"})
         EXPECT_TRUE(Found(std::string("FullText(\"") + words + "\")").empty()) << words;
     EXPECT_EQ(Found("FullText(\"opening slide\")"), V{"hidden.pptx"});
     EXPECT_EQ(FirstHit("hidden.pptx"), "Opening slide");
+
+    // The titles of a chart LibreOffice made, in its Office Open XML and its OpenDocument form.
+    for (const char* words : {"zircon output", "quokka count"})
+        EXPECT_THAT(Found(std::string("FullText(\"") + words + "\")"),
+                    UnorderedElementsAreArray(V{"hidden.pptx", "chart.xlsx", "chart.ods"}))
+            << words;
 
     EXPECT_EQ(Found("FullText(\"fjord levels\")"), V{"charted.odt"});
     EXPECT_EQ(FirstHit("charted.odt"), "Fjord levels");
