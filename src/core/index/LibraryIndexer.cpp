@@ -655,23 +655,35 @@ int CLibraryIndexer::IndexFiles(int mode) {
     IPrompt& prompt = m_App.Prompt();
     m_pAhead.reset();
     if (!m_bPreprocessing && !m_App.LogIsOpen() && m_nFilterWorkers > 0) {
-        // PDFs are extracted and plain text documents tokenised ahead, in file order.
+        // PDFs' and HTML pages' texts are extracted and plain text documents tokenised
+        // ahead, in file order.
         std::vector<std::pair<int, std::string>> ahead;
-        std::vector<bool> pdf(static_cast<size_t>(end - start), false);
+        std::vector<char> types(static_cast<size_t>(end - start), 0);
+        bool pdfs = false;
         for (int fn = start; fn < end; ++fn) {
             const CFileItem& item = m_Items[static_cast<size_t>(fn)];
-            if (item.m_cType != kTypePdf && item.m_cType != kTypeText) continue;
-            pdf[static_cast<size_t>(fn - start)] = item.m_cType == kTypePdf;
+            if (item.m_cType != kTypePdf && item.m_cType != kTypeText && item.m_cType != kTypeHtml) continue;
+            types[static_cast<size_t>(fn - start)] = item.m_cType;
+            pdfs = pdfs || item.m_cType == kTypePdf;
             ahead.emplace_back(fn, JoinPath(m_Folders[static_cast<size_t>(item.m_nFolder)].m_strPath, item.m_strName));
         }
         if (!ahead.empty()) {
-            if (std::find(pdf.begin(), pdf.end(), true) != pdf.end()) PreparePdfFilter();
+            if (pdfs) PreparePdfFilter();
             const int16_t* letterRows = m_LetterRow.data();
             m_pAhead = std::make_unique<CFilterAhead>(
                 m_nFilterWorkers, CFilterAhead::kDefaultBudget,
-                [pdf = std::move(pdf), start, letterRows](int fn, const std::string& path, std::string& result) {
-                    if (pdf[static_cast<size_t>(fn - start)]) return ExtractPdfTextQuietly(path, result) == 1;
-                    return TokeniseTextFile(path, letterRows, result);
+                [types = std::move(types), start, letterRows](int fn, const std::string& path, std::string& result) {
+                    switch (types[static_cast<size_t>(fn - start)]) {
+                    case kTypePdf: return ExtractPdfTextQuietly(path, result) == 1;
+                    case kTypeHtml: {
+                        // Only a page that gives its text: any other is read again with its log line.
+                        const CTextFilter* filter = TextFilterOfType(kTypeHtml);
+                        std::string bytes, reason;
+                        return filter && ReadDocumentBytes(path, filter->m_nMaxFileBytes, bytes).empty() &&
+                               filter->m_pfnExtract(bytes, result, reason) > 0;
+                    }
+                    default: return TokeniseTextFile(path, letterRows, result);
+                    }
                 });
             m_pAhead->Start(std::move(ahead));
         }
@@ -885,8 +897,9 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
     case kTypeRtf: {
         std::string reason;
         const CTextFilter* filter = TextFilterOfType(type);
-        const int loaded = filter ? LoadFilteredDocument(m_App, *filter, fullPath, m_strText, &reason)
-                                  : LoadOfficeDocument(m_App, fullPath, m_strText, &reason);
+        const int loaded = type == kTypeHtml && m_pAhead && m_pAhead->Take(fileNumber, m_strText) ? 1
+                           : filter ? LoadFilteredDocument(m_App, *filter, fullPath, m_strText, &reason)
+                                    : LoadOfficeDocument(m_App, fullPath, m_strText, &reason);
         if (loaded < 0) {
             type = IndexByNameOnly(fileNumber, reason);
             break;

@@ -1,5 +1,5 @@
-// Plain text documents tokenised on worker threads ahead of the indexer: the index
-// files are the ones a run on one thread writes, byte for byte.
+// Plain text documents tokenised and HTML pages filtered on worker threads ahead of the
+// indexer: the index files are the ones a run on one thread writes, byte for byte.
 #include "core/index/TokenisedText.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +58,10 @@ TEST_F(TokenisedTextTest, AnIndexTokenisedOnWorkerThreadsIsTheOneOfOneThread) {
     while (large.size() < size_t{512} << 10) large += paragraph;
     const int64_t largeFiles = int64_t{kRecordsPerBlock} * kRecordSize / static_cast<int64_t>(large.size()) + 2;
     for (int64_t i = 0; i < largeFiles; ++i) Doc("b/large" + std::to_string(i) + ".txt", std::to_string(i) + large);
+    // HTML pages, whose text is extracted ahead too (an empty one is indexed by its name).
+    m_App.m_pCurLibrary->m_Folders[0].m_Extensions.push_back({"*.HTML"});
+    Doc("c/page.html", "<html><head><title>Page</title></head><body><p>Zeppelin " + paragraph + "</p></body></html>");
+    Doc("c/empty.html", "");
     ASSERT_EQ(Preprocess(), 0);
 
     ASSERT_EQ(FullIndexWith(0), 0);
