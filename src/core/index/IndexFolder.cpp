@@ -1,6 +1,8 @@
 // The index folder, the existence and soundness tests on its files, their deletion,
 // and the fixed texts of the index-file messages.
 #include "core/index/IndexFolder.h"
+
+#include <sys/stat.h>
 #include "core/index/RefusedDocuments.h"
 #include "core/index/TextCache.h"
 #include "core/index/TrigramPostings.h"
@@ -42,7 +44,15 @@ std::string IndexFolderPath(const CTallowfinApp& app, const CLibrary& library) {
 }
 
 int CreateIndexFolder(IPrompt& prompt, const std::string& indexFolder) {
-    if (!indexFolder.empty() && MakeDirectories(indexFolder)) return 0;
+    // The index folder holds document text: private to the user unless its root is a
+    // folder shared by a group (CreatedFolderMode).
+    if (!indexFolder.empty()) {
+        const std::string root = ParentPath(indexFolder);
+        if (IsDirectory(indexFolder)) return 0;
+        if ((root.empty() || MakeDirectories(root)) &&
+            (::mkdir(indexFolder.c_str(), CreatedFolderMode(root.empty() ? "." : root)) == 0 || IsDirectory(indexFolder)))
+            return 0;
+    }
     prompt.Show(Format("Could not create the Tallowfin Index folder:\n      \"%s\"\n", indexFolder.c_str()) +
                 "Check the folder name or its path for errors.");
     return -1;

@@ -124,7 +124,7 @@ int CRunMarker::Begin(const std::string& indexFolder, RunKind kind) {
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         NoteChange();
-        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, CreatedFileMode(indexFolder));
         if (fd < 0) {
             if (errno != EEXIST) return kMarkerFailed;
             const int left = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -83,7 +83,9 @@ bool CFile::OpenAt(int folder, const char* name, const std::string& path, OpenMo
     }
     // O_NONBLOCK: a FIFO or a device standing under the name neither blocks the open nor
     // is read; only a regular file is taken.
-    int fd = ::openat(folder, name, flags | O_NONBLOCK, 0644);
+    const size_t slash = path.rfind('/');
+    const mode_t created = CreatedFileMode(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
+    int fd = ::openat(folder, name, flags | O_NONBLOCK, mode == OpenMode::Create ? created : 0600);
     if (fd < 0) {
         if (cause) *cause = CauseFromErrno(errno);
         return false;
@@ -238,6 +240,18 @@ bool CFile::Truncate(int64_t length) {
 }
 
 bool CFile::Sync() { return ::fsync(m_fd) == 0; }
+
+namespace {
+
+bool GroupMayWrite(const std::string& folder) {
+    struct stat st {};
+    return ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && (st.st_mode & S_IWGRP) != 0;
+}
+
+}  // namespace
+
+unsigned CreatedFileMode(const std::string& folder) { return GroupMayWrite(folder) ? 0660 : 0600; }
+unsigned CreatedFolderMode(const std::string& parent) { return GroupMayWrite(parent) ? 0770 : 0700; }
 
 std::string WriteFailureCause(int err) {
     switch (err) {

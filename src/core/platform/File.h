@@ -113,6 +113,13 @@ int TakeWriteFault();
 // text of the errno and a full stop.
 std::string WriteFailureCause(int err);
 
+// The modes of what the program creates for an index (document text and its index):
+// private to the user (file 0600, folder 0700), unless the folder it is created in
+// grants its group write access, as the folder of a Library shared by a group does: the
+// group then gets read and write (file 0660, folder 0770). The umask applies on top.
+unsigned CreatedFileMode(const std::string& folder);
+unsigned CreatedFolderMode(const std::string& parent);
+
 // Copies a whole file in chunks, creating or replacing dest. Returns 0 on success,
 // -1 when the source cannot be read, -2 when the destination cannot be written.
 int CopyWholeFile(const std::string& source, const std::string& dest, size_t chunk = 64 * 1024);

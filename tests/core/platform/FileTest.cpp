@@ -75,6 +75,26 @@ TEST(File, OnlyRegularFilesOpen) {
     EXPECT_TRUE(plain.ReadExact(buf, 4));
 }
 
+// What the index creates holds document text: private in a user's own folder, shared
+// with the group in a folder whose group may write (a Library shared by a group).
+TEST(File, CreatedFilesArePrivateUnlessTheFolderIsSharedWithItsGroup) {
+    TempDir dir;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct Case { mode_t folder; unsigned file; } cases[] = {{0755, 0600}, {0700, 0600}, {0775, 0660}, {02770, 0660}};
+    for (const Case& c : cases) {
+        const std::string folder = dir / ("f" + std::to_string(c.folder));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
+        CFile f;
+        ASSERT_TRUE(f.Open(folder + "/tfindex.ctl", OpenMode::Create, Share::Shared));
+        struct stat st {};
+        ASSERT_EQ(::stat((folder + "/tfindex.ctl").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.file & ~mask) << std::oct << c.folder;
+        EXPECT_EQ(CreatedFolderMode(folder), c.file == 0600 ? 0700u : 0770u);
+    }
+}
+
 TEST(File, CopyWholeFileAcrossChunkBoundaries) {
     TempDir dir;
     std::string data;
