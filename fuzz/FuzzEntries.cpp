@@ -29,6 +29,7 @@
 #include "core/platform/Progress.h"
 #include "core/platform/Prompt.h"
 #include "core/results/DocumentTitle.h"
+#include "core/index/EpubFilter.h"
 #include "core/index/RtfFilter.h"
 #include "core/index/RtfReader.h"
 #include "core/results/RtfWriter.h"
@@ -297,6 +298,12 @@ int FuzzHtml(const uint8_t* data, size_t size) {
     return 0;
 }
 
+int FuzzEpub(const uint8_t* data, size_t size) {
+    std::string text, reason;
+    ExtractEpubText(std::string_view(reinterpret_cast<const char*>(data), size), text, reason);
+    return 0;
+}
+
 int FuzzRtf(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::string text, reason;
@@ -351,6 +358,7 @@ const std::vector<CFuzzTarget>& FuzzTargets() {
         {"office", FuzzOffice},         {"rtf", FuzzRtf},             {"title", FuzzTitle},
         {"textcache", FuzzTextCache},   {"legacy", FuzzLegacyOffice},
         {"html", FuzzHtml},
+        {"epub", FuzzEpub},
     };
     return targets;
 }

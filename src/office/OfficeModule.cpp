@@ -69,7 +69,31 @@ int ZipTitle(const char* path, OfficeTextSink sink, void* context) {
     }
 }
 
-constexpr TallowfinOfficeModule kModule = {kOfficeModuleVersion, &Extract, &Kind, &IsFlat, &XmlTitle, &ZipTitle};
+int Epub(const char* bytes, size_t length, OfficeTextSink info, OfficeTextSink chapter, void* context,
+         OfficeTextSink reason, void* reasonContext) {
+    try {
+        std::string meta, why;
+        bool infoGiven = false;
+        const int r = EpubParts(
+            std::string_view(bytes, length), meta,
+            [&](std::string_view part) {
+                if (!infoGiven) info(context, meta.data(), meta.size());
+                infoGiven = true;
+                chapter(context, part.data(), part.size());
+            },
+            why);
+        if (r > 0) {
+            if (!infoGiven) info(context, meta.data(), meta.size());
+            return kOfficeOk;
+        }
+        reason(reasonContext, why.data(), why.size());
+        return kOfficeRefused;
+    } catch (...) {
+        return kOfficeOutOfMemory;
+    }
+}
+
+constexpr TallowfinOfficeModule kModule = {kOfficeModuleVersion, &Extract, &Kind, &IsFlat, &XmlTitle, &ZipTitle, &Epub};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The reading the office module does, behind its C table (OfficeModule.cpp).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,11 @@ bool IsFlatOpenDocument(std::string_view bytes);
 bool MetadataTitle(std::string_view xml, std::string& title);
 // The same from the meta.xml, or else the docProps/core.xml, of the zip package in that file.
 bool PackageTitle(const std::string& path, std::string& title);
+
+// The parts of an EPUB book held in memory (core/index/EpubFilter.h): its title, authors
+// and subjects, each a line, to info; each XHTML document of its spine, in reading order,
+// to chapter. 1, or -1 with reason.
+int EpubParts(std::string_view bytes, std::string& info, const std::function<void(std::string_view)>& chapter,
+              std::string& reason);
 
 }  // namespace tallowfin::office

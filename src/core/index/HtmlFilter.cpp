@@ -130,6 +130,8 @@ public:
         if (!m_Text.empty() && m_Text.back() != '\n') m_Text += '\n';
         m_bBlank = false;
     }
+    // What follows is a word of its own.
+    void Blank() { m_bBlank = true; }
 
 private:
     std::string& m_Text;
@@ -175,11 +177,19 @@ const GumboNode* FindTitle(const GumboNode* root) {
     return nullptr;
 }
 
+// A link within the page (a footnote's reference or its way back) stands apart from the
+// word it follows: "lighthouse<sup><a href="#note1">1</a></sup>" gives two words.
+bool InPageLink(const GumboNode* node) {
+    if (node->v.element.tag != GUMBO_TAG_A) return false;
+    const GumboAttribute* href = gumbo_get_attribute(&node->v.element.attributes, "href");
+    return href && href->value[0] == '#';
+}
+
 // The visible text below node, in document order.
 void Walk(const GumboNode* root, CHtmlText& out, bool inTitle) {
     struct Step {
         const GumboNode* node;
-        bool leaving;  // the element's end: a block ends here
+        bool leaving;  // the element's end: a block ends here, or an in-page link
         Spacing spacing;
     };
     std::vector<Step> stack{{root, false, Spacing::Normal}};
@@ -188,7 +198,8 @@ void Walk(const GumboNode* root, CHtmlText& out, bool inTitle) {
         stack.pop_back();
         const GumboNode* node = step.node;
         if (step.leaving) {
-            out.Break();
+            if (node->type == GUMBO_NODE_ELEMENT && InPageLink(node)) out.Blank();
+            else out.Break();
             continue;
         }
         switch (node->type) {
@@ -209,6 +220,9 @@ void Walk(const GumboNode* root, CHtmlText& out, bool inTitle) {
                 children = &node->v.element.children;
                 if (Block(tag)) {
                     out.Break();
+                    stack.push_back({node, true, spacing});
+                } else if (InPageLink(node)) {
+                    out.Blank();
                     stack.push_back({node, true, spacing});
                 }
             }

@@ -14,7 +14,9 @@
 // Left out: the elements script, style, noscript, template, and everything of the head
 // but the title; comments; attributes (alt texts and link targets are not visible text).
 // White space runs become one blank, except inside pre and textarea; a block element
-// (p, div, headings, list items, table cells, br, and the like) ends with a line break.
+// (p, div, headings, list items, table cells, br, and the like) ends with a line break;
+// a link within the page (an a element whose href begins with "#", as a footnote's
+// reference is) is set apart from the text before and after it by a blank.
 //
 // A page is refused only when its text would pass kMaxHtmlTextBytes or the file is
 // larger than kMaxHtmlFileBytes.

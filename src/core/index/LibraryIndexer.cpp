@@ -894,7 +894,8 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
     case kTypeOfficeXml:
     case kTypeLegacyOffice:
     case kTypeHtml:
-    case kTypeRtf: {
+    case kTypeRtf:
+    case kTypeEpub: {
         std::string reason;
         const CTextFilter* filter = TextFilterOfType(type);
         const int loaded = type == kTypeHtml && m_pAhead && m_pAhead->Take(fileNumber, m_strText) ? 1

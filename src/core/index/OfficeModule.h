@@ -16,7 +16,7 @@ extern "C" {
 #define TALLOWFIN_OFFICE_MODULE_FILE "libtallowfin_office.so"
 #define TALLOWFIN_OFFICE_MODULE_ENTRY "tallowfin_office_module"
 
-enum { kOfficeModuleVersion = 1 };
+enum { kOfficeModuleVersion = 2 };
 
 // What a call came to.
 enum OfficeStatus {
@@ -53,6 +53,11 @@ struct TallowfinOfficeModule {
     // The same from the zip package in that file: its meta.xml (OpenDocument) or else its
     // docProps/core.xml (Office Open XML).
     int (*PackageTitle)(const char* path, OfficeTextSink title, void* context);
+    // The parts of an EPUB book held in memory (EpubFilter.h): its title, authors and
+    // subjects to info in one call, then each XHTML document of its spine, in reading
+    // order, to chapter, one call each; kOfficeRefused with the reason to reason.
+    int (*EpubParts)(const char* bytes, size_t length, OfficeTextSink info, OfficeTextSink chapter, void* context,
+                     OfficeTextSink reason, void* reasonContext);
 };
 
 typedef const TallowfinOfficeModule* (*TallowfinOfficeModuleEntry)(void);

@@ -26,7 +26,7 @@ constexpr size_t kHeadBytes = 64 * 1024;
 const void* AdoptModule(void* entry) {
     const TallowfinOfficeModule* table = reinterpret_cast<TallowfinOfficeModuleEntry>(entry)();
     if (table == nullptr || table->nVersion != kOfficeModuleVersion || !table->Extract || !table->PackageKind ||
-        !table->IsFlatOpenDocument || !table->MetadataTitle || !table->PackageTitle)
+        !table->IsFlatOpenDocument || !table->MetadataTitle || !table->PackageTitle || !table->EpubParts)
         return nullptr;
     return table;
 }
@@ -37,7 +37,6 @@ CModuleLoader& Module() {
     return module;
 }
 
-const TallowfinOfficeModule* Table() { return static_cast<const TallowfinOfficeModule*>(Module().Table()); }
 
 // Text handed over by the module; memory running out here is told after the call, so
 // that nothing is thrown through the module's frames.
@@ -62,7 +61,11 @@ std::string LowerAscii(std::string_view s) {
     return out;
 }
 
+const TallowfinOfficeModule* Table() { return OfficeModuleTable(); }
+
 }  // namespace
+
+const TallowfinOfficeModule* OfficeModuleTable() { return static_cast<const TallowfinOfficeModule*>(Module().Table()); }
 
 char OfficeTypeOfName(std::string_view name) {
     size_t dot = name.rfind('.');

@@ -56,6 +56,8 @@
 #include <string>
 #include <string_view>
 
+struct TallowfinOfficeModule;
+
 namespace tallowfin {
 
 class CTallowfinApp;
@@ -71,6 +73,10 @@ inline constexpr int64_t kMaxOfficeTextBytes = int64_t{128} << 20;
 // The type code a file name's extension suggests: kTypeOpenDocument, kTypeOfficeXml,
 // or 0 for any other name.
 char OfficeTypeOfName(std::string_view name);
+
+// The office module's table (OfficeModule.h), opened on first use; nullptr when it
+// cannot be loaded. The EPUB filter reads its books through it too.
+const TallowfinOfficeModule* OfficeModuleTable();
 
 // The type code that confirms or denies the suggestion of the name, by content:
 //   - a zip package: the type its "mimetype" member or its content types give, 0 when it

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/app/TallowfinApp.h"
+#include "core/index/EpubFilter.h"
 #include "core/index/HtmlFilter.h"
 #include "core/index/IndexFormat.h"
 #include "core/index/LegacyOfficeFilter.h"
@@ -13,10 +14,11 @@
 namespace tallowfin {
 namespace {
 
-constexpr std::array<CTextFilter, 3> kFilters = {{
+constexpr std::array<CTextFilter, 4> kFilters = {{
     {kTypeLegacyOffice, "Office document", kMaxLegacyFileBytes, &ExtractLegacyOfficeText},
     {kTypeHtml, "HTML document", kMaxHtmlFileBytes, &ExtractHtmlText},
     {kTypeRtf, "RTF document", kMaxRtfFileBytes, &ExtractRtfText},
+    {kTypeEpub, "EPUB book", kMaxEpubFileBytes, &ExtractEpubText},
 }};
 
 }  // namespace
@@ -29,6 +31,7 @@ const CTextFilter* TextFilterOfType(char type) {
 
 char TextFilterTypeOfFile(std::string_view name, const std::string& path) {
     if (char type = RtfTypeOfFile(name, path)) return type;
+    if (char type = EpubTypeOfName(name)) return type;
     return HtmlTypeOfName(name);
 }
 

@@ -110,6 +110,7 @@ int CDocumentText::LoadText() {
     case kTypeLegacyOffice:
     case kTypeHtml:
     case kTypeRtf:
+    case kTypeEpub:
         if (!LoadCachedText(text)) {
             if (RunFilter(text) < 0) return -1;
             ++m_nFilteredTexts;

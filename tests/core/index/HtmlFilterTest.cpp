@@ -50,6 +50,10 @@ TEST(HtmlFilterTest, MarkupScriptsAndAttributesStayOut) {
          "one two\nthree\nfour\nfive\nsix\n"},
         {"pre keeps its spacing", "<pre>a  b\n  c</pre>", "a  b\n  c\n"},
         {"inline runs join a word", "<p>splin<b>ter</b>ed mast</p>", "splintered mast\n"},
+        {"a link within the page stands apart",
+         "<p>beacon<sup><a href=\"#n1\">1</a></sup>s and <a href=\"other.html\">har</a>bour</p>"
+         "<aside><a href=\"#back\">1</a>Note</aside>",
+         "beacon 1 s and harbour\n1 Note\n"},
         {"broken markup as a browser reads it", "<p>open <b>bold <i>both</p><p>next", "open bold both\nnext\n"},
         {"only a title", "<title>Just &quot;this&quot;</title>", "Just \"this\"\n"},
         {"nothing visible", "<script>x</script>", ""},

@@ -82,5 +82,24 @@ TEST_F(DocumentFormatsEndToEndTest, RichTextFindsWhatTheWordProcessorShows) {
     EXPECT_TRUE(m_Prompt.Messages().empty());
 }
 
+TEST_F(DocumentFormatsEndToEndTest, EpubBooksFindTheirChaptersAndRefusedBooksTheirNames) {
+    m_Dir.Write("docs/harbour.epub", Fixture("epub/harbour.epub"));
+    m_Dir.Write("docs/torn.epub", Fixture("epub/harbour.epub").substr(0, 600));
+    ASSERT_NO_FATAL_FAILURE(Index({"*.EPUB"}));
+
+    std::string hit;
+    EXPECT_EQ(Found("lighthouse", &hit), Names{"harbour.epub"});
+    EXPECT_EQ(hit, "Schiffsf\u00fchrer \u00d8ystein counted the lighthouse 1 beams at dusk.");
+    for (const char* word : {"quillfeather", "br\u00fbl\u00e9e", "na\u00efve fa\u00e7ade", "footnote about"})
+        EXPECT_EQ(Found(word), Names{"harbour.epub"}) << word;
+    // The zip's own words and the markup are not text; a damaged book is found by name.
+    for (const char* word : {"mimetype", "oebps", "xhtml", "stylesheet", "noteref"})
+        EXPECT_TRUE(Found(word).empty()) << word;
+    const std::vector<CRefusedDocument> refused = Refused();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(refused[0].m_strPath).filename(), "torn.epub");
+    EXPECT_TRUE(m_Prompt.Messages().empty());
+}
+
 }  // namespace
 }  // namespace tallowfin
