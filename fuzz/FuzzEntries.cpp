@@ -30,6 +30,7 @@
 #include "core/platform/Prompt.h"
 #include "core/results/DocumentTitle.h"
 #include "core/index/EpubFilter.h"
+#include "core/index/MailFilter.h"
 #include "core/index/RtfFilter.h"
 #include "core/index/RtfReader.h"
 #include "core/results/RtfWriter.h"
@@ -304,6 +305,12 @@ int FuzzEpub(const uint8_t* data, size_t size) {
     return 0;
 }
 
+int FuzzMail(const uint8_t* data, size_t size) {
+    std::string text, reason;
+    ExtractMailText(std::string_view(reinterpret_cast<const char*>(data), size), text, reason);
+    return 0;
+}
+
 int FuzzRtf(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::string text, reason;
@@ -359,6 +366,7 @@ const std::vector<CFuzzTarget>& FuzzTargets() {
         {"textcache", FuzzTextCache},   {"legacy", FuzzLegacyOffice},
         {"html", FuzzHtml},
         {"epub", FuzzEpub},
+        {"mail", FuzzMail},
     };
     return targets;
 }

@@ -28,6 +28,7 @@ int FuzzTitle(const uint8_t* data, size_t size);         // the document title r
 int FuzzTextCache(const uint8_t* data, size_t size);     // the text cache of an index folder
 int FuzzLegacyOffice(const uint8_t* data, size_t size);  // the Word, Excel and PowerPoint 97-2003 filter
 int FuzzHtml(const uint8_t* data, size_t size);          // the HTML filter and its charset detection
+int FuzzMail(const uint8_t* data, size_t size);          // the e-mail filter (GMime) on a message or mailbox
 int FuzzEpub(const uint8_t* data, size_t size);          // the EPUB filter (the office module and the HTML filter)
 
 struct CFuzzTarget {

@@ -156,7 +156,8 @@ inline constexpr char kTypeLegacyOffice = 11; // text of the Word, Excel and Pow
 inline constexpr char kTypeHtml = 12;         // text of the HTML filter
 inline constexpr char kTypeRtf = 13;          // text of the rich text filter
 inline constexpr char kTypeEpub = 14;         // text of the EPUB filter
-inline constexpr char kTypeLastKnown = kTypeEpub;  // the highest type a control file may hold
+inline constexpr char kTypeMail = 15;         // text of the e-mail filter
+inline constexpr char kTypeLastKnown = kTypeMail;  // the highest type a control file may hold
 
 // Names of the files in the index folder.
 inline constexpr const char* kIndexBaseName = "tfindex";

@@ -895,7 +895,8 @@ int CLibraryIndexer::AddOne(int fileNumber, int type, const std::string& fullPat
     case kTypeLegacyOffice:
     case kTypeHtml:
     case kTypeRtf:
-    case kTypeEpub: {
+    case kTypeEpub:
+    case kTypeMail: {
         std::string reason;
         const CTextFilter* filter = TextFilterOfType(type);
         const int loaded = type == kTypeHtml && m_pAhead && m_pAhead->Take(fileNumber, m_strText) ? 1

@@ -8,17 +8,19 @@
 #include "core/index/HtmlFilter.h"
 #include "core/index/IndexFormat.h"
 #include "core/index/LegacyOfficeFilter.h"
+#include "core/index/MailFilter.h"
 #include "core/index/RtfFilter.h"
 #include "core/platform/File.h"
 
 namespace tallowfin {
 namespace {
 
-constexpr std::array<CTextFilter, 4> kFilters = {{
+constexpr std::array<CTextFilter, 5> kFilters = {{
     {kTypeLegacyOffice, "Office document", kMaxLegacyFileBytes, &ExtractLegacyOfficeText},
     {kTypeHtml, "HTML document", kMaxHtmlFileBytes, &ExtractHtmlText},
     {kTypeRtf, "RTF document", kMaxRtfFileBytes, &ExtractRtfText},
     {kTypeEpub, "EPUB book", kMaxEpubFileBytes, &ExtractEpubText},
+    {kTypeMail, "E-mail file", kMaxMailFileBytes, &ExtractMailText},
 }};
 
 }  // namespace
@@ -32,6 +34,7 @@ const CTextFilter* TextFilterOfType(char type) {
 char TextFilterTypeOfFile(std::string_view name, const std::string& path) {
     if (char type = RtfTypeOfFile(name, path)) return type;
     if (char type = EpubTypeOfName(name)) return type;
+    if (char type = MailTypeOfName(name)) return type;
     return HtmlTypeOfName(name);
 }
 

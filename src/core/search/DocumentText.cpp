@@ -111,6 +111,7 @@ int CDocumentText::LoadText() {
     case kTypeHtml:
     case kTypeRtf:
     case kTypeEpub:
+    case kTypeMail:
         if (!LoadCachedText(text)) {
             if (RunFilter(text) < 0) return -1;
             ++m_nFilteredTexts;

@@ -101,5 +101,25 @@ TEST_F(DocumentFormatsEndToEndTest, EpubBooksFindTheirChaptersAndRefusedBooksThe
     EXPECT_TRUE(m_Prompt.Messages().empty());
 }
 
+TEST_F(DocumentFormatsEndToEndTest, MailFindsHeadersDecodedBodiesAndAttachments) {
+    m_Dir.Write("docs/tide.eml", Fixture("mail/tide.eml"));
+    m_Dir.Write("docs/letters.mbox", Fixture("mail/letters.mbox"));
+    ASSERT_NO_FATAL_FAILURE(Index({"*.EML", "*.MBOX"}));
+
+    std::string hit;
+    EXPECT_EQ(Found("halyard", &hit), Names{"tide.eml"});  // joined across a soft line break
+    EXPECT_NE(hit.find("joins the word halyard again."), std::string::npos) << hit;
+    for (const char* word : {"j\u00fcrgen k\u00f6hler", "s\u00e9curit\u00e9", "sprung", "gr\u00fcnwald", "caf\u00e9",
+                             "chronometer", "engine.bin", "forty barrels", "quartermaster"})
+        EXPECT_EQ(Found(word), Names{"tide.eml"}) << word;
+    EXPECT_EQ(Found("lanterns"), Names{"letters.mbox"});
+    EXPECT_EQ(Found("ferry\u2019s horn"), Names{"letters.mbox"});
+    // Encoded words, base64, markup and the other alternative are not text.
+    for (const char* word : {"utf-8", "iso-8859-1", "base64", "boundary", "scrimshaw", "binarygarbageword", "color"})
+        EXPECT_TRUE(Found(word).empty()) << word;
+    EXPECT_TRUE(Refused().empty());
+    EXPECT_TRUE(m_Prompt.Messages().empty());
+}
+
 }  // namespace
 }  // namespace tallowfin
