@@ -437,6 +437,135 @@ public:
         QVERIFY(m_Prompt.Texts().empty());
     }
 
+    // ---- two Libraries searched at once ------------------------------------------------
+
+    // A second Library, "Logs", over its own folder: LIBRARY, Add Library, the setup pages,
+    // OK; the first index follows at once.
+    void DefineAndIndexLogs() {
+        QDir(m_Home.Path()).mkpath(QStringLiteral("Documents/Logs"));
+        // Two records, each naming the tallow once: two hits, ranked between the ledger and the letter.
+        QByteArray log = "Voyage log: tallow taken on at the harbour. ";
+        while (log.size() < 255) log += "calm ";
+        WriteDocument(QStringLiteral("Logs/voyage.txt"), log.left(255) + "\nTallow sold at dawn.\n");
+        const QString folder = m_Home.Path(QStringLiteral("Documents/Logs"));
+        m_Prompt.Answer(IDYES);  // "Initializing Library": index it now
+        CDialogScript script;
+        script.Always(QStringLiteral("tipDialog"), CloseTip)
+            .Then(QStringLiteral("librarySelectDialog"),
+                  [](QDialog* d) { QTest::mouseClick(Find<QPushButton>(d, "addLibraryButton"), Qt::LeftButton); })
+            .Then(QStringLiteral("librarySetupSheet"),
+                  [folder](QDialog* sheet) {
+                      auto* tabs = Find<QTabWidget>(sheet, "setupPages");
+                      QTest::keyClicks(Find<QLineEdit>(sheet, "libraryName"), QStringLiteral("Logs"));
+                      tabs->setCurrentIndex(1);
+                      auto* page = Find<CDirectoryPage>(sheet, "selectFoldersPage");
+                      QTreeWidgetItem* item = page->ItemOfPath(folder);
+                      QVERIFY(item);
+                      Find<QTreeWidget>(sheet, "LibSelectTreeview")->setCurrentItem(item);
+                      QTest::mouseClick(Find<QPushButton>(sheet, "addFolderButton"), Qt::LeftButton);
+                      tabs->setCurrentIndex(2);
+                      QTest::mouseClick(Find<QPushButton>(sheet, "addAllButton"), Qt::LeftButton);
+                      QCOMPARE(Find<QListWidget>(sheet, "selectedExtensions")->count(), 1);
+                      QTest::mouseClick(Find<QPushButton>(sheet, "okButton"), Qt::LeftButton);
+                  })
+            .Then(QStringLiteral("librarySelectDialog"), [](QDialog*) {});  // index mode
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_LIBRARY), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(script.Done(), kStepTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kStepTimeoutMs);
+        QCOMPARE(CheckIndexFiles(m_App, IndexLocation::Local, "Logs"), 0);
+    }
+
+    // LIBRARY: a click on Letters and a Ctrl-click on Logs choose both, OK. The status bar
+    // names both.
+    void ChooseBothLibraries() {
+        CDialogScript script;
+        script.Always(QStringLiteral("tipDialog"), CloseTip)
+            .Then(QStringLiteral("librarySelectDialog"), [](QDialog* d) {
+                auto* list = Find<QTreeWidget>(d, "libraryList");
+                QCOMPARE(list->topLevelItemCount(), 2);
+                auto at = [list](const char* name) {
+                    return list->visualItemRect(list->findItems(QLatin1String(name), Qt::MatchExactly, 0).value(0)).center();
+                };
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at("Letters"));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at("Logs"));
+                QCOMPARE(list->selectedItems().size(), 2);
+                QTest::mouseClick(Find<QPushButton>(d, "okButton"), Qt::LeftButton);
+            });
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_LIBRARY), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(script.Done(), kStepTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kStepTimeoutMs);
+        QCOMPARE(m_pFrame->LibraryPane()->text(), QStringLiteral("LIBRARY:  Letters, Logs"));
+    }
+
+    // SEARCH "tallow" over both: the sheet names both Libraries; one Files view ranks the
+    // files of both together (the ledger's three hits, the log's two, the letter's one),
+    // and the status bar counts the file items of both.
+    void SearchBothLibraries() {
+        QString title;
+        m_Prompt.Clear();
+        CDialogScript script;
+        script.Always(QStringLiteral("tipDialog"), CloseTip)
+            .Always(QStringLiteral("thresholdDialog"),
+                    [](QDialog* d) { QTest::mouseClick(Find<QPushButton>(d, "continueButton"), Qt::LeftButton); })
+            .Then(QStringLiteral("searchSheet"), [&title](QDialog* d) {
+                title = d->windowTitle();
+                auto* criteria = Find<QLineEdit>(Find<QWidget>(d, "simpleSearchPage"), "criteriaEdit");
+                criteria->selectAll();
+                QTest::keyClicks(criteria, QStringLiteral("tallow"));
+                QTest::mouseClick(Find<QPushButton>(d, "okButton"), Qt::LeftButton);
+            });
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_SEARCH), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(script.Done(), kStepTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kStepTimeoutMs);
+        QCOMPARE(title, QStringLiteral("Tallowfin Search on Libraries: Letters, Logs"));
+        CMyListView* view = m_pFrame->FilesView();
+        QTRY_COMPARE(m_pFrame->CurrentView(), static_cast<QWidget*>(view));
+        QTRY_COMPARE(view->topLevelItemCount(), 3);
+        const QString log = m_Home.Path(QStringLiteral("Documents/Logs/voyage.txt"));
+        QCOMPARE(view->CellText(0, kColPath), Docs() + QStringLiteral("/ledger.txt"));
+        QCOMPARE(view->CellText(1, kColPath), log);
+        QCOMPARE(view->CellText(2, kColPath), Docs() + QStringLiteral("/harbour.txt"));
+        QCOMPARE(view->CellText(1, kColRank), QStringLiteral("66"));
+        QCOMPARE(view->CellText(2, kColRank), QStringLiteral("33"));
+        m_pFrame->UpdateCommandStates();
+        QCOMPARE(m_pFrame->FilesPane()->text(), QStringLiteral("FILES: 3 of 5"));  // four letters, one log
+        QVERIFY2(m_Prompt.Texts().empty(), m_Prompt.Texts().empty() ? "" : m_Prompt.Texts().front().c_str());
+    }
+
+    // The pointer on the log's name: its tip gives the full path and the Library.
+    void SeeLibraryInPathTip() {
+        CMyListView* view = m_pFrame->FilesView();
+        QRect cell = view->visualRect(view->model()->index(1, kColPath));
+        QTest::mouseMove(view->viewport(), cell.center());
+        auto* tip = view->findChild<QLabel*>(QStringLiteral("filesViewTip"));
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->isVisible());
+        QCOMPARE(tip->text(), m_Home.Path(QStringLiteral("Documents/Logs/voyage.txt")) + QStringLiteral("\nLibrary: Logs"));
+    }
+
+    // A click on the log, HITS: its two hits, found by the Logs index. A double-click on
+    // the second opens the log at that hit, its term selected.
+    void OpenHitOfSecondLibrary() {
+        CMyListView* view = m_pFrame->FilesView();
+        const QString log = m_Home.Path(QStringLiteral("Documents/Logs/voyage.txt"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->topLevelItem(1)).center());
+        QTRY_VERIFY(m_pFrame->CommandBar()->Button(ID_HITS)->isEnabled());
+        QTest::mouseClick(m_pFrame->CommandBar()->Button(ID_HITS), Qt::LeftButton);
+        QTRY_VERIFY(view->HitsShown());
+        QCOMPARE(view->topLevelItemCount(), 3 + 1);
+        QCOMPARE(view->CellText(1, kColHitPath), log);
+        QCOMPARE(view->CellText(2, kColHitPath), log);
+        QVERIFY(view->CellText(2, kColTextArea).contains(QStringLiteral("Tallow sold")));
+        const qint64 position = view->CellText(2, kColHitPos).toLongLong();
+        QVERIFY(position >= 256);
+        DoubleClickRow(2);
+        CTallowfinView* doc = m_pFrame->DocView();
+        QCOMPARE(doc->DocPath(), log);
+        QVERIFY(doc->textCursor().selectionStart() >= position - 1);
+        QCOMPARE(doc->textCursor().selectedText().toLower(), QStringLiteral("tallow"));
+        QVERIFY2(m_Prompt.Unexpected().empty(), m_Prompt.Unexpected().empty() ? "" : m_Prompt.Unexpected().front().c_str());
+    }
+
 private:
     testing::GuiHome m_Home;
     CScriptedPrompt m_Prompt;
@@ -490,6 +619,25 @@ private slots:
         if (QTest::currentTestFailed()) return;
         j.OpenLargeFileSegmentAndGoOn();
         qunsetenv("TALLOWFIN_OFFICE");
+    }
+
+    // Two Libraries searched at once: one ranked Files view, each file's hits and
+    // document through its own Library.
+    void journeyOverTwoLibraries() {
+        CJourney j;
+        j.StartMainWindow();
+        if (QTest::currentTestFailed()) return;
+        j.DefineAndIndexLibrary();
+        if (QTest::currentTestFailed()) return;
+        j.DefineAndIndexLogs();
+        if (QTest::currentTestFailed()) return;
+        j.ChooseBothLibraries();
+        if (QTest::currentTestFailed()) return;
+        j.SearchBothLibraries();
+        if (QTest::currentTestFailed()) return;
+        j.SeeLibraryInPathTip();
+        if (QTest::currentTestFailed()) return;
+        j.OpenHitOfSecondLibrary();
     }
 };
 

@@ -7,11 +7,13 @@
 #include "gui/library/IndexProgressDlg.h"
 #include "gui/library/IndexRun.h"
 #include "core/index/RunMarker.h"
+#include "gui/library/LibraryChoice.h"
 #include "gui/library/LibraryList.h"
 #include "gui/library/LibrarySelectDlg.h"
 #include "gui/library/RefusedDocumentsDlg.h"
 #include "core/index/RefusedDocuments.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +160,89 @@ private slots:
         QCOMPARE(texts[1], texts[2]);
         QVERIFY(texts[1].find("Library:\tDisk\nLabel:\tBackup 3\n\n") != std::string::npos);
         QVERIFY(home.Prompt().Unexpected().empty());
+    }
+
+    // Libraries chosen to be searched together: a Ctrl-click adds a line and takes the
+    // focus (the current Library), a Ctrl-click on the current line takes it out and hands
+    // the focus to the first line left, "All Libraries" takes every line (and a Library
+    // added later), a plain click goes back to one. The next opening shows the choice,
+    // and the settings store keeps it.
+    void severalLibrariesAreChosenTogether() {
+        CLibraryHome home;
+        CTallowfinApp& app = home.App();
+        for (const char* name : {"Letters", "Logs", "Notes"}) home.Add(name);
+        QVERIFY(app.SaveAllLibraries());
+        using Names = std::vector<std::string>;
+        auto click = [](CLibrarySelectDlg& dlg, const QString& name, Qt::KeyboardModifiers keys = {}) {
+            auto* list = Find<QTreeWidget>(&dlg, "libraryList");
+            QTreeWidgetItem* item = list->findItems(name, Qt::MatchExactly, 0).value(0);
+            QVERIFY(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, list->visualItemRect(item).center());
+        };
+        {
+            CLibrarySelectDlg dlg(app, nullptr, false);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            auto* list = Find<QTreeWidget>(&dlg, "libraryList");
+            auto* all = Find<QCheckBox>(&dlg, "allLibraries");
+            click(dlg, QStringLiteral("Letters"));
+            QCOMPARE(ChosenLibraryNames(app), (Names{"Letters"}));
+            QCOMPARE(ChoiceName(app), std::string("Letters"));
+            click(dlg, QStringLiteral("Notes"), Qt::ControlModifier);
+            QCOMPARE(app.m_strCurLibraryName, std::string("Notes"));
+            QCOMPARE(Find<QLineEdit>(&dlg, "selectedLibrary")->text(), QStringLiteral("Notes"));
+            QCOMPARE(ChosenLibraryNames(app), (Names{"Letters", "Notes"}));
+            QCOMPARE(ChoiceName(app), std::string("Letters, Notes"));
+            QCOMPARE(Enabled(dlg), QStringLiteral("SIXDR"));
+            QVERIFY(!all->isChecked());
+            click(dlg, QStringLiteral("Notes"), Qt::ControlModifier);
+            QCOMPARE(app.m_strCurLibraryName, std::string("Letters"));
+            QCOMPARE(ChosenLibraryNames(app), (Names{"Letters"}));
+
+            QTest::mouseClick(all, Qt::LeftButton);
+            QCOMPARE(list->selectedItems().size(), 3);
+            QVERIFY(app.m_bAllLibraries);
+            QCOMPARE(ChoiceName(app), std::string("All Libraries"));
+            QCOMPARE(app.m_strCurLibraryName, std::string("Letters"));
+            ClickColumn(dlg, 0);  // a sort keeps the choice
+            QCOMPARE(list->selectedItems().size(), 3);
+            QVERIFY(all->isChecked());
+            // Every line taken out but one: no longer All Libraries.
+            click(dlg, QStringLiteral("Logs"), Qt::ControlModifier);
+            QVERIFY(!all->isChecked());
+            QCOMPARE(ChosenLibraryNames(app), (Names{"Notes", "Letters"}));  // in the list's order, Z to A now
+            // Every line selected by hand is those Libraries, not the ones added later.
+            click(dlg, QStringLiteral("Logs"), Qt::ControlModifier);
+            QCOMPARE(ChosenLibraryNames(app).size(), size_t(3));
+            QVERIFY(!app.m_bAllLibraries);
+            QTest::mouseClick(all, Qt::LeftButton);
+            QVERIFY(app.m_bAllLibraries);
+        }
+        home.Add("Later");
+        QVERIFY(app.SaveAllLibraries());
+        {
+            CLibrarySelectDlg dlg(app, nullptr, false);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            QVERIFY(Find<QCheckBox>(&dlg, "allLibraries")->isChecked());
+            QCOMPARE(Find<QTreeWidget>(&dlg, "libraryList")->selectedItems().size(), 4);
+            QCOMPARE(ChosenLibraries(app).size(), size_t(4));
+            click(dlg, QStringLiteral("Logs"));
+            QVERIFY(!app.m_bAllLibraries);
+            QCOMPARE(ChosenLibraryNames(app), (Names{"Logs"}));
+            click(dlg, QStringLiteral("Later"), Qt::ControlModifier);
+            QCOMPARE(ChosenLibraryNames(app), (Names{"Logs", "Later"}));
+        }
+        SaveLibraryChoice(app);
+        app.m_SearchLibraryNames.clear();
+        app.m_bAllLibraries = true;
+        RestoreLibraryChoice(app);
+        QCOMPARE(app.m_SearchLibraryNames, (Names{"Logs", "Later"}));
+        QVERIFY(!app.m_bAllLibraries);
+        // A chosen Library deleted since: the current Library alone.
+        app.m_SearchLibraryNames = {"Logs", "Gone"};
+        QCOMPARE(ChosenLibraryNames(app), (Names{app.m_strCurLibraryName}));
+        QVERIFY(home.Prompt().Texts().empty());
     }
 
     void networkReadOnlyAllowsOnlySearch() {

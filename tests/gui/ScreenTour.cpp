@@ -349,7 +349,7 @@ bool SearchSheet(CDemo& demo, const QString& file, int page, const std::function
     demo.app.m_Search = CSearchState();
     CSearchEngine engine(demo.app);
     if (engine.Create() != 1) return false;
-    CSearchContext context{demo.app, engine, demo.frame.get()};
+    CSearchContext context{demo.app, &engine, demo.frame.get()};
     CSearchSetupSheet sheet(context, demo.frame.get());
     sheet.show();
     if (!QTest::qWaitForWindowExposed(&sheet)) return false;

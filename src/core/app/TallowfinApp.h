@@ -125,6 +125,12 @@ public:
     // is then cleared until the next SelectCurrentLibrary).
     std::string m_strCurLibraryName;
     bool m_bLibraryIndexMode = false;
+    // The desktop program's choice of Libraries to search together: empty while a search
+    // covers the current Library alone; else the names chosen in Library Select, in the
+    // list's order, the current Library among them. m_bAllLibraries: every Library
+    // defined when the search starts (those added later too).
+    std::vector<std::string> m_SearchLibraryNames;
+    bool m_bAllLibraries = false;
 
     // Files view format, kept in the CFG file.
     std::string m_strRank = "Y", m_strPathTitle = "P", m_strSize = "Y", m_strModified = "Y", m_strCombine = "N";

@@ -12,6 +12,7 @@
 #include "gui/frame/IdleUpdate.h"
 #include "gui/frame/ShowTip.h"
 #include "gui/frame/SplashWnd.h"
+#include "gui/library/LibraryChoice.h"
 #include "gui/results/MyListView.h"
 #include "gui/results/wordproc/TallowfinView.h"
 
@@ -78,7 +79,7 @@ bool FrameRectUsable(const CRect& rect, int screenWidth, int screenHeight) {
 }
 
 QString LibraryPaneText(const CTallowfinApp& app, const QString& docPath, const QString& part) {
-    const std::string& name = app.m_pCurLibrary ? app.m_pCurLibrary->m_strName : app.m_strCurLibraryName;
+    const std::string name = ChoiceName(app);
     if (name.empty()) return QString();
     QString text = QStringLiteral("LIBRARY:  ") + QString::fromStdString(name);
     if (!docPath.isEmpty()) text += QStringLiteral("  |  FILE:  ") + QFileInfo(docPath).completeBaseName();
@@ -718,6 +719,7 @@ const char* const kCurrentLibrarySection = "Current Library";
 void CMainFrame::SaveCurrentLibrary() {
     const std::string name = m_App.m_pCurLibrary ? m_App.m_pCurLibrary->m_strName : std::string();
     m_App.Settings().WriteString(kCurrentLibrarySection, "Name", name);
+    SaveLibraryChoice(m_App);
 }
 
 bool CMainFrame::RestoreCurrentLibrary() {
@@ -727,6 +729,7 @@ bool CMainFrame::RestoreCurrentLibrary() {
     const CLibrary* lib = m_App.FindLibrary(name);
     if (!lib || lib->m_Folders.empty()) return false;
     m_App.SelectCurrentLibrary(name);
+    RestoreLibraryChoice(m_App);
     m_Flags.m_bSearch = true;
     m_Flags.m_bIndex = !(lib->IsNetwork() && m_App.m_nNetworkAccess == 1);
     UpdateCommandStates();

@@ -45,7 +45,9 @@ bool FrameRectUsable(const CRect& rect, int screenWidth, int screenHeight);
 
 // The status pane texts.
 // "LIBRARY:  <name>", then "  |  FILE:  <file name without extension>" with a document,
-// then "  (<part>)" when the document is shown in part or converted.
+// then "  (<part>)" when the document is shown in part or converted. The name is that of
+// the Libraries a search covers (ChoiceName: the current Library, the names chosen
+// together, or "All Libraries").
 QString LibraryPaneText(const CTallowfinApp& app, const QString& docPath, const QString& part = QString());
 QString FilesPaneText(bool hasSearchEngine, int resultCount, int fileItemCount);
 // When the current Library was last brought up to date: "UPDATED: " and the local time
@@ -128,7 +130,8 @@ public:
     // The current Library is remembered in the settings store at shutdown (section
     // "Current Library", key "Name": the Library's name, empty for none) and chosen again
     // at the next start when a Library of that name is still defined; SEARCH and INDEX
-    // then apply to it as after its selection in Library Select.
+    // then apply to it as after its selection in Library Select. The Libraries chosen to
+    // be searched with it are kept beside it (LibraryChoice.h).
     void SaveCurrentLibrary();
     bool RestoreCurrentLibrary();
 

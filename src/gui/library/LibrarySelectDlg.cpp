@@ -15,11 +15,13 @@
 #include "gui/frame/ShowTip.h"
 #include "gui/library/IndexProgressDlg.h"
 #include "gui/library/IndexRun.h"
+#include "gui/library/LibraryChoice.h"
 #include "gui/library/LibraryWidgets.h"
 
 #include <QApplication>
 #include <algorithm>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -53,6 +55,7 @@ CLibrarySelectDlg::CLibrarySelectDlg(CTallowfinApp& app, CMainFrame* frame, bool
     m_pList->setUniformRowHeights(true);
     m_pList->setAllColumnsShowFocus(true);
     m_pList->setSortingEnabled(false);
+    m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QStringList titles;
     for (const char* t : kColumnTitles) titles << QLatin1String(t);
     m_pList->setHeaderLabels(titles);
@@ -64,6 +67,7 @@ CLibrarySelectDlg::CLibrarySelectDlg(CTallowfinApp& app, CMainFrame* frame, bool
     connect(m_pList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (current) OnSelChange();
     });
+    connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &CLibrarySelectDlg::OnChoiceChanged);
     connect(m_pList, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (m_pSearch->isEnabled()) OnSearch();
     });
@@ -72,6 +76,10 @@ CLibrarySelectDlg::CLibrarySelectDlg(CTallowfinApp& app, CMainFrame* frame, bool
     auto* selected = new CGuardedEdit(QStringLiteral("Selected Library"), "selectedLibrary", this, [this] { OnTyping(); });
     selectedLabel->setBuddy(selected);
     m_pSelected = selected;
+    m_pAll = new QCheckBox(QStringLiteral("A&ll Libraries"), this);
+    m_pAll->setObjectName(QStringLiteral("allLibraries"));
+    m_pAll->setAccessibleName(QStringLiteral("All Libraries"));
+    connect(m_pAll, &QCheckBox::clicked, this, &CLibrarySelectDlg::OnAllLibraries);
 
     m_pSetup = NamedButton(QStringLiteral("S&etup"), "setupButton", this);
     m_pIndex = NamedButton(QStringLiteral("&Index"), "indexButton", this);
@@ -102,6 +110,7 @@ CLibrarySelectDlg::CLibrarySelectDlg(CTallowfinApp& app, CMainFrame* frame, bool
     auto* selectedRow = new QHBoxLayout;
     selectedRow->addWidget(selectedLabel);
     selectedRow->addWidget(m_pSelected, 1);
+    selectedRow->addWidget(m_pAll);
     layout->addLayout(selectedRow);
     auto* actions = new QHBoxLayout;
     for (QPushButton* b : {m_pSetup, m_pIndex, m_pSearch, m_pAdd, m_pDelete, m_pRename}) actions->addWidget(b);
@@ -184,6 +193,7 @@ bool CLibrarySelectDlg::SelectLine(const std::string& name) {
                 QSignalBlocker block(m_pList);
                 m_pList->setCurrentItem(m_pList->topLevelItem(i));
             }
+            ShowChoice();
             OnSelChange();
             return true;
         }
@@ -241,8 +251,8 @@ void CLibrarySelectDlg::OnSelChange() {
     if (readOnly) EnableActions(false, false, true, false, false);
     else EnableActions(true, true, true, true, true);
 
-    // SEARCH and INDEX apply to the chosen Library. Another Library than the one searched
-    // last: that search and its results are gone. The same one: they stay.
+    // SEARCH and INDEX apply to the chosen Library. Other Libraries than the ones searched
+    // last: that search and its results are gone. The same ones: they stay.
     if (m_pFrame) {
         const bool dropped = !m_pFrame->m_fnResetSearch || m_pFrame->m_fnResetSearch(*m_pFrame);
         CCommandFlags& flags = m_pFrame->m_Flags;
@@ -252,6 +262,75 @@ void CLibrarySelectDlg::OnSelChange() {
         flags.m_bFind = flags.m_bNext = flags.m_bTop = flags.m_bBottom = false;
         m_pFrame->UpdateCommandStates();
     }
+}
+
+void CLibrarySelectDlg::OnChoiceChanged() {
+    const QList<QTreeWidgetItem*> selected = m_pList->selectedItems();
+    QTreeWidgetItem* current = m_pList->currentItem();
+    // The current Library is one of those searched: a line taken out of the selection
+    // hands the focus to the first selected line.
+    if (!selected.isEmpty() && (!current || !current->isSelected())) {
+        QTreeWidgetItem* first = nullptr;
+        for (int i = 0; i < m_pList->topLevelItemCount() && !first; ++i)
+            if (m_pList->topLevelItem(i)->isSelected()) first = m_pList->topLevelItem(i);
+        RecordChoice();
+        m_pList->setCurrentItem(first, 0, QItemSelectionModel::NoUpdate);  // runs the selection handling
+        return;
+    }
+    const std::vector<std::string> before = ChosenLibraryNames(m_App);
+    const bool allBefore = m_App.m_bAllLibraries;
+    RecordChoice();
+    if (ChosenLibraryNames(m_App) != before || m_App.m_bAllLibraries != allBefore) TellFrameOfChoice();
+}
+
+void CLibrarySelectDlg::OnAllLibraries(bool on) {
+    {
+        QSignalBlocker block(m_pList);
+        if (on) {
+            m_pList->selectAll();
+        } else if (QTreeWidgetItem* current = m_pList->currentItem()) {
+            m_pList->clearSelection();
+            current->setSelected(true);
+        }
+    }
+    m_App.m_bAllLibraries = on;
+    OnChoiceChanged();
+}
+
+void CLibrarySelectDlg::RecordChoice() {
+    const int lines = m_pList->topLevelItemCount();
+    std::vector<std::string> names;
+    for (int i = 0; i < lines; ++i)
+        if (m_pList->topLevelItem(i)->isSelected()) names.push_back(m_pList->topLevelItem(i)->text(0).toStdString());
+    if (lines == 0 || static_cast<int>(names.size()) < lines) m_App.m_bAllLibraries = false;
+    if (names.size() < 2) names.clear();
+    m_App.m_SearchLibraryNames = std::move(names);
+    QSignalBlocker block(m_pAll);
+    m_pAll->setChecked(m_App.m_bAllLibraries);
+}
+
+void CLibrarySelectDlg::ShowChoice() {
+    {
+        QSignalBlocker block(m_pList);
+        const auto& names = m_App.m_SearchLibraryNames;
+        for (int i = 0; i < m_pList->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = m_pList->topLevelItem(i);
+            const std::string name = item->text(0).toStdString();
+            if (item == m_pList->currentItem() || m_App.m_bAllLibraries ||
+                std::find(names.begin(), names.end(), name) != names.end())
+                item->setSelected(true);
+        }
+    }
+    RecordChoice();
+}
+
+void CLibrarySelectDlg::TellFrameOfChoice() {
+    if (!m_pFrame) return;
+    if (m_pFrame->m_fnResetSearch && m_pFrame->m_fnResetSearch(*m_pFrame)) {
+        CCommandFlags& flags = m_pFrame->m_Flags;
+        flags.m_bRefine = flags.m_bFiles = flags.m_bHits = flags.m_bDoc = false;
+    }
+    m_pFrame->UpdateCommandStates();
 }
 
 void CLibrarySelectDlg::OnSortColumn(int column) {
@@ -267,6 +346,7 @@ void CLibrarySelectDlg::OnSortColumn(int column) {
                 QSignalBlocker block(m_pList);
                 m_pList->setCurrentItem(m_pList->topLevelItem(i));
             }
+        ShowChoice();
     }
 }
 

@@ -80,7 +80,7 @@ CDocumentDispatch::CDocumentDispatch(CMainFrame& frame)
         return !path.isEmpty();
     };
     m_fnHitAfter = [this](const QString& path, qint64 after) -> qint64 {
-        CSearchEngine* engine = m_Frame.FilesView()->SearchEngine();
+        CSearchEngine* engine = m_Frame.FilesView()->EngineOfPath(Utf8(path));
         if (!engine || engine->TermCount() == 0 || engine->PrepareHits(Utf8(path)) < 0) return -1;
         int term = -1;
         std::string hit;

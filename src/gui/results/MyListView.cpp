@@ -19,6 +19,7 @@
 
 #include "core/app/TallowfinApp.h"
 #include "core/results/FindTermInText.h"
+#include "core/results/LibrariesSearch.h"
 #include "core/results/ResultsExport.h"
 #include "core/search/SearchEngine.h"
 #include "gui/frame/MainFrame.h"
@@ -94,8 +95,25 @@ CMyListView::~CMyListView() = default;
 
 CMainFrame* CMyListView::Frame() const { return qobject_cast<CMainFrame*>(window()); }
 
+void CMyListView::SetLibrariesResult(const CLibrariesResult* result) {
+    CSearchEngine* first = nullptr;
+    if (result)
+        for (const CLibrarySearch& search : result->m_Searches)
+            if (!first && search.m_Outcome.m_End == SearchRunEnd::Performed) first = search.m_pEngine.get();
+    SetSearchEngine(first);
+    m_pSeveral = first ? result : nullptr;
+}
+
+CSearchEngine* CMyListView::EngineOfPath(const std::string& path) const {
+    if (!m_pSeveral) return m_pEngine;
+    for (const FileEntry& e : m_Entries)
+        if (e.m_strPath == path) return m_pSeveral->EngineOf(e);
+    return nullptr;
+}
+
 void CMyListView::SetSearchEngine(tallowfin::CSearchEngine* engine) {
     m_pEngine = engine;
+    m_pSeveral = nullptr;
     m_Entries = CResultList();
     m_Terms.clear();
     clear();
@@ -246,7 +264,8 @@ void CMyListView::BuildEntries() {
     std::vector<std::string> expanded;
     for (const FileEntry& e : m_Entries)
         if (e.m_bExpand) expanded.push_back(e.m_strPath);
-    m_Entries = ReadResultList(*m_pEngine, m_App.m_strPathTitle != "P");
+    // Several Libraries: the list as their search merged it.
+    m_Entries = m_pSeveral ? m_pSeveral->m_List : ReadResultList(*m_pEngine, m_App.m_strPathTitle != "P");
     for (FileEntry& e : m_Entries)
         e.m_bExpand = std::find(expanded.begin(), expanded.end(), e.m_strPath) != expanded.end();
 }
@@ -307,11 +326,12 @@ void CMyListView::InsertRows() {
         progress.setValue(static_cast<int>(i));
         if (progress.wasCanceled()) break;
         const FileEntry& e = m_Entries[i];
-        if (m_pEngine->PrepareHits(e.m_strPath) < 0) continue;
+        CSearchEngine* engine = m_pSeveral ? m_pSeveral->EngineOf(e) : m_pEngine;
+        if (!engine || engine->PrepareHits(e.m_strPath) < 0) continue;
         int term = -1;
         std::string hit;
         int64_t position = 0;
-        if (m_pEngine->GetNextHitInFile(term, hit, position) != 0) continue;
+        if (engine->GetNextHitInFile(term, hit, position) != 0) continue;
         const int rank = RankOf(e.m_nHitCount, m_Entries.LargestHits());
         const QString path = BytesToText(e.m_strPath);
         QStringList cells{QStringLiteral("Dummy"), rank < 0 ? QString() : QString::number(rank), path,
@@ -327,10 +347,15 @@ void CMyListView::InsertRows() {
             SetReadTexts(rows.back());
             cells = QStringList{QStringLiteral("Dummy"), QStringLiteral("-1"), QString(), QString(), QString(),
                                 QString()};
-        } while (m_pEngine->GetNextHitInFile(term, hit, position) == 0);
+        } while (engine->GetNextHitInFile(term, hit, position) == 0);
     }
     m_bFindingHits = false;
-    m_pEngine->ReleaseDocument();
+    if (m_pSeveral) {
+        for (const CLibrarySearch& search : m_pSeveral->m_Searches)
+            if (search.m_pEngine) search.m_pEngine->ReleaseDocument();
+    } else {
+        m_pEngine->ReleaseDocument();
+    }
     addTopLevelItems(rows);
 }
 
@@ -620,7 +645,15 @@ void CMyListView::UpdateTip(const QPoint& pos) {
     pal.setColor(QPalette::Window, dark ? QColor(128, 128, 95) : QColor(250, 254, 218));
     pal.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
     m_pTip->setPalette(pal);
-    m_pTip->setText(path);
+    // A result of several Libraries names the Library of the file under its path.
+    QString tip = path;
+    if (m_pSeveral)
+        for (const FileEntry& e : m_Entries)
+            if (BytesToText(e.m_strPath) == path) {
+                tip += QStringLiteral("\nLibrary: ") + QString::fromStdString(e.m_strLibrary);
+                break;
+            }
+    m_pTip->setText(tip);
     m_pTip->adjustSize();
     m_pTip->move(viewport()->mapToGlobal(at));
     m_pTip->show();

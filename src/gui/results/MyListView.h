@@ -18,6 +18,7 @@ class QPainter;
 namespace tallowfin {
 class CSearchEngine;
 class CTallowfinApp;
+struct CLibrariesResult;
 }  // namespace tallowfin
 
 namespace tallowfin::gui {
@@ -57,6 +58,13 @@ public:
     // clears the view.
     void SetSearchEngine(tallowfin::CSearchEngine* engine);
     tallowfin::CSearchEngine* SearchEngine() const { return m_pEngine; }
+    // The result of a search of several Libraries (kept, not owned): its merged list, each
+    // file's hits and document through the engine of the Library that found it, and the
+    // Library named in the path's tip. SearchEngine() is then the first engine that found
+    // files (every engine has the same terms).
+    void SetLibrariesResult(const tallowfin::CLibrariesResult* result);
+    // The engine that reads the hits of the listed file at path, or null.
+    tallowfin::CSearchEngine* EngineOfPath(const std::string& path) const;
 
     // The show-hits message of the main frame's Hits command.
     void ShowHits();
@@ -134,6 +142,7 @@ private:
 
     CTallowfinApp& m_App;
     tallowfin::CSearchEngine* m_pEngine = nullptr;
+    const tallowfin::CLibrariesResult* m_pSeveral = nullptr;
     CFilesViewState m_State;
     CResultList m_Entries;
     int m_nSortColumn = kColRank;  // the column the list is sorted by, and which way

@@ -7,16 +7,22 @@
 // own, and only when it finds files does it take the place of the shown one; Cancel, or a
 // failure to start, leaves the shown result, its views and its counts as they were. Each
 // engine holds a work file of its own.
+//
+// A search of several Libraries (LibraryChoice.h) opens no engine before the sheet: each
+// OK searches the chosen Libraries together (LibrariesSearch.h), and the holder keeps the
+// whole result, one engine per Library.
 #pragma once
 
 #include <QObject>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tallowfin {
 class CTallowfinApp;
 class CSearchEngine;
+struct CLibrariesResult;
 }  // namespace tallowfin
 
 namespace tallowfin::gui {
@@ -29,15 +35,20 @@ class CSearchHolder : public QObject {
 public:
     explicit CSearchHolder(QObject* parent = nullptr);
     ~CSearchHolder() override;
-    // The engine whose result is shown, or null.
-    tallowfin::CSearchEngine* Engine() const { return m_pEngine.get(); }
-    // The name of the Library that the shown result was searched in.
-    const std::string& LibraryName() const { return m_strLibrary; }
+    // The engine whose result is shown, or null; of a search of several Libraries, the
+    // first engine that found files (its terms are every engine's terms).
+    tallowfin::CSearchEngine* Engine() const;
+    // The shown result of a search of several Libraries, or null.
+    const tallowfin::CLibrariesResult* Several() const { return m_pSeveral.get(); }
+    // The names of the Libraries that the shown result was searched in.
+    const std::vector<std::string>& LibraryNames() const { return m_Libraries; }
     // Deletes the shown engine (the Files view is told first when there is one).
     void Release(CMainFrame* frame);
     // Creates and opens the engine of a new search beside the shown one; null (after its
     // message) when it cannot open the index.
     tallowfin::CSearchEngine* Create(CTallowfinApp& app);
+    // Its result found files: it becomes the shown one (with the names searched).
+    void PromoteSeveral(tallowfin::CLibrariesResult result, std::vector<std::string> names, CMainFrame* frame);
     // The new search found files: its engine becomes the shown one, the earlier goes.
     void Promote(CMainFrame* frame);
     // The new search ended without files: its engine goes, the shown one stays.
@@ -45,7 +56,8 @@ public:
 
 private:
     std::unique_ptr<tallowfin::CSearchEngine> m_pEngine, m_pNext;
-    std::string m_strLibrary;
+    std::unique_ptr<tallowfin::CLibrariesResult> m_pSeveral;
+    std::vector<std::string> m_Libraries;
 };
 
 // The Search command: 1 when results are shown or the user cancelled, 0 when the search
@@ -53,8 +65,9 @@ private:
 int SearchCommand(CTallowfinApp& app, CSearchHolder& holder, CMainFrame* frame, QWidget* owner);
 
 // Sets the frame's m_fnSearch, m_fnSearchCounts and m_fnResetSearch over a holder
-// owned by the frame. The reset drops the shown result only when the Library chosen is
-// not the one it was searched in.
+// owned by the frame. The reset drops the shown result only when the Libraries chosen
+// are not the ones it was searched in. The counts of a search of several Libraries are
+// its files and the file items of all the Libraries that found files.
 void InstallSearchHooks(CMainFrame& frame);
 // The holder that InstallSearchHooks gave the frame, or null.
 CSearchHolder* SearchHolderOf(CMainFrame& frame);

@@ -23,6 +23,11 @@ struct CWaitCursor {
 
 }  // namespace
 
+int CSearchContext::ResultCount() const {
+    if (m_Libraries.size() >= 2) return static_cast<int>(m_Several.m_List.size());
+    return m_pEngine ? m_pEngine->ResultCount() : 0;
+}
+
 int RunEngine(CSearchEngine& engine, SearchMode mode) {
     return RunOnWorker(engine.App(), [&] { return engine.Run(mode); }, false);
 }
@@ -45,14 +50,20 @@ void RunPageSearch(CSearchContext& context, int page, const std::string& fullTex
             // The shown result stays in view until this search replaces it.
             m_Context.m_App.m_Search.m_strExpression = m_strExpression;
         }
-        int RunEngine(CSearchEngine& engine, SearchMode mode) override { return gui::RunEngine(engine, mode); }
+        int RunEngine(CSearchEngine& engine, SearchMode mode) override {
+            m_pCounted = &engine;
+            return gui::RunEngine(engine, mode);
+        }
+        // The counts of the engine whose count run reached the threshold (of several
+        // Libraries, the one searched last).
         bool RefineAtThreshold() override {
-            const CSearchEngine& engine = m_Context.m_Engine;
+            const CSearchEngine& engine = m_pCounted ? *m_pCounted : *m_Context.m_pEngine;
             return ThresholdDialog(m_pOwner, engine.MatchedCount(), engine.FileItemCount()) == kThresholdRefine;
         }
 
     private:
         CSearchContext& m_Context;
+        const CSearchEngine* m_pCounted = nullptr;
         const std::string& m_strExpression;
         QWidget* m_pOwner;
     } front(context, expression, owner);
@@ -61,7 +72,15 @@ void RunPageSearch(CSearchContext& context, int page, const std::string& fullTex
     request.m_strExpression = expression;
     request.m_strFullTextPart = fullText;
     request.m_bAlwaysCheck = page == 2;
-    const CSearchOutcome outcome = RunSearchFlow(context.m_Engine, *app.m_pCurLibrary, request, front);
+    CSearchOutcome outcome;
+    if (context.m_Libraries.size() >= 2) {
+        // The earlier OK's engines go before the new ones open.
+        context.m_Several = CLibrariesResult();
+        context.m_Several = SearchLibraries(app, context.m_Libraries, request, front, app.m_strPathTitle != "P");
+        outcome.m_End = context.m_Several.m_End;
+    } else {
+        outcome = RunSearchFlow(*context.m_pEngine, *app.m_pCurLibrary, request, front);
+    }
     switch (outcome.m_End) {
         case SearchRunEnd::Performed: app.m_Search.m_bSearchPerformed = true; break;
         case SearchRunEnd::Refine: app.m_bRefineSearch = true; break;

@@ -3,6 +3,7 @@
 #include "core/app/TallowfinApp.h"
 #include "gui/frame/HelpWindow.h"
 #include "gui/frame/ShowTip.h"
+#include "gui/library/LibraryChoice.h"
 #include "gui/search/AdvancedSearchPage.h"
 #include "gui/search/DocumentSearchPage.h"
 #include "gui/search/SimpleSearchPage.h"
@@ -71,8 +72,14 @@ void CSearchSetupSheet::showEvent(QShowEvent* event) {
     if (m_bOpened) return;
     m_bOpened = true;
     const std::string name = App().m_pCurLibrary ? App().m_pCurLibrary->m_strName : std::string();
-    setWindowTitle(QStringLiteral("Tallowfin Search on Library: ") +
-                   (name.empty() ? QStringLiteral("[Untitled]") : QString::fromStdString(name)));
+    // A search of several Libraries names them all.
+    if (m_Context.m_Libraries.size() >= 2)
+        setWindowTitle(App().m_bAllLibraries ? QStringLiteral("Tallowfin Search on All Libraries")
+                                             : QStringLiteral("Tallowfin Search on Libraries: ") +
+                                                   QString::fromStdString(ChoiceName(App())));
+    else
+        setWindowTitle(QStringLiteral("Tallowfin Search on Library: ") +
+                       (name.empty() ? QStringLiteral("[Untitled]") : QString::fromStdString(name)));
     const int first = App().m_Search.m_nActivePage < 0 ? kSimplePage : App().m_Search.m_nActivePage;
     Activate(first);
     if (App().m_bSearchTips)

@@ -5,6 +5,10 @@
 #include <QDialog>
 
 #include <array>
+#include <string>
+#include <vector>
+
+#include "core/results/LibrariesSearch.h"
 
 class QTabWidget;
 
@@ -24,9 +28,15 @@ class CDocumentSearchPage;
 // What one display of the sheet works with. The fatal flag ends the Search command.
 struct CSearchContext {
     CTallowfinApp& m_App;
-    CSearchEngine& m_Engine;
+    CSearchEngine* m_pEngine;  // the current Library's; null in a search of several Libraries
     CMainFrame* m_pFrame = nullptr;  // null: no main window to switch views in
     bool m_bFatal = false;
+    // A search of several Libraries (two or more; empty for the current Library alone):
+    // OK searches them together (LibrariesSearch.h) into m_Several.
+    std::vector<CLibrary*> m_Libraries{};
+    CLibrariesResult m_Several{};
+    // The files the last search found.
+    int ResultCount() const;
 };
 
 // The help contexts of the three pages.
