@@ -136,7 +136,7 @@ struct CBenchLibrary {
         lib->m_strAutoSpellCheck = "N";
         m_pApp->m_pLibraries.push_back(std::move(lib));
         m_pApp->SelectCurrentLibrary("Bench");
-        m_pApp->SaveAllLibraries();
+        if (!m_pApp->SaveAllLibraries()) std::abort();
         CSilentProgress progress;
         CLibraryIndexer pre(*m_pApp, progress);
         pre.PreprocessLibrary();

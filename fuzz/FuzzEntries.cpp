@@ -216,7 +216,7 @@ int FuzzProfile(const uint8_t* data, size_t size) {
     app.m_pLibraries.clear();
     app.m_pCurLibrary = nullptr;
     app.m_strLocalCFGLocation = path;
-    app.LoadLibraries(path, false);
+    (void)app.LoadLibraries(path, false);  // garbled bytes may fail to load: the point of the run
     app.ReadSearchHistory();
     app.m_pCurLibrary = nullptr;
     app.m_pLibraries.clear();

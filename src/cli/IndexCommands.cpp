@@ -73,7 +73,7 @@ int RunIndex(CCliContext& ctx, const CIndexOptions& o) {
         return kExitFailure;
     }
     // The runs end with 0 after their own messages too: the index itself tells.
-    app->ReloadLibraries();
+    (void)app->ReloadLibraries();  // the Library is looked up again below
     CLibrary* after = app->FindLibrary(o.m_strName);
     CIndexStatus status = after ? ReadIndexStatus(*app, *after) : CIndexStatus{};
     if (result < 0 || status.m_State != IndexState::Indexed) return kExitFailure;

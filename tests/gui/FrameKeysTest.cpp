@@ -37,7 +37,7 @@ namespace {
 struct Started {
     Started() {
         qputenv("TALLOWFIN_OFFICE", "0");
-        app.StartUp();
+        if (!app.StartUp()) qFatal("StartUp failed");
         app.m_bFirstRun = false;
         app.SetAllTips(false);
     }

@@ -43,7 +43,7 @@ namespace {
 struct Started {
     explicit Started(bool office = false) {
         qputenv("TALLOWFIN_OFFICE", office ? "1" : "0");
-        app.StartUp();
+        if (!app.StartUp()) qFatal("StartUp failed");
     }
     CScriptedPrompt prompt;
     CTallowfinApp app{prompt};
@@ -506,7 +506,7 @@ private slots:
         // The next start restores the plain-text layout from the settings store.
         CScriptedPrompt prompt;
         CTallowfinApp app(prompt);
-        app.StartUp();
+        if (!app.StartUp()) qFatal("StartUp failed");
         CMainFrame frame(app);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));

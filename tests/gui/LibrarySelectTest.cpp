@@ -136,7 +136,7 @@ private slots:
         home.Add("Empty", kScopeLocal, "Owner", "01/02/2026", "", {});
         CLibrary& disk = home.Add("Disk", kScopeRemovable, "Owner", "01/02/2026", "", {});
         disk.m_strVolumnLabel = "Backup 3";
-        home.App().SaveAllLibraries();
+        if (!home.App().SaveAllLibraries()) qFatal("SaveAllLibraries failed");
         CLibrarySelectDlg dlg(home.App(), nullptr, false);
         dlg.show();
 

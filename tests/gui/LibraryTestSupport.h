@@ -23,7 +23,7 @@ class CLibraryHome {
 public:
     CLibraryHome() {
         qputenv("TALLOWFIN_OFFICE", "0");
-        m_App.StartUp();
+        if (!m_App.StartUp()) qFatal("StartUp failed");
         const QString data = m_Home.Path(QStringLiteral("data/Tallowfin"));
         QDir().mkpath(data + QStringLiteral("/TFLocalRoot"));
         QFile cfg(data + QStringLiteral("/tallowfin.cfg"));
@@ -72,7 +72,7 @@ public:
             lib->m_Folders.push_back(folder);
         }
         m_App.m_pLibraries.push_back(std::move(lib));
-        m_App.SaveAllLibraries();
+        if (!m_App.SaveAllLibraries()) qFatal("SaveAllLibraries failed");
         return *m_App.m_pLibraries.back();
     }
 

@@ -145,7 +145,7 @@ private:
     void NewApp() {
         m_pPrompt = std::make_unique<CScriptedPrompt>();
         m_pApp = std::make_unique<CTallowfinApp>(*m_pPrompt);
-        m_pApp->StartUp();
+        if (!m_pApp->StartUp()) qFatal("StartUp failed");
         m_pApp->m_strLocalCFGLocation = m_pHome->Path("tallowfin.cfg").toStdString();
         m_pApp->m_strLocalIndexRoot = m_pHome->Path("Index").toStdString();
         m_pApp->SetAllTips(false);

@@ -73,7 +73,7 @@ private slots:
         qputenv("TALLOWFIN_OFFICE", "0");
         m_pPrompt = std::make_unique<CScriptedPrompt>();
         m_pApp = std::make_unique<CTallowfinApp>(*m_pPrompt);
-        m_pApp->StartUp();
+        if (!m_pApp->StartUp()) qFatal("StartUp failed");
         m_pApp->m_bSetupTips = false;
         m_pPrompt->Clear();
     }

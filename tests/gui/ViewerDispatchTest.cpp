@@ -73,7 +73,7 @@ const std::string kWordNotInBody =
 struct Desk {
     explicit Desk(bool office) {
         qputenv("TALLOWFIN_OFFICE", office ? "1" : "0");
-        app.StartUp();
+        if (!app.StartUp()) qFatal("StartUp failed");
         frame = std::make_unique<CMainFrame>(app);
         frame->setGeometry(100, 120, 640, 480);
         InstallViewerHooks(*frame);
@@ -342,7 +342,7 @@ private slots:
         qputenv("TALLOWFIN_OFFICE", "0");
         CScriptedPrompt prompt;
         CTallowfinApp app(prompt);
-        app.StartUp();
+        if (!app.StartUp()) qFatal("StartUp failed");
         CMainFrame frame(app);
         InstallViewerHooks(frame);
         CDocumentDispatch* dispatch = DocumentDispatch(frame);

@@ -169,7 +169,7 @@ private slots:
         qputenv("TALLOWFIN_OFFICE", "1");
         CScriptedPrompt prompt;
         CTallowfinApp app(prompt);
-        app.StartUp();
+        if (!app.StartUp()) qFatal("StartUp failed");
         QVERIFY(app.m_bWordAvailable);
         CMainFrame frame(app);
         InstallViewerHooks(frame);
@@ -221,7 +221,7 @@ private slots:
 
         CScriptedPrompt prompt;
         CTallowfinApp app(prompt);
-        app.StartUp();
+        if (!app.StartUp()) qFatal("StartUp failed");
         CMainFrame frame(app);
         InstallViewerHooks(frame);
         frame.show();

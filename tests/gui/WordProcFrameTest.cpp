@@ -77,7 +77,7 @@ private slots:
         qputenv("TALLOWFIN_OFFICE", "0");
         CScriptedPrompt prompt;
         CTallowfinApp app(prompt);
-        app.StartUp();
+        if (!app.StartUp()) qFatal("StartUp failed");
         CMainFrame frame(app);
         InstallFrameHooks(frame);
         frame.show();
@@ -109,7 +109,7 @@ private slots:
         qputenv("TALLOWFIN_OFFICE", "0");
         CScriptedPrompt prompt;
         CTallowfinApp app(prompt);
-        app.StartUp();
+        if (!app.StartUp()) qFatal("StartUp failed");
         CMainFrame frame(app);
         InstallFrameHooks(frame);
         app.m_strLocalIndexRoot = home.Path(QStringLiteral("index")).toStdString();
@@ -181,7 +181,7 @@ private slots:
 
         CScriptedPrompt prompt;
         CTallowfinApp app(prompt);
-        app.StartUp();
+        if (!app.StartUp()) qFatal("StartUp failed");
         app.m_bFilesViewTips = false;
         app.m_strLocalIndexRoot = home.Path(QStringLiteral("index")).toStdString();
         app.m_strLocalCFGLocation = home.Path(QStringLiteral("tallowfin.cfg")).toStdString();

@@ -384,24 +384,6 @@ void CTallowfinApp::EraseLibraries(const std::string&, bool) {
     // as it is then (SaveLibraries).
 }
 
-int CTallowfinApp::DeleteLibrarySections(const std::string& file, const std::string& name) {
-    const CLibrary* lib = FindLibrary(name);
-    if (!lib) return -1;
-    CProfileLock lock(file);
-    CProfileFile p(file);
-    std::string error;
-    if (!p.Load(&error)) {
-        Prompt().Show("The Tallowfin CFG file could not be saved:\n" + file + "\n\n" + error +
-                          "\n\nThe changes were not saved.",
-                      Icon::Error);
-        return 1;
-    }
-    p.DeleteSection(lib->m_strName);
-    for (const auto& folder : lib->m_Folders) p.DeleteSection(FolderSection(*lib, folder));
-    if (p.Dirty()) CommitProfile(p);
-    return 1;
-}
-
 int CTallowfinApp::CountNetworkLibraries() const {
     return static_cast<int>(std::count_if(m_pLibraries.begin(), m_pLibraries.end(),
                                           [](const auto& lib) { return lib->IsNetwork(); }));

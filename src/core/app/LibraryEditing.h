@@ -35,7 +35,7 @@ inline constexpr size_t kMaxLibraryNameLength = 34;
 // owner, reorganisation percentage, refine value. On success the twelve fields of lib
 // are set from the page (date created = today, "MM/dd/yyyy"; Reindex "Y" when
 // indexChange) and 0 is returned; otherwise -1 after the check's message.
-int CheckLibraryProperties(IPrompt& prompt, const CLibraryProperties& page, bool indexChange,
+[[nodiscard]] int CheckLibraryProperties(IPrompt& prompt, const CLibraryProperties& page, bool indexChange,
                            const std::string& today, CLibrary& lib);
 
 // Today as the date created of a Library: "MM/dd/yyyy" in local time.
@@ -44,7 +44,7 @@ std::string TodayDateText();
 // The scope rules of the page: network resources need read-write network access and
 // a network location; only one CD/DVD publish Library per CFG file (the Library named
 // `self` is not counted). 0, or -1 after the message.
-int CheckScopeChoice(const CTallowfinApp& app, const std::string& scope, const std::string& self);
+[[nodiscard]] int CheckScopeChoice(const CTallowfinApp& app, const std::string& scope, const std::string& self);
 
 // The refusal shown when the network access level does not allow `action` ("index",
 // "setup", "delete", "rename") on a network Library.
@@ -61,13 +61,13 @@ std::string ExtensionPattern(const std::string& ext);
 std::string FilePattern(const std::string& fileName);
 // Splits a comma-separated list of extensions into patterns (each once, in order).
 // False when the list holds no extension or an item is not a plain extension.
-bool ParseExtensionList(const std::string& list, std::vector<CLibraryExtension>& out);
+[[nodiscard]] bool ParseExtensionList(const std::string& list, std::vector<CLibraryExtension>& out);
 
 // The checks of assigning a folder: it must be a folder that can be searched, and for
 // a CD/DVD publish Library it must hold "tallowfin.cfg". 0, or -1 after the message.
-int CheckFolderChoice(IPrompt& prompt, const std::string& path, const std::string& scope);
+[[nodiscard]] int CheckFolderChoice(IPrompt& prompt, const std::string& path, const std::string& scope);
 // Appends the folder (once per path) with an empty extension list; its position.
-int AddLibraryFolder(CLibrary& lib, const std::string& path, bool subDirs);
+[[nodiscard]] int AddLibraryFolder(CLibrary& lib, const std::string& path, bool subDirs);
 
 // The patterns of the files in a folder (and its sub-folders when subDirs), as the
 // Select Extensions page gathers them: names beginning with "." skipped, "*.CTL" and
@@ -83,16 +83,16 @@ std::vector<std::string> GatherExtensions(const std::string& folder, bool subDir
 // then the files are written. The network file takes part when the access level is 2
 // and it held or holds a network Library. False when a file could not be written.
 template <class Change>
-bool SaveLibraryChange(CTallowfinApp& app, Change change);
+[[nodiscard]] bool SaveLibraryChange(CTallowfinApp& app, Change change);
 
 // Removes the first Library of that name from the list and the CFG files. The
 // current Library is cleared. False when no Library has the name or a file could not
 // be written.
-bool RemoveLibrary(CTallowfinApp& app, const std::string& name);
+[[nodiscard]] bool RemoveLibrary(CTallowfinApp& app, const std::string& name);
 // Renames the first Library of that name in the list and the CFG files (its search
 // history goes with it) and makes the new name current. False when no Library has the
 // old name or a file could not be written.
-bool RenameLibrary(CTallowfinApp& app, const std::string& oldName, const std::string& newName);
+[[nodiscard]] bool RenameLibrary(CTallowfinApp& app, const std::string& oldName, const std::string& newName);
 
 }  // namespace tallowfin
 
@@ -101,7 +101,7 @@ bool RenameLibrary(CTallowfinApp& app, const std::string& oldName, const std::st
 namespace tallowfin {
 
 template <class Change>
-bool SaveLibraryChange(CTallowfinApp& app, Change change) {
+[[nodiscard]] bool SaveLibraryChange(CTallowfinApp& app, Change change) {
     const bool network = app.m_nNetworkAccess == 2 && !app.m_strNetworkCFGLocation.empty();
     const bool networkBefore = network && app.CountNetworkLibraries() > 0;
     app.EraseLibraries(app.m_strLocalCFGLocation, false);

@@ -256,7 +256,7 @@ bool CStorageSetup::SetupOk(const std::string& localCfg, const std::string& loca
     }
     if (!m_App.m_strLocalCFGLocation.empty()) {
         ClearDefinitionsCopied();
-        ApplyLocalLocation(localCfg);  // when it stops early the dialog still goes on
+        (void)ApplyLocalLocation(localCfg);  // when it stops early (after its message) the dialog still goes on
     } else {
         // The default base folder is created when it is first used.
         std::string folder = ParentPath(localCfg);

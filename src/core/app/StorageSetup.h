@@ -26,10 +26,10 @@ public:
 
     // Creates or keeps the CFG file newPath and, when the user agrees, copies the
     // definitions of curPath into it. True when the new location may be used.
-    bool ChangeCFGLocation(bool network, const std::string& newPath, const std::string& curPath);
+    [[nodiscard]] bool ChangeCFGLocation(bool network, const std::string& newPath, const std::string& curPath);
     // Creates newDir when missing and copies every file of oldDir (not folders, not
     // names beginning with ".") into it, deleting the old files when removeOld is set.
-    bool CopyStorageFolder(const std::string& newDir, const std::string& oldDir, bool removeOld);
+    [[nodiscard]] bool CopyStorageFolder(const std::string& newDir, const std::string& oldDir, bool removeOld);
     // Copies one file's bytes; false when it cannot.
     static bool CopyFileContents(const std::string& dest, const std::string& source);
 
@@ -40,7 +40,7 @@ public:
     // Makes cfgPath the local location: the CFG change, the new index root, the
     // copy of the index folders when the definitions were copied, and the members
     // and settings store. False when it stopped (the members are then unchanged).
-    bool ApplyLocalLocation(const std::string& cfgPath);
+    [[nodiscard]] bool ApplyLocalLocation(const std::string& cfgPath);
 
     // The network folder's display path as the shell names it, rewritten to a UNC
     // path: a path through "Entire Network" keeps its server and what follows, and a
@@ -50,16 +50,16 @@ public:
     // Decides m_nNetworkAccess for a network CFG file about to be set up: 2 when it
     // can be opened (or created) for writing, 1 when only for reading. False, after
     // the refusal message, when neither.
-    bool TestNetworkAccess(const std::string& cfgPath);
+    [[nodiscard]] bool TestNetworkAccess(const std::string& cfgPath);
     // Makes the chosen network folder and file the network location: the
     // TFIndexRoot check, the display path rewriting, the access test, the CFG
     // change, the copy of the index folders and the members and settings store.
     // shownCfg and shownRoot receive what the dialog shows (when they get that far).
-    bool ApplyNetworkLocation(const std::string& folder, const std::string& fileName, std::string* shownCfg = nullptr,
+    [[nodiscard]] bool ApplyNetworkLocation(const std::string& folder, const std::string& fileName, std::string* shownCfg = nullptr,
                               std::string* shownRoot = nullptr);
 
     // The Setup dialog's OK: true when the dialog may close.
-    bool SetupOk(const std::string& localCfg, const std::string& localIndexRoot, const std::string& searchCountText,
+    [[nodiscard]] bool SetupOk(const std::string& localCfg, const std::string& localIndexRoot, const std::string& searchCountText,
                  bool createLogfile);
     // The search count as typed: digits only, not empty.
     static bool ParseSearchCount(const std::string& text, int& count);
@@ -67,7 +67,7 @@ public:
     // The Start Up dialog's OK: creates the CFG file and the index folder when
     // missing, stores both locations and ends the first run. False (after its
     // message) when something could not be created.
-    bool StartUpOk(const std::string& cfgPath, const std::string& indexRoot);
+    [[nodiscard]] bool StartUpOk(const std::string& cfgPath, const std::string& indexRoot);
 
 private:
     bool StoreLocations(const char* cfgName, const std::string& cfg, const char* rootName, const std::string& root);

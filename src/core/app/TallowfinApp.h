@@ -43,10 +43,10 @@ public:
     // the settings, the initial state, the local storage check and the network CFG
     // access test. False when the program must stop. A program with a screen sets
     // m_nScreenWidth and m_nScreenHeight first, so the stored frame place is checked.
-    bool StartUp();
+    [[nodiscard]] bool StartUp();
     // The same on the named operating system ("WIN32s" and "UNK" are refused with
     // their message and nothing else happens).
-    bool StartUp(const std::string& osName);
+    [[nodiscard]] bool StartUp(const std::string& osName);
     // The local storage check: with both local locations set, a missing local CFG
     // file is reported; with either unset this is the first run (every tip is
     // turned on and saved).
@@ -59,6 +59,7 @@ public:
 
     // ---- the settings store ------------------------------------------------------
     void LoadSettings();
+    // Each shows its message when the store cannot be written; the caller goes on.
     bool SaveSettings();
     bool SaveTipFlags();
     void SetAllTips(bool on);
@@ -66,19 +67,16 @@ public:
 
     // ---- Libraries and the CFG files --------------------------------------------
     // Appends the Libraries of one CFG file; false (after its message) on failure.
-    bool LoadLibraries(const std::string& file, bool network);
+    [[nodiscard]] bool LoadLibraries(const std::string& file, bool network);
     // Reads the search history of the loaded Libraries from the local CFG file.
     void ReadSearchHistory();
     // Writes this file's Libraries, merged with the file as it is then, under the file's
     // lock (ConfigFile.h). False (after a message naming the file) when the file could
     // not be written.
-    bool SaveLibraries(const std::string& file, bool network);
+    [[nodiscard]] bool SaveLibraries(const std::string& file, bool network);
     // Kept for the saving order of the callers: SaveLibraries itself replaces the file's
     // Library sections, so there is nothing left to erase beforehand.
     void EraseLibraries(const std::string& file, bool network);
-    // Removes the sections of the first Library of that name: 1, or -1 when no
-    // loaded Library has the name.
-    int DeleteLibrarySections(const std::string& file, const std::string& name);
     int CountNetworkLibraries() const;
     void SelectCurrentLibrary(const std::string& name);
     void ClearCurrentLibrary();
@@ -89,15 +87,15 @@ public:
 
     // The loading order of the Library dialogs: free, the local file, the network
     // file when it is set and readable, the history. False when a load failed.
-    bool ReloadLibraries();
+    [[nodiscard]] bool ReloadLibraries();
     // The saving order after a change of Libraries: erase and save the local file,
     // then the network file when it may be written and holds Libraries.
-    bool SaveAllLibraries();
+    [[nodiscard]] bool SaveAllLibraries();
 
     // ---- the log file -------------------------------------------------------------
     // Opens (truncating) logfile.txt beside the local CFG file and writes the header
     // lines; "Error opening the Tallowfin log file!" and false when it cannot.
-    bool OpenLog();
+    [[nodiscard]] bool OpenLog();
     void CloseLog();
     bool LogIsOpen() const { return m_pLogFile != nullptr; }
     // Appends the whole line and flushes; nothing happens while no log is open.
@@ -173,10 +171,10 @@ public:
     std::string m_strLogPath;
 
 private:
-    bool CommitProfile(CProfileFile& profile);
+    [[nodiscard]] bool CommitProfile(CProfileFile& profile);
     // Reads a CFG file for loading; false after its message.
-    bool ReadCFG(const std::string& file, bool network, CProfileFile& profile);
-    bool LoadLibraries(const CProfileFile& profile, bool network);
+    [[nodiscard]] bool ReadCFG(const std::string& file, bool network, CProfileFile& profile);
+    [[nodiscard]] bool LoadLibraries(const CProfileFile& profile, bool network);
     void ReadSearchHistory(const CProfileFile& localProfile);
 
     IPrompt* m_pPrompt;

@@ -19,7 +19,7 @@ void StoreSizeText(CTallowfinApp& app, const CLibraryIndexer& indexer) {
         for (const CFileItem& item : indexer.Items())
             if (item.m_cStatus == kStatusIndexed) live += item.m_nSize;
     app.m_pCurLibrary->m_strLibrarySize = CLibraryIndexer::IncrementalSizeText(live);
-    app.SaveAllLibraries();
+    (void)app.SaveAllLibraries();  // a failed save has told the user; the index stands
 }
 
 void Finish(IProgress& dialog) {

@@ -1256,8 +1256,9 @@ int RunFullIndex(CTallowfinApp& app, IProgress& progress, int filterWorkers) {
     if (result >= 0) {
         app.LogFormat("\nIndexing complete");
         std::string name = app.m_pCurLibrary->m_strName;
-        app.SaveAllLibraries();
-        app.ReloadLibraries();
+        // A failed save or reload has told the user; the index stands either way.
+        (void)app.SaveAllLibraries();
+        (void)app.ReloadLibraries();
         app.SelectCurrentLibrary(name);
     }
     return result;

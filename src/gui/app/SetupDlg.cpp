@@ -264,7 +264,7 @@ void CSetupDlg::OnLocalSelect() {
     const std::string path = CStorageSetup::ChosenPath(result.m_strFolder.toStdString(), result.m_strFile.toStdString());
     {
         WaitCursor wait;
-        m_Storage.ApplyLocalLocation(path);
+        (void)m_Storage.ApplyLocalLocation(path);  // a failure has shown its message
     }
     // Applied or not, the edits show the locations in force.
     ShowMembers(true);
@@ -314,7 +314,7 @@ void CSetupDlg::OnOk() {
 }
 
 void CSetupDlg::OnLogfileToggled(bool checked) {
-    if (checked) m_App.OpenLog();
+    if (checked) (void)m_App.OpenLog();  // a failure has shown its message
     else m_App.CloseLog();
 }
 

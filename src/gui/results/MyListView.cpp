@@ -491,7 +491,7 @@ void CMyListView::OnFormat() {
     CFilesViewFormatDlg dlg(m_App, this);
     dlg.exec();
     // OK and Cancel alike: the configuration is saved and the view starts afresh.
-    if (!m_App.m_strLocalCFGLocation.empty()) m_App.SaveLibraries(m_App.m_strLocalCFGLocation, false);
+    if (!m_App.m_strLocalCFGLocation.empty()) (void)m_App.SaveLibraries(m_App.m_strLocalCFGLocation, false);  // a failure has shown its message
     m_State.m_bHitsShown = false;
     m_State.m_Widths = CFilesViewState::kDefaultWidths;
     if (m_pEngine) Rebuild();

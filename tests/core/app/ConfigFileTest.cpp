@@ -422,17 +422,6 @@ TEST_F(ConfigFileTest, CurrentLibrarySelectionSurvivesAReloadOnlyByName) {
     EXPECT_EQ(app.m_pCurLibrary, nullptr);
 }
 
-TEST_F(ConfigFileTest, DeleteLibrarySectionsRemovesTheLibraryAndItsFolders) {
-    std::string path = Local(kLetters);
-    ASSERT_TRUE(app.ReloadLibraries());
-    EXPECT_EQ(app.DeleteLibrarySections(path, "Nobody"), -1);
-    EXPECT_EQ(app.DeleteLibrarySections(path, "Letters"), 1);
-    std::string text = TempDir::Read(path);
-    EXPECT_EQ(text.find("[Letters]"), std::string::npos);
-    EXPECT_EQ(text.find("[Letters|"), std::string::npos);
-    EXPECT_NE(text.find("[Tallowfin Libraries]"), std::string::npos);
-}
-
 TEST_F(ConfigFileTest, EraseIsWrittenOnlyTogetherWithTheSave) {
     std::string path = Local(kLetters);
     const std::string original = TempDir::Read(path);
